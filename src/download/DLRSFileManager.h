@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] bool writeSegmentRecord(uint32_t index, uint32_t value);
     // A slot that is short, begins with a zero byte, or is not a clean right-aligned number reads as 0.
     [[nodiscard]] bool readSegmentRecord(uint32_t index, uint32_t& value);
+    // The same, with a value larger than the segment's length read as 0.
+    [[nodiscard]] bool readSegmentRecord(uint32_t index, uint32_t segmentLength, uint32_t& value);
     [[nodiscard]] bool readDLRSHeaders(DLRSHeaders& headers);
 
     [[nodiscard]] ErrorRecord getError() const;
@@ -89,6 +92,8 @@ struct DLRSDownloadFacts {
     uint64_t bytesToDownload = 0;
     uint32_t segmentSize = 0;
     std::wstring serverPath;
+    // The temporary file's size when it is known: shorter than the bytes to download refuses the resume.
+    std::optional<uint64_t> temporaryFileSize;
 };
 
 void buildDLRSHeaders(const DLRSDownloadFacts& facts, DLRSHeaders& headers);

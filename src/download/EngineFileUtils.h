@@ -22,6 +22,8 @@ namespace EngineFileUtils {
 [[nodiscard]] bool createEmptyFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger = nullptr);
 [[nodiscard]] bool createAndWriteFile(const std::wstring& path, std::string_view bytes,
                                       orra::AbstractLogger* logger = nullptr);
+[[nodiscard]] bool createAndWriteFile(const std::wstring& path, std::string_view bytes, uint32_t& error,
+                                      orra::AbstractLogger* logger = nullptr);
 // A missing path is success. A symbolic link is removed itself.
 [[nodiscard]] bool deleteFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger = nullptr);
 // Deletes the folder and everything in it; a link inside is removed, never followed. False with `error`

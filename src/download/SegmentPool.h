@@ -39,6 +39,7 @@ public:
 
 private:
     [[nodiscard]] bool grow(uint32_t newCount);
+    [[nodiscard]] bool replaceSlot(uint32_t index, Segment** segment);
 
     orra::AbstractLogger* const logger_;
 
