@@ -285,4 +285,23 @@ bool validateDLRSHeaders(const DLRSHeaders& headers, const DLRSDownloadFacts& fa
     return true;
 }
 
+bool checkResumeFile(DLRSFileManager& resumeFile, const std::wstring& path, const DLRSDownloadFacts& facts,
+                     orra::AbstractLogger* logger) {
+    DLRSHeaders headers;
+    const wchar_t* failure = nullptr;
+    if (!resumeFile.initialize(path)) {
+        failure = L"failed to init dlrs file in write mode.";
+    } else if (!resumeFile.isValidDLRSFile()) {
+        failure = L"dlrs file is not valid. And download should begin from beginning.";
+    } else if (!resumeFile.readDLRSHeaders(headers)) {
+        failure = L"Failed to get the headers from the dlrs file.";
+    } else if (!validateDLRSHeaders(headers, facts, logger)) {
+        failure = L"Headers are invalid in DLRS file. The download would resume from start now.";
+    }
+    if (!failure) return true;
+    logWarn(logger, failure);
+    if (!resumeFile.deleteMetaFile()) logWarn(logger, L"[WARN] failed to delete the dlrs file");
+    return false;
+}
+
 }  // namespace download

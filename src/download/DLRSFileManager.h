@@ -102,4 +102,10 @@ void buildDLRSHeaders(const DLRSDownloadFacts& facts, DLRSHeaders& headers);
 [[nodiscard]] bool validateDLRSHeaders(const DLRSHeaders& headers, const DLRSDownloadFacts& facts,
                                        orra::AbstractLogger* logger = nullptr);
 
+// The resume check of a segmented download: opens the file at `path`, checks its magic, reads its
+// header block and validates it against `facts`, logging the first failure at WARN. On any failure the
+// file is closed and deleted, so that the download starts afresh; true when it may resume from the file.
+[[nodiscard]] bool checkResumeFile(DLRSFileManager& resumeFile, const std::wstring& path,
+                                   const DLRSDownloadFacts& facts, orra::AbstractLogger* logger = nullptr);
+
 }  // namespace download
