@@ -16,8 +16,6 @@
 namespace download {
 namespace {
 
-constexpr const wchar_t* kReadFailedMessage = L"Failed to read the segment from the downloaded file";
-constexpr const wchar_t* kWriteFailedMessage = L"Failed to write the segment in the file which is to be downloaded";
 
 // Moves up to `length` bytes at `offset`; stops early only at the end of the file. -1 on an error.
 template <typename Transfer>
@@ -40,6 +38,13 @@ bool offsetFits(uint64_t offset, uint64_t length) {
 }
 
 }  // namespace
+
+const OutputFile::Direction OutputFile::kReading = {
+    false, L"file handler to read not initialized", L"failed to read data. Error code - %d",
+    L"Failed to read the segment from the downloaded file", platform::kErrorHandleEof};
+const OutputFile::Direction OutputFile::kWriting = {
+    true, L"file handler not initialized", L"failed to write data. Error code - %d",
+    L"Failed to write the segment in the file which is to be downloaded", platform::kErrorDiskFull};
 
 OutputFile::OutputFile(orra::AbstractLogger* logger) : logger_(logger) {}
 
@@ -143,49 +148,37 @@ bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uin
 }
 
 bool OutputFile::readSegment(uint64_t fileOffset, uint8_t* buffer, uint32_t length) {
-    std::lock_guard guard(lock_);
-    if (descriptor_ < 0) {
-        logTrace(logger_, L"file handler to read not initialized");
-        setError(platform::kErrorInvalidParameter, kReadFailedMessage);
-        return false;
-    }
-    if (!offsetFits(fileOffset, length)) {
-        setError(platform::kErrorInvalidParameter, kReadFailedMessage);
-        logError(logger_, L"file pointer set error - %d", platform::kErrorInvalidParameter);
-        return false;
-    }
-    const int64_t read = transferAll(
-        [&](uint64_t done, off_t offset) { return ::pread(descriptor_, buffer + done, length - done, offset); },
-        fileOffset, length);
-    if (read != static_cast<int64_t>(length)) {
-        const uint32_t error = read < 0 ? platform::lastNativeFileError() : platform::kErrorHandleEof;
-        setError(error, kReadFailedMessage);
-        logError(logger_, L"failed to read data. Error code - %d", error);
-        return false;
-    }
-    return true;
+    return transferSegment(kReading, fileOffset, buffer, length);
 }
 
 bool OutputFile::writeSegment(uint64_t fileOffset, const uint8_t* buffer, uint32_t length) {
+    return transferSegment(kWriting, fileOffset, const_cast<uint8_t*>(buffer), length);
+}
+
+bool OutputFile::transferSegment(const Direction& direction, uint64_t fileOffset, uint8_t* buffer, uint32_t length) {
     std::lock_guard guard(lock_);
     if (descriptor_ < 0) {
-        logTrace(logger_, L"file handler not initialized");
-        setError(platform::kErrorInvalidParameter, kWriteFailedMessage);
+        logTrace(logger_, direction.notOpenLine);
+        setError(platform::kErrorInvalidParameter, direction.failureMessage);
         return false;
     }
     if (!offsetFits(fileOffset, length)) {
-        setError(platform::kErrorInvalidParameter, kWriteFailedMessage);
+        setError(platform::kErrorInvalidParameter, direction.failureMessage);
         logError(logger_, L"file pointer set error - %d", platform::kErrorInvalidParameter);
         return false;
     }
-    const int64_t written = transferAll(
-        [&](uint64_t done, off_t offset) { return ::pwrite(descriptor_, buffer + done, length - done, offset); },
+    const int64_t moved = transferAll(
+        [&](uint64_t done, off_t offset) {
+            return direction.writes ? ::pwrite(descriptor_, buffer + done, length - done, offset)
+                                    : ::pread(descriptor_, buffer + done, length - done, offset);
+        },
         fileOffset, length);
-    if (written != static_cast<int64_t>(length)) {
-        // A short write that the system did not explain is a full disk, as the system would report it.
-        const uint32_t error = written < 0 ? platform::lastNativeFileError() : platform::kErrorDiskFull;
-        setError(error, kWriteFailedMessage);
-        logError(logger_, L"failed to write data. Error code - %d", error);
+    if (moved != static_cast<int64_t>(length)) {
+        // Ending early means the end of the file for a read; for a write the system gave no reason,
+        // which is a full disk as the system would report it.
+        const uint32_t error = moved < 0 ? platform::lastNativeFileError() : direction.shortTransferError;
+        setError(error, direction.failureMessage);
+        logError(logger_, direction.failureLine, error);
         return false;
     }
     return true;

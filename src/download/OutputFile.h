@@ -44,6 +44,19 @@ public:
     [[nodiscard]] std::wstring path() const;
 
 private:
+    // What differs between a positioned read and a positioned write.
+    struct Direction {
+        bool writes;
+        const wchar_t* notOpenLine;
+        const wchar_t* failureLine;
+        const wchar_t* failureMessage;
+        uint32_t shortTransferError;
+    };
+    static const Direction kReading;
+    static const Direction kWriting;
+
+    [[nodiscard]] bool transferSegment(const Direction& direction, uint64_t fileOffset, uint8_t* buffer,
+                                       uint32_t length);
     void setError(uint32_t nativeError, const std::wstring& message);
 
     orra::AbstractLogger* const logger_;
