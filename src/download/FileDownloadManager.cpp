@@ -106,6 +106,7 @@ int32_t FileDownloadManager::start() {
         return kResultSetupFailed;
     }
 
+    bytesToDownload_ = globalData_.bytesToDownload();
     EffectiveDownloadPreference& preference = globalData_.preference();
     int32_t planned = kPlanningFailed;
     if (!preference.freshDownload) {

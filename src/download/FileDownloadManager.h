@@ -64,6 +64,8 @@ public:
     [[nodiscard]] bool isInitialised() const { return initialised_.load(); }
     [[nodiscard]] DownloadGlobalData& globalData() { return globalData_; }
     [[nodiscard]] const WorkerThreadPool& pool() const { return pool_; }
+    // Known once `start` has queried the size; 0 for a stream of unknown size.
+    [[nodiscard]] uint64_t bytesToDownload() const { return bytesToDownload_.load(); }
 
     // True only when the server now names an ETag that differs from the one the data was fetched with.
     [[nodiscard]] bool hasETagChanged();
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<WorkerThread> serializer_;  // changed under lock_
     std::chrono::steady_clock::time_point startTime_;
     std::atomic<DownloadState> state_{DownloadState::Idle};
+    std::atomic<uint64_t> bytesToDownload_{0};  // published for readers on other threads
 
     // Set by stop and uninit before they take the lock; cleared by start.
     std::atomic<bool> stopRequested_{false};

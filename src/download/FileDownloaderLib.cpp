@@ -115,3 +115,11 @@ int32_t uninitFileDownloader(FileDownloaderHandle handle) {
     handle->manager.uninit();
     return kResultSuccess;
 }
+
+int32_t getFileDownloadStatistics(FileDownloaderHandle handle, DownloadStatistics& statistics) {
+    if (!handle) return kResultInvalidArgument;
+    if (!handle->manager.isInitialised()) return download::kResultNothingToDo;
+    statistics.bytesToDownload = handle->manager.bytesToDownload();
+    statistics.activeThreads = handle->manager.pool().activeThreadCount();
+    return kResultSuccess;
+}

@@ -34,5 +34,13 @@ int32_t getFileDownloadErrorInfo(FileDownloaderHandle handle, download::Download
 int32_t stopFileDownload(FileDownloaderHandle handle);
 int32_t uninitFileDownloader(FileDownloaderHandle handle);
 
+// What a progress display needs beyond DownloadProgress: the bytes this run fetches (0 while unknown, or
+// for a stream of unknown size) and the workers now active. Any thread; 10 when not initialised.
+struct DownloadStatistics {
+    uint64_t bytesToDownload = 0;
+    uint32_t activeThreads = 0;
+};
+int32_t getFileDownloadStatistics(FileDownloaderHandle handle, DownloadStatistics& statistics);
+
 // The engine's logger ("DLM.log"), created on first use.
 orra::AbstractLogger* getVesperLogger();
