@@ -132,6 +132,7 @@ bool DownloadGlobalData::createAndAddSerializationJob(Segment* segment, uint32_t
 }
 
 void DownloadGlobalData::recordError(const ErrorRecord& record) {
+    if (record.systemCode == 503 || record.systemCode == 429) ++overloadRecords_;
     std::lock_guard guard(errorLock_);
     errors_[static_cast<int32_t>(record.errorType)].push_back(record);
 }

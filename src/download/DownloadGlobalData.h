@@ -109,6 +109,8 @@ public:
     [[nodiscard]] ErrorAction takeNextErrorDecision(DownloadErrorInfo& errorInfo, ErrorType& errorType);
     void dropErrorsOfType(ErrorType type);
     [[nodiscard]] size_t pendingErrorCount() const;
+    // "Too busy" answers (503, 429) recorded since the last call.
+    [[nodiscard]] uint32_t takeOverloadCount() { return overloadRecords_.exchange(0); }
     void setErrorRecord(int32_t code, const std::wstring& message, int32_t systemCode, uint32_t recoverable,
                         ErrorAction action = ErrorAction::PauseAndReport);
     void setErrorInfo(const DownloadErrorInfo& info);
@@ -194,6 +196,7 @@ private:
     uint64_t downloadStartOffset_ = 0;
     uint64_t bytesToDownload_ = 0;
 
+    std::atomic<uint32_t> overloadRecords_{0};
     std::atomic<uint32_t> reportedState_{static_cast<uint32_t>(DownloadState::Idle)};
 
     mutable platform::CriticalSection errorLock_;

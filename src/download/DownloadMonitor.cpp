@@ -19,8 +19,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kTick{10};
 constexpr milliseconds kPausedWait{100};
 constexpr uint32_t kTicksPerRound = 100;
-// Repeated "too busy" answers (503, 429) in this many error passes halve the active threads.
-constexpr uint32_t kOverloadPassesBeforeBackOff = 2;
+// This many "too busy" answers (503, 429) between two error passes halve the active threads.
+constexpr uint32_t kOverloadAnswersBeforeBackOff = 2;
 
 int64_t monotonicSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -60,7 +60,6 @@ void FileDownloadManager::monitor() {
     controller_ = &controller;
     deadConnectionCount_ = 0;
     adaptiveTickCount_ = 0;
-    overloadCount_ = 0;
 
     if (globalData_.preference().adaptiveThreadControl) {
         const uint32_t half = (pool_.threadCount() + 1) / 2;
@@ -109,12 +108,9 @@ void FileDownloadManager::processNextErrors(bool& stopFlag) {
     DownloadErrorInfo decision;
     ErrorType errorType = ErrorType::None;
     const ErrorAction action = globalData_.takeNextErrorDecision(decision, errorType);
-    if (action == ErrorAction::NoError) {
-        overloadCount_ = 0;
-        return;
-    }
+    backOffWhenOverloaded();
+    if (action == ErrorAction::NoError) return;
     globalData_.resetSingleStreamProgress();  // a single stream starts again from its first byte
-    backOffWhenOverloaded(decision, action);
     switch (action) {
     case ErrorAction::PauseAndReport:
         if (pause() == kResultSuccess) {
@@ -144,19 +140,13 @@ void FileDownloadManager::processNextErrors(bool& stopFlag) {
     }
 }
 
-void FileDownloadManager::backOffWhenOverloaded(const DownloadErrorInfo& decision, ErrorAction action) {
-    const bool overloaded = (decision.systemCode == 503 || decision.systemCode == 429) &&
-                            (action == ErrorAction::RetryNow || action == ErrorAction::WaitAndResume);
-    if (!overloaded) {
-        overloadCount_ = 0;
-        return;
-    }
-    if (++overloadCount_ < kOverloadPassesBeforeBackOff) return;
-    overloadCount_ = 0;
+void FileDownloadManager::backOffWhenOverloaded() {
+    // Several "too busy" answers since the last pass: the server is asking for fewer connections.
+    if (globalData_.takeOverloadCount() < kOverloadAnswersBeforeBackOff) return;
     const uint32_t active = pool_.activeThreadCount();
     if (active <= 1) return;
     const uint32_t target = std::max<uint32_t>(1, active / 2);
-    logInfo(logger_, L"server is overloaded (%d). Halving the active thread count to %d", decision.systemCode, target);
+    logInfo(logger_, L"server is overloaded. Halving the active thread count to %d", target);
     while (pool_.activeThreadCount() > target) pool_.deactivateLast();
     adaptiveTickCount_ = 0;
     if (controller_) controller_->setState(ControllerState::Nop);

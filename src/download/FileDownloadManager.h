@@ -76,7 +76,7 @@ private:
     void monitorTick(uint32_t tick, bool& stopFlag);
     void processNextErrors(bool& stopFlag);
     void handleFatalError(DownloadErrorInfo decision, ErrorType errorType, bool& stopFlag);
-    void backOffWhenOverloaded(const DownloadErrorInfo& decision, ErrorAction action);
+    void backOffWhenOverloaded();
     void watchdog();
     void adaptiveStep();
     void completeDownload();
@@ -102,7 +102,6 @@ private:
     // Monitor thread only.
     uint32_t deadConnectionCount_ = 0;
     uint32_t adaptiveTickCount_ = 0;
-    uint32_t overloadCount_ = 0;
     AdaptiveThreadController* controller_ = nullptr;
 
     DownloadGlobalData globalData_;
