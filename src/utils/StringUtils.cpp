@@ -112,6 +112,50 @@ std::wstring fromUTF8(std::string_view text) {
     return convertUTF8ToNative(text, out) ? out : std::wstring();
 }
 
+std::string toUTF16LE(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    auto appendUnit = [&out](uint32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    for (wchar_t character : text) {
+        char32_t c = static_cast<char32_t>(character);
+        if (!isScalarValue(c)) c = kReplacement;
+        if (c < 0x10000) {
+            appendUnit(c);
+        } else {
+            appendUnit(0xD800 + ((c - 0x10000) >> 10));
+            appendUnit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+std::wstring fromUTF16LE(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size() / 2 + 1);
+    auto unitAt = [bytes](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    };
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const uint32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+            const uint32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        out += (unit >= 0xD800 && unit <= 0xDFFF) ? static_cast<wchar_t>(kReplacement) : static_cast<wchar_t>(unit);
+    }
+    if (i < bytes.size()) out += static_cast<wchar_t>(kReplacement);
+    return out;
+}
+
 bool convertIntToString(int32_t value, std::wstring& out) {
     out = std::to_wstring(value);
     return true;

@@ -22,6 +22,11 @@ namespace StringUtils {
 [[nodiscard]] bool convertUTF8ToNative(std::string_view text, std::wstring& out);
 [[nodiscard]] std::string toUTF8(std::wstring_view text);
 [[nodiscard]] std::wstring fromUTF8(std::string_view text);
+// UTF-16 little-endian bytes, without a byte-order mark, for files that ask for UTF-16. Unlike the UTF-8
+// conversions these keep NUL characters; a character outside Unicode or an unpaired surrogate (or an odd
+// last byte) becomes U+FFFD.
+[[nodiscard]] std::string toUTF16LE(std::wstring_view text);
+[[nodiscard]] std::wstring fromUTF16LE(std::string_view bytes);
 
 bool convertIntToString(int32_t value, std::wstring& out);
 [[nodiscard]] std::wstring intToString(int32_t value);

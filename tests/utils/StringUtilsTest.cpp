@@ -161,3 +161,22 @@ TEST(StringUtilsTest, GzipBombFailsAtTheCap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StringUtilsTest, Utf16LittleEndianRoundTripsEveryPlane) {
+    const std::wstring text(L"a\u00e9\U0001F600\0z", 5);
+    const std::string bytes = StringUtils::toUTF16LE(text);
+    EXPECT_EQ(bytes, std::string("a\0\xE9\0\x3D\xD8\x00\xDE\0\0z\0", 12));
+    EXPECT_EQ(StringUtils::fromUTF16LE(bytes), text);
+}
+
+TEST(StringUtilsTest, Utf16BrokenUnitsBecomeReplacementCharacters) {
+    EXPECT_EQ(StringUtils::toUTF16LE(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xFD\xFF");
+    EXPECT_EQ(StringUtils::toUTF16LE(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xFD\xFF");
+    EXPECT_EQ(StringUtils::fromUTF16LE(std::string("\x00\xD8" "a\0", 4)), L"\uFFFDa");
+    EXPECT_EQ(StringUtils::fromUTF16LE(std::string("\x00\xDC", 2)), L"\uFFFD");
+    EXPECT_EQ(StringUtils::fromUTF16LE(std::string("a\0b", 3)), L"a\uFFFD");
+}
+
+}  // namespace

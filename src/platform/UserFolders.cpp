@@ -1,0 +1,68 @@
+#include "platform/UserFolders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::string environmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string withTrailingSeparator(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string homeFolder() {
+    std::string home = environmentText("HOME");
+    if (!home.empty()) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir) {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool ensurePrivateFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid();
+}
+
+bool userTempFolder(std::string& path) {
+    const std::string fromEnvironment = environmentText("TMPDIR");
+    if (!fromEnvironment.empty()) {
+        path = withTrailingSeparator(fromEnvironment);
+        return true;
+    }
+    const std::string own = "/tmp/lobbypanel-" + std::to_string(geteuid());
+    if (!ensurePrivateFolder(own)) return false;
+    path = own + '/';
+    return true;
+}
+
+bool userConfigFolder(std::string& path) {
+    const std::string configured = environmentText("XDG_CONFIG_HOME");
+    if (!configured.empty() && configured.front() == '/') {
+        path = withTrailingSeparator(configured);
+        return true;
+    }
+    const std::string home = homeFolder();
+    if (home.empty()) return false;
+    path = withTrailingSeparator(home) + ".config/";
+    return true;
+}
+
+}  // namespace platform

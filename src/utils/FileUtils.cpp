@@ -1,0 +1,199 @@
+#include "utils/FileUtils.h"
+
+#include <new>
+
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/UserFolders.h"
+#include "utils/LogSink.h"
+#include "utils/StringUtils.h"
+
+namespace {
+
+constexpr wchar_t kComponent[] = L"FileUtils";
+constexpr wchar_t kSeparator = L'/';
+// Larger texts are refused rather than risking the process's memory.
+constexpr size_t kMaxTextFileSize = 256u * 1024 * 1024;
+
+template <typename... Args>
+void logFile(orra::AbstractLogger* logger, orra::LogLevel level, std::wstring_view format, const Args&... args) {
+    orra::logUtility(logger, level, kComponent, format, args...);
+}
+
+std::wstring wide(const std::string& path) { return StringUtils::fromUTF8(path); }
+
+bool deleteFileAt(const std::string& path, ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger) {
+    if (platform::pathType(path, platform::LinkHandling::NoFollow) == platform::PathType::Missing) return true;
+    platform::FileResult removed = platform::removeFile(path);
+    if (removed) return true;
+    bool readOnly = false;
+    uint32_t mode = 0;
+    if (platform::isAccessDenied(removed.error) && readOnlyHandling == ReadOnlyHandling::Clear &&
+        platform::readOnlyState(path, readOnly, mode) && readOnly) {
+        logFile(logger, orra::LogLevel::Debug,
+                L"File '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and retry deleting",
+                wide(path), mode);
+        if (platform::makeOwnerWritable(path)) removed = platform::removeFile(path);
+        if (removed) return true;
+    }
+    logFile(logger, orra::LogLevel::Error, L"Failed to delete file: '%s' LastError:%d", wide(path), removed.error);
+    return false;
+}
+
+// Works on the byte paths the system lists, so a name that is not valid UTF-8 is still deleted.
+bool deleteDirectoryAt(const std::string& path, std::vector<std::wstring>& failedPaths, Recursion recursion,
+                       ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger, SuccessLogging success) {
+    if (platform::pathType(path, platform::LinkHandling::NoFollow) != platform::PathType::Directory) {
+        logFile(logger, orra::LogLevel::Warn, L"Directory to delete not present at location '%s'", wide(path));
+        return false;
+    }
+    // A folder's own write permission governs removing its entries, so it is cleared before them.
+    bool readOnly = false;
+    uint32_t mode = 0;
+    if (readOnlyHandling == ReadOnlyHandling::Clear && platform::readOnlyState(path, readOnly, mode) && readOnly) {
+        logFile(logger, orra::LogLevel::Debug,
+                L"Directory '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and retry "
+                L"deleting",
+                wide(path), mode);
+        (void)platform::makeOwnerWritable(path);
+    }
+    if (recursion == Recursion::WholeTree) {
+        std::vector<platform::DirectoryEntry> entries;
+        (void)platform::listDirectory(path, entries);
+        for (const platform::DirectoryEntry& entry : entries) {
+            const std::string child = path + platform::kPathSeparator + entry.name;
+            if (entry.type == platform::PathType::Directory) {
+                deleteDirectoryAt(child, failedPaths, recursion, readOnlyHandling, logger, SuccessLogging::Quiet);
+            } else if (!deleteFileAt(child, readOnlyHandling, logger)) {
+                logFile(logger, orra::LogLevel::Warn, L"File %s failed to delete", wide(child));
+                failedPaths.push_back(wide(child));
+            }
+        }
+    }
+    if (platform::FileResult removed = platform::removeDirectory(path); !removed) {
+        failedPaths.push_back(L"RemoveDirectoryFailed:" + wide(path));
+        logFile(logger, orra::LogLevel::Info, L"Failed to remove directory %s Error %d", wide(path), removed.error);
+        return false;
+    }
+    if (success == SuccessLogging::Log) {
+        logFile(logger, orra::LogLevel::Info, L"Successfully deleted directory from path: %s. Recursive: %d",
+                wide(path), recursion == Recursion::WholeTree ? 1 : 0);
+    }
+    return true;
+}
+
+std::string withoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && path.back() == platform::kPathSeparator) path.pop_back();
+    return path;
+}
+
+// The text as the C library's UTF-8 text mode reads it: a UTF-8 or UTF-16LE mark chooses the encoding,
+// and CR LF pairs become LF.
+std::wstring decodeText(std::string_view bytes) {
+    std::wstring text;
+    if (bytes.starts_with("\xFF\xFE")) {
+        text = StringUtils::fromUTF16LE(bytes.substr(2));
+    } else {
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        text = StringUtils::fromUTF8(bytes);
+    }
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+bool FileUtils::getTempPath(std::wstring& path) {
+    std::string folder;
+    if (!platform::userTempFolder(folder)) return false;
+    path = wide(folder);
+    return true;
+}
+
+bool FileUtils::getInstallFolder(std::wstring& /*path*/) { return false; }
+
+bool FileUtils::appendPath(std::wstring& path, std::wstring_view part) {
+    if (path.empty() || part.empty()) return false;
+    const size_t first = part.find_first_not_of(kSeparator);
+    if (first == std::wstring_view::npos) return true;
+    part.remove_prefix(first);
+    if (path.back() != kSeparator) path += kSeparator;
+    path += part;
+    return true;
+}
+
+bool FileUtils::pathExists(const std::wstring& path, bool& isDirectory) {
+    const platform::PathType type = platform::pathType(StringUtils::toUTF8(path), platform::LinkHandling::Follow);
+    if (type == platform::PathType::Missing) return false;
+    isDirectory = type == platform::PathType::Directory;
+    return true;
+}
+
+bool FileUtils::createDirectoryIfMissing(const std::wstring& path) {
+    bool isDirectory = false;
+    if (pathExists(path, isDirectory)) return isDirectory;
+    if (platform::FileResult made = platform::createDirectories(StringUtils::toUTF8(path)); !made) {
+        logFile(nullptr, orra::LogLevel::Error, L"SHCreateDirectoryEx failed. Error: %d", made.error);
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::renamePath(const std::wstring& oldPath, const std::wstring& newPath, PermissionRetry retry,
+                           orra::AbstractLogger* logger) {
+    const std::string from = StringUtils::toUTF8(oldPath);
+    const std::string to = StringUtils::toUTF8(newPath);
+    platform::FileResult moved = platform::renamePath(from, to);
+    if (moved) return true;
+    if (platform::isAccessDenied(moved.error) && retry == PermissionRetry::TryAdminAccess) {
+        logFile(logger, orra::LogLevel::Info,
+                L"Failed to rename path '%s' to '%s'. Trying to set administrative permissions.", oldPath, newPath);
+        if (!grantAdminAccess(oldPath)) {
+            logFile(logger, orra::LogLevel::Error, L"Failed to set permissions for path '%s'. LastError: %d", oldPath,
+                    moved.error);
+            return false;
+        }
+        logFile(logger, orra::LogLevel::Info, L"Trying to back up folder '%s' after setting permissions", oldPath);
+        moved = platform::renamePath(from, to);
+        if (moved) return true;
+    }
+    logFile(logger, orra::LogLevel::Error, L"Failed to rename path '%s' to '%s'. LastError: %d", oldPath, newPath,
+            moved.error);
+    return false;
+}
+
+bool FileUtils::deleteFile(const std::wstring& path, ReadOnlyHandling readOnly, orra::AbstractLogger* logger) {
+    return deleteFileAt(StringUtils::toUTF8(path), readOnly, logger);
+}
+
+bool FileUtils::deleteDirectory(const std::wstring& path, std::vector<std::wstring>& failedPaths, Recursion recursion,
+                                ReadOnlyHandling readOnly, orra::AbstractLogger* logger, SuccessLogging success) {
+    return deleteDirectoryAt(withoutTrailingSeparators(StringUtils::toUTF8(path)), failedPaths, recursion, readOnly,
+                             logger, success);
+}
+
+bool FileUtils::deleteDirectoryTree(const std::wstring& path) {
+    std::vector<std::wstring> failedPaths;
+    return deleteDirectory(path, failedPaths, Recursion::WholeTree, ReadOnlyHandling::Clear, nullptr,
+                           SuccessLogging::Log);
+}
+
+bool FileUtils::readUTF8TextFile(const std::wstring& path, std::wstring& text) {
+    try {
+        std::string bytes;
+        if (!platform::readWholeFile(StringUtils::toUTF8(path), bytes, kMaxTextFileSize)) return false;
+        text = decodeText(bytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool FileUtils::grantAdminAccess(const std::wstring& /*path*/) { return false; }
+
+bool FileUtils::getFileVersion(const std::wstring& /*path*/, std::wstring& /*version*/) { return false; }

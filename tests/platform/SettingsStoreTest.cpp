@@ -1,0 +1,57 @@
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::readBytes;
+using testing_support::ScopedEnvironment;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+TEST(SettingsStoreTest, WrittenValuesReadBackByKeyPathAndName) {
+    TempFolder root;
+    const platform::SettingsStore store(root.path());
+    EXPECT_FALSE(store.readString("Software\\Quillon\\QLCID", "SLLangPref"));
+    ASSERT_TRUE(store.writeString("Software\\Quillon\\QLCID", "SLLangPref", "ja_JP"));
+    ASSERT_TRUE(store.writeString("Software\\Quillon\\QLCID", "Other", "x=y"));
+    ASSERT_TRUE(store.writeString("Software\\Quillon\\QLCID", "SLLangPref", "fr_FR"));
+    EXPECT_EQ(store.readString("Software\\Quillon\\QLCID", "SLLangPref"), "fr_FR");
+    EXPECT_EQ(store.readString("Software\\Quillon\\QLCID", "Other"), "x=y");
+    EXPECT_FALSE(store.readString("Software\\Quillon\\QLCID", "Missing"));
+    EXPECT_FALSE(store.readString("Software\\Quillon", "SLLangPref"));
+    EXPECT_EQ(readBytes(root.file("Software/Quillon/QLCID.ini")), "SLLangPref=fr_FR\nOther=x=y\n");
+}
+
+TEST(SettingsStoreTest, HandWrittenFilesKeepTheirComments) {
+    TempFolder root;
+    ASSERT_TRUE(platform::SettingsStore(root.path()).writeString("Key", "first", "1"));
+    writeBytes(root.file("Key.ini"), "# the user's note\r\nfirst=1\r\n; another\r\nsecond=2\r\n");
+    const platform::SettingsStore store(root.path());
+    EXPECT_EQ(store.readString("Key", "second"), "2");
+    ASSERT_TRUE(store.writeString("Key", "first", "one"));
+    EXPECT_EQ(readBytes(root.file("Key.ini")), "# the user's note\nfirst=one\n; another\nsecond=2\n");
+}
+
+TEST(SettingsStoreTest, UnsafeKeysNamesAndValuesAreRefused) {
+    TempFolder root;
+    const platform::SettingsStore store(root.path());
+    for (const char* key : {"", "a\\..\\b", "a\\.\\b", "a\\\\b", "..", "\\lead"}) {
+        EXPECT_FALSE(store.writeString(key, "name", "value")) << key;
+        EXPECT_FALSE(store.readString(key, "name")) << key;
+    }
+    EXPECT_FALSE(store.writeString("Key", "a=b", "value"));
+    EXPECT_FALSE(store.writeString("Key", "", "value"));
+    EXPECT_FALSE(store.writeString("Key", "name", "two\nlines"));
+}
+
+TEST(SettingsStoreTest, CurrentUserStoreLivesUnderTheConfigFolder) {
+    TempFolder config;
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", config.path().c_str());
+    ASSERT_TRUE(platform::SettingsStore::forCurrentUser().writeString("Software\\Quillon\\QLCID", "SLLangPref", "de_DE"));
+    EXPECT_EQ(readBytes(config.file("LobbyPanel/Software/Quillon/QLCID.ini")), "SLLangPref=de_DE\n");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "platform/UserFolders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::ScopedEnvironment;
+using testing_support::TempFolder;
+
+TEST(UserFoldersTest, TempFolderIsTmpdirWhenSet) {
+    ScopedEnvironment tmpdir("TMPDIR", "/some/where");
+    std::string path;
+    ASSERT_TRUE(platform::userTempFolder(path));
+    EXPECT_EQ(path, "/some/where/");
+}
+
+TEST(UserFoldersTest, TempFolderWithoutTmpdirIsPrivateToTheUser) {
+    ScopedEnvironment tmpdir("TMPDIR", nullptr);
+    std::string path;
+    ASSERT_TRUE(platform::userTempFolder(path));
+    EXPECT_EQ(path, "/tmp/lobbypanel-" + std::to_string(geteuid()) + "/");
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_uid, geteuid());
+}
+
+TEST(UserFoldersTest, PrivateFolderIsCreatedForTheOwnerOnly) {
+    TempFolder base;
+    const std::string folder = base.file("own");
+    ASSERT_TRUE(platform::ensurePrivateFolder(folder));
+    struct stat status {};
+    ASSERT_EQ(lstat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_TRUE(platform::ensurePrivateFolder(folder)) << "an existing folder of ours is accepted";
+}
+
+TEST(UserFoldersTest, PlantedLinksFilesAndForeignFoldersAreRefused) {
+    TempFolder base;
+    TempFolder elsewhere;
+    ASSERT_EQ(symlink(elsewhere.path().c_str(), base.file("link").c_str()), 0);
+    EXPECT_FALSE(platform::ensurePrivateFolder(base.file("link")));
+    testing_support::writeBytes(base.file("file"), "x");
+    EXPECT_FALSE(platform::ensurePrivateFolder(base.file("file")));
+    if (geteuid() == 0) {
+        ASSERT_EQ(mkdir(base.file("foreign").c_str(), 0777), 0);
+        ASSERT_EQ(chown(base.file("foreign").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(platform::ensurePrivateFolder(base.file("foreign")));
+    }
+}
+
+TEST(UserFoldersTest, ConfigFolderPrefersAnAbsoluteXdgConfigHome) {
+    ScopedEnvironment home("HOME", "/home/someone");
+    std::string path;
+    {
+        ScopedEnvironment config("XDG_CONFIG_HOME", "/config/here");
+        ASSERT_TRUE(platform::userConfigFolder(path));
+        EXPECT_EQ(path, "/config/here/");
+    }
+    ScopedEnvironment relative("XDG_CONFIG_HOME", "relative/path");
+    ASSERT_TRUE(platform::userConfigFolder(path));
+    EXPECT_EQ(path, "/home/someone/.config/");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "utils/FileUtils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "utils/StringUtils.h"
+
+namespace {
+
+using testing_support::LogCapture;
+using testing_support::readBytes;
+using testing_support::ScopedEnvironment;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+std::wstring wide(const std::string& text) { return StringUtils::fromUTF8(text); }
+bool exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
+    TempFolder tree;
+    TempFolder outside;
+    writeBytes(outside.file("precious.txt"), "keep me");
+    ASSERT_EQ(mkdir(tree.file("sub").c_str(), 0700), 0);
+    writeBytes(tree.file("sub/file.txt"), "x");
+    ASSERT_EQ(symlink(outside.path().c_str(), tree.file("sub/link-to-outside").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("precious.txt").c_str(), tree.file("link-to-file").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/target", tree.file("dangling").c_str()), 0);
+
+    LogCapture log;
+    EXPECT_TRUE(FileUtils::deleteDirectoryTree(tree.widePath()));
+    EXPECT_FALSE(exists(tree.path()));
+    EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
+    EXPECT_TRUE(log.contains(L"Successfully deleted directory from path: " + tree.widePath() + L". Recursive: 1"));
+}
+
+TEST(FileUtilsTest, DeletingALinkToAFolderAsTheTreeLeavesBoth) {
+    TempFolder base;
+    TempFolder outside;
+    writeBytes(outside.file("precious.txt"), "keep me");
+    ASSERT_EQ(symlink(outside.path().c_str(), base.file("link").c_str()), 0);
+    LogCapture log;
+    std::vector<std::wstring> failed;
+    EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("link")), failed, Recursion::WholeTree,
+                                            ReadOnlyHandling::Clear));
+    EXPECT_TRUE(log.contains(L"Directory to delete not present at location"));
+    EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
+}
+
+TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
+    TempFolder base;
+    const std::string tree = base.file("tree");
+    ASSERT_EQ(mkdir(tree.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((tree + "/locked").c_str(), 0700), 0);
+    writeBytes(tree + "/locked/read-only.txt", "x");
+    ASSERT_EQ(chmod((tree + "/locked/read-only.txt").c_str(), 0400), 0);
+    ASSERT_EQ(chmod((tree + "/locked").c_str(), 0500), 0);
+    EXPECT_TRUE(FileUtils::deleteDirectoryTree(wide(tree)));
+    EXPECT_FALSE(exists(tree));
+}
+
+TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
+    TempFolder base;
+    ASSERT_EQ(mkdir(base.file("full").c_str(), 0700), 0);
+    writeBytes(base.file("full/file"), "x");
+    LogCapture log;
+    std::vector<std::wstring> failed;
+    EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("full")), failed, Recursion::FolderOnly,
+                                            ReadOnlyHandling::Keep));
+    EXPECT_EQ(failed, std::vector<std::wstring>{L"RemoveDirectoryFailed:" + wide(base.file("full"))});
+    EXPECT_TRUE(log.contains(L"Failed to remove directory " + wide(base.file("full")) + L" Error "));
+    EXPECT_TRUE(exists(base.file("full/file")));
+}
+
+TEST(FileUtilsTest, DeleteDirectoryOnAFileLogsNotPresent) {
+    TempFolder base;
+    writeBytes(base.file("file"), "x");
+    LogCapture log;
+    std::vector<std::wstring> failed;
+    EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("file")), failed, Recursion::WholeTree,
+                                            ReadOnlyHandling::Clear));
+    ASSERT_EQ(log.count(), 1u);
+    EXPECT_EQ(log.lines()[0].level, 40u);
+    EXPECT_EQ(log.lines()[0].component, L"FileUtils");
+    EXPECT_EQ(log.lines()[0].text, L"Directory to delete not present at location '" + wide(base.file("file")) + L"'");
+    EXPECT_TRUE(exists(base.file("file")));
+}
+
+TEST(FileUtilsTest, DeleteFileOfNothingSucceedsQuietly) {
+    TempFolder base;
+    LogCapture log;
+    EXPECT_TRUE(FileUtils::deleteFile(wide(base.file("missing")), ReadOnlyHandling::Clear));
+    EXPECT_EQ(log.count(), 0u);
+    writeBytes(base.file("present"), "x");
+    EXPECT_TRUE(FileUtils::deleteFile(wide(base.file("present")), ReadOnlyHandling::Keep));
+    EXPECT_FALSE(exists(base.file("present")));
+}
+
+TEST(FileUtilsTest, DeleteFileOnAFolderFailsWithItsError) {
+    TempFolder base;
+    ASSERT_EQ(mkdir(base.file("folder").c_str(), 0700), 0);
+    LogCapture log;
+    EXPECT_FALSE(FileUtils::deleteFile(wide(base.file("folder")), ReadOnlyHandling::Clear));
+    EXPECT_TRUE(log.contains(L"Failed to delete file: '" + wide(base.file("folder")) + L"' LastError:"));
+}
+
+TEST(FileUtilsTest, CreateDirectoryIfMissing) {
+    TempFolder base;
+    writeBytes(base.file("file"), "x");
+    LogCapture log;
+    EXPECT_FALSE(FileUtils::createDirectoryIfMissing(wide(base.file("file"))));
+    EXPECT_EQ(readBytes(base.file("file")), "x");
+    EXPECT_TRUE(FileUtils::createDirectoryIfMissing(wide(base.file("a/b/c"))));
+    EXPECT_TRUE(FileUtils::createDirectoryIfMissing(wide(base.file("a/b/c"))));
+    bool isDirectory = false;
+    EXPECT_TRUE(FileUtils::pathExists(wide(base.file("a/b/c")), isDirectory));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_FALSE(FileUtils::createDirectoryIfMissing(wide(base.file("file/below"))));
+    EXPECT_TRUE(log.contains(L"SHCreateDirectoryEx failed. Error: "));
+}
+
+TEST(FileUtilsTest, PathExistsTellsFilesFromFolders) {
+    TempFolder base;
+    writeBytes(base.file("file"), "x");
+    bool isDirectory = true;
+    EXPECT_TRUE(FileUtils::pathExists(wide(base.file("file")), isDirectory));
+    EXPECT_FALSE(isDirectory);
+    EXPECT_TRUE(FileUtils::pathExists(base.widePath(), isDirectory));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_FALSE(FileUtils::pathExists(wide(base.file("missing")), isDirectory));
+}
+
+TEST(FileUtilsTest, AppendPathJoinsWithOneSeparator) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* part;
+        bool ok;
+        const wchar_t* joined;
+    } cases[] = {
+        {L"/tmp/x/", L"Skyloft/QSL", true, L"/tmp/x/Skyloft/QSL"},
+        {L"/tmp/x", L"DLM.log", true, L"/tmp/x/DLM.log"},
+        {L"/tmp/x/", L"/DLM.log", true, L"/tmp/x/DLM.log"},
+        {L"/tmp/x", L"", false, L"/tmp/x"},
+        {L"", L"DLM.log", false, L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring path = c.path;
+        EXPECT_EQ(FileUtils::appendPath(path, c.part), c.ok) << c.path << L" + " << c.part;
+        EXPECT_EQ(path, c.joined);
+    }
+}
+
+TEST(FileUtilsTest, TempPathEndsWithASeparator) {
+    ScopedEnvironment tmpdir("TMPDIR", "/var/tmp/someone");
+    std::wstring path;
+    ASSERT_TRUE(FileUtils::getTempPath(path));
+    EXPECT_EQ(path, L"/var/tmp/someone/");
+}
+
+TEST(FileUtilsTest, RenameReplacesATargetFileAndReportsFailures) {
+    TempFolder base;
+    writeBytes(base.file("old"), "new content");
+    writeBytes(base.file("target"), "old content");
+    EXPECT_TRUE(FileUtils::renamePath(wide(base.file("old")), wide(base.file("target")), PermissionRetry::No));
+    EXPECT_EQ(readBytes(base.file("target")), "new content");
+    LogCapture log;
+    EXPECT_FALSE(FileUtils::renamePath(wide(base.file("old")), wide(base.file("x")), PermissionRetry::TryAdminAccess));
+    EXPECT_TRUE(log.contains(L"Failed to rename path '" + wide(base.file("old")) + L"' to '" + wide(base.file("x")) +
+                             L"'. LastError: 2"));
+}
+
+TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
+    TempFolder base;
+    const struct {
+        const char* bytes;
+        size_t size;
+        const wchar_t* text;
+    } cases[] = {
+        {"plain\r\ntext\n", 12, L"plain\ntext\n"},
+        {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", 8, L"\u00e9t\u00e9"},
+        {"\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12, L"a\n\U0001F600"},
+        {"lone\rcr", 7, L"lone\rcr"},
+        {"", 0, L""},
+    };
+    for (const auto& c : cases) {
+        writeBytes(base.file("text"), std::string(c.bytes, c.size));
+        std::wstring text = L"stale";
+        ASSERT_TRUE(FileUtils::readUTF8TextFile(wide(base.file("text")), text));
+        EXPECT_EQ(text, c.text);
+    }
+    std::wstring text;
+    EXPECT_FALSE(FileUtils::readUTF8TextFile(wide(base.file("missing")), text));
+}
+
+TEST(FileUtilsTest, PlatformServicesWithoutAnEquivalentReportFailure) {
+    TempFolder base;
+    writeBytes(base.file("file"), "x");
+    std::wstring text;
+    EXPECT_FALSE(FileUtils::getInstallFolder(text));
+    EXPECT_FALSE(FileUtils::getFileVersion(wide(base.file("file")), text));
+    EXPECT_FALSE(FileUtils::grantAdminAccess(wide(base.file("file"))));
+}
+
+}  // namespace
