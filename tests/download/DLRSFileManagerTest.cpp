@@ -7,7 +7,8 @@
 #include "download/DLRSFileManager.h"
 #include "download/EngineFileUtils.h"
 #include "support/CapturingLogger.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace download {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CapturingLogger;
 using testing_support::readFileBytes;
-using testing_support::TemporaryFolder;
+using testing_support::ScratchFolder;
 using testing_support::writeFileBytes;
 
 constexpr uint32_t kSegment = 2097152;
@@ -50,10 +51,10 @@ std::string expectedHeaderBlock(const DLRSDownloadFacts& facts) {
 }
 
 TEST(DLRSFileManagerTest, FreshFileHasTheExactLayout) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const DLRSDownloadFacts facts = factsFor(4194304);  // K = 2
     DLRSFileManager manager;
-    makeFreshFile(manager, folder.wide("f.dlrs"), facts);
+    makeFreshFile(manager, folder.file("f.dlrs").wstring(), facts);
 
     const std::string bytes = readFileBytes(folder.file("f.dlrs"));
     ASSERT_EQ(bytes.size(), 83 + expectedHeaderBlock(facts).size());
@@ -67,10 +68,10 @@ TEST(DLRSFileManagerTest, FreshFileHasTheExactLayout) {
 }
 
 TEST(DLRSFileManagerTest, RecordsLandInTheirSlotsAndReadBack) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const DLRSDownloadFacts facts = factsFor(kSegment * 5 / 2);  // K = 2, slot 2 for the last half
     DLRSFileManager manager;
-    makeFreshFile(manager, folder.wide("f.dlrs"), facts);
+    makeFreshFile(manager, folder.file("f.dlrs").wstring(), facts);
     ASSERT_TRUE(manager.writeSegmentRecord(1, 262144));
     ASSERT_TRUE(manager.writeSegmentRecord(0, kSegment));
     ASSERT_TRUE(manager.writeSegmentRecord(2, 7));
@@ -82,7 +83,7 @@ TEST(DLRSFileManagerTest, RecordsLandInTheirSlotsAndReadBack) {
     EXPECT_EQ(bytes.substr(83), expectedHeaderBlock(facts));
 
     DLRSFileManager reader;
-    ASSERT_TRUE(reader.initialize(folder.wide("f.dlrs")));
+    ASSERT_TRUE(reader.initialize(folder.file("f.dlrs").wstring()));
     const uint32_t expected[] = {kSegment, 262144, 7};
     for (uint32_t index = 0; index < 3; ++index) {
         uint32_t value = 0;
@@ -95,14 +96,14 @@ TEST(DLRSFileManagerTest, RecordsLandInTheirSlotsAndReadBack) {
 }
 
 TEST(DLRSFileManagerTest, HeadersReadBackFieldByField) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     DLRSDownloadFacts facts = factsFor((5ull << 30) + 123);
     facts.downloadStartAddress = 0;
     DLRSFileManager manager;
-    makeFreshFile(manager, folder.wide("f.dlrs"), facts);
+    makeFreshFile(manager, folder.file("f.dlrs").wstring(), facts);
 
     DLRSFileManager reader;
-    ASSERT_TRUE(reader.initialize(folder.wide("f.dlrs")));
+    ASSERT_TRUE(reader.initialize(folder.file("f.dlrs").wstring()));
     EXPECT_TRUE(reader.isValidDLRSFile());
     DLRSHeaders headers;
     ASSERT_TRUE(reader.readDLRSHeaders(headers));
@@ -138,12 +139,12 @@ TEST(DLRSFileManagerTest, FileWithoutETagRecordsLastModified) {
 }
 
 TEST(DLRSFileManagerTest, HeaderEntryWithoutSeparatorIsSkipped) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     writeFileBytes(folder.file("f.dlrs"),
                    "Quillon_Download_001\n<headers>@START@BROKEN@END@@START@A{|}1@END@junk@START@B{|}x{|}y@END@"
                    "</headers>");
     DLRSFileManager reader;
-    ASSERT_TRUE(reader.initialize(folder.wide("f.dlrs")));
+    ASSERT_TRUE(reader.initialize(folder.file("f.dlrs").wstring()));
     DLRSHeaders headers;
     ASSERT_TRUE(reader.readDLRSHeaders(headers));
     EXPECT_EQ(headers, (DLRSHeaders{{L"A", L"1"}, {L"B", L"x{|}y"}}));
@@ -170,9 +171,9 @@ TEST(DLRSFileManagerTest, UninitialisedManagerRefusesWithItsLines) {
 }
 
 TEST(DLRSFileManagerTest, RecreateEmptiesTheFileAndDeleteRemovesIt) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     DLRSFileManager manager;
-    makeFreshFile(manager, folder.wide("f.dlrs"), factsFor(4194304));
+    makeFreshFile(manager, folder.file("f.dlrs").wstring(), factsFor(4194304));
     ASSERT_TRUE(manager.writeSegmentRecord(0, 5));
     ASSERT_TRUE(manager.recreate());
     EXPECT_TRUE(manager.isInitialized());
@@ -188,14 +189,14 @@ TEST(DLRSFileManagerTest, TornRecordWritesNeverOverstate) {
     const std::string previous = DLRSFileManager::formatRecord(1999);
     const std::string zero = DLRSFileManager::formatRecord(0);
     const std::string next = DLRSFileManager::formatRecord(2000);
-    TemporaryFolder folder;
+    ScratchFolder folder;
     for (size_t torn = 0; torn <= 21; ++torn) {
         // First write (zero over the previous value) torn, then the second (next over zero) torn.
         for (const auto& [before, after] : {std::pair{previous, zero}, std::pair{zero, next}}) {
             const std::string slot = after.substr(0, torn) + before.substr(torn);
             writeFileBytes(folder.file("t.dlrs"), "Quillon_Download_001" + slot);
             DLRSFileManager reader;
-            ASSERT_TRUE(reader.initialize(folder.wide("t.dlrs")));
+            ASSERT_TRUE(reader.initialize(folder.file("t.dlrs").wstring()));
             uint32_t value = 0;
             ASSERT_TRUE(reader.readSegmentRecord(0, value));
             EXPECT_LE(value, 2000u) << "torn at " << torn;
@@ -253,8 +254,8 @@ TEST(DLRSFileManagerTest, CorruptedOrForeignResumeFileLeadsToAFreshStart) {
     };
     for (const CorruptionCase& row : cases) {
         SCOPED_TRACE(row.name);
-        TemporaryFolder folder;
-        const std::wstring path = folder.wide("f.dlrs");
+        ScratchFolder folder;
+        const std::wstring path = folder.file("f.dlrs").wstring();
         DLRSDownloadFacts facts = factsFor(4194304);
         {
             DLRSFileManager writer;
@@ -274,8 +275,8 @@ TEST(DLRSFileManagerTest, CorruptedOrForeignResumeFileLeadsToAFreshStart) {
 }
 
 TEST(DLRSFileManagerTest, IntactResumeFileIsAccepted) {
-    TemporaryFolder folder;
-    const std::wstring path = folder.wide("f.dlrs");
+    ScratchFolder folder;
+    const std::wstring path = folder.file("f.dlrs").wstring();
     DLRSDownloadFacts facts = factsFor(4194304);
     {
         DLRSFileManager writer;
@@ -357,10 +358,10 @@ TEST(DLRSFileManagerTest, TornOrGarbageSlotReadsAsZero) {
     for (const SlotCase& row : cases) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(row.slot.size(), 21u);
-        TemporaryFolder folder;
+        ScratchFolder folder;
         writeFileBytes(folder.file("s.dlrs"), "Quillon_Download_001" + row.slot + "<headers></headers>");
         DLRSFileManager reader;
-        ASSERT_TRUE(reader.initialize(folder.wide("s.dlrs")));
+        ASSERT_TRUE(reader.initialize(folder.file("s.dlrs").wstring()));
         uint32_t value = 77;
         ASSERT_TRUE(reader.readSegmentRecord(0, row.segmentLength, value));
         EXPECT_EQ(value, row.expected);
@@ -368,7 +369,7 @@ TEST(DLRSFileManagerTest, TornOrGarbageSlotReadsAsZero) {
 }
 
 TEST(DLRSFileManagerTest, HugeFileCostsBoundedMemory) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const fs::path path = folder.file("huge.dlrs");
     writeFileBytes(path, "Quillon_Download_001\n");
     fs::resize_file(path, 64ull << 20);  // a hole of zero bytes where slots would be
@@ -381,7 +382,7 @@ TEST(DLRSFileManagerTest, HugeFileCostsBoundedMemory) {
     }
     CapturingLogger logger;
     DLRSFileManager reader(&logger);
-    ASSERT_TRUE(reader.initialize(folder.wide("huge.dlrs")));
+    ASSERT_TRUE(reader.initialize(folder.file("huge.dlrs").wstring()));
     EXPECT_TRUE(reader.isValidDLRSFile());
     DLRSHeaders headers;
     EXPECT_FALSE(reader.readDLRSHeaders(headers));

@@ -9,7 +9,8 @@
 #include "download/FilePartPreference.h"
 #include "download/GzipCompletion.h"
 #include "support/CapturingLogger.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace download {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CapturingLogger;
 using testing_support::readFileBytes;
-using testing_support::TemporaryFolder;
+using testing_support::ScratchFolder;
 using testing_support::writeFileBytes;
 
 std::string gzip(std::string_view text) {
@@ -35,22 +36,22 @@ std::string gzip(std::string_view text) {
 }
 
 TEST(EngineFileUtilsTest, DirectoryTreeIsCreatedAndExistingOneSucceeds) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     uint32_t error = 0;
-    const std::wstring deep = folder.wide("a/b/c");
+    const std::wstring deep = folder.file("a/b/c").wstring();
     ASSERT_TRUE(EngineFileUtils::createDirectoryTree(deep, error));
     EXPECT_TRUE(fs::is_directory(folder.file("a/b/c")));
     EXPECT_TRUE(EngineFileUtils::createDirectoryTree(deep, error));
     EXPECT_TRUE(EngineFileUtils::isDirectory(deep));
 
     writeFileBytes(folder.file("plain"), "x");
-    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.wide("plain"), error)) << "a file is no folder";
-    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.wide("plain/sub"), error));
+    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.file("plain").wstring(), error)) << "a file is no folder";
+    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.file("plain/sub").wstring(), error));
 }
 
 TEST(EngineFileUtilsTest, DeleteDirectoryTreeRemovesEverythingButNeverFollowsALink) {
-    TemporaryFolder folder;
-    TemporaryFolder outside;
+    ScratchFolder folder;
+    ScratchFolder outside;
     writeFileBytes(outside.file("keep.txt"), "precious");
     fs::create_directories(folder.file("tree/one/two"));
     writeFileBytes(folder.file("tree/top.txt"), "1");
@@ -60,107 +61,107 @@ TEST(EngineFileUtilsTest, DeleteDirectoryTreeRemovesEverythingButNeverFollowsALi
     fs::create_symlink(outside.file("keep.txt"), folder.file("tree/file-link"));
 
     uint32_t error = 0;
-    ASSERT_TRUE(EngineFileUtils::deleteDirectoryTree(folder.wide("tree"), error)) << error;
+    ASSERT_TRUE(EngineFileUtils::deleteDirectoryTree(folder.file("tree").wstring(), error)) << error;
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder.file("tree"))));
     EXPECT_EQ(readFileBytes(outside.file("keep.txt")), "precious");
 }
 
 TEST(EngineFileUtilsTest, DeleteDirectoryTreeOnAFileOrALinkLeavesErrorUntouched) {
-    TemporaryFolder folder;
-    TemporaryFolder outside;
+    ScratchFolder folder;
+    ScratchFolder outside;
     writeFileBytes(folder.file("plain"), "x");
     fs::create_directory_symlink(outside.path(), folder.file("dir-link"));
     uint32_t error = 4242;
-    EXPECT_FALSE(EngineFileUtils::deleteDirectoryTree(folder.wide("plain"), error));
-    EXPECT_FALSE(EngineFileUtils::deleteDirectoryTree(folder.wide("dir-link"), error));
+    EXPECT_FALSE(EngineFileUtils::deleteDirectoryTree(folder.file("plain").wstring(), error));
+    EXPECT_FALSE(EngineFileUtils::deleteDirectoryTree(folder.file("dir-link").wstring(), error));
     EXPECT_EQ(error, 4242u);
     EXPECT_TRUE(fs::exists(folder.file("plain")));
     EXPECT_TRUE(fs::exists(outside.path()));
 }
 
 TEST(EngineFileUtilsTest, RemoveDirectoryIfEmptyKeepsAFolderThatHoldsAnything) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     fs::create_directory(folder.file("full"));
     writeFileBytes(folder.file("full/other.txt"), "not ours");
     fs::create_directory(folder.file("empty"));
     bool removed = true;
     uint32_t error = 0;
-    ASSERT_TRUE(EngineFileUtils::removeDirectoryIfEmpty(folder.wide("full"), removed, error));
+    ASSERT_TRUE(EngineFileUtils::removeDirectoryIfEmpty(folder.file("full").wstring(), removed, error));
     EXPECT_FALSE(removed);
     EXPECT_EQ(readFileBytes(folder.file("full/other.txt")), "not ours");
-    ASSERT_TRUE(EngineFileUtils::removeDirectoryIfEmpty(folder.wide("empty"), removed, error));
+    ASSERT_TRUE(EngineFileUtils::removeDirectoryIfEmpty(folder.file("empty").wstring(), removed, error));
     EXPECT_TRUE(removed);
     EXPECT_FALSE(fs::exists(folder.file("empty")));
 }
 
 TEST(EngineFileUtilsTest, DeleteFileOnMissingPathSucceedsAndALinkGoesAlone) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     CapturingLogger logger;
     uint32_t error = 0;
-    EXPECT_TRUE(EngineFileUtils::deleteFile(folder.wide("missing"), error, &logger));
+    EXPECT_TRUE(EngineFileUtils::deleteFile(folder.file("missing").wstring(), error, &logger));
     EXPECT_TRUE(logger.contains(orra::LogLevel::Trace, L"File does not exist at "));
 
     writeFileBytes(folder.file("target"), "data");
     fs::create_symlink(folder.file("target"), folder.file("link"));
-    EXPECT_TRUE(EngineFileUtils::deleteFile(folder.wide("link"), error));
+    EXPECT_TRUE(EngineFileUtils::deleteFile(folder.file("link").wstring(), error));
     EXPECT_EQ(readFileBytes(folder.file("target")), "data");
 }
 
 TEST(EngineFileUtilsTest, CreateEmptyFileTruncatesAndRefusesALink) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     writeFileBytes(folder.file("file"), "old contents");
     uint32_t error = 0;
-    ASSERT_TRUE(EngineFileUtils::createEmptyFile(folder.wide("file"), error));
+    ASSERT_TRUE(EngineFileUtils::createEmptyFile(folder.file("file").wstring(), error));
     EXPECT_EQ(fs::file_size(folder.file("file")), 0u);
 
-    TemporaryFolder outside;
+    ScratchFolder outside;
     writeFileBytes(outside.file("victim"), "keep me");
     fs::create_symlink(outside.file("victim"), folder.file("planted"));
-    EXPECT_FALSE(EngineFileUtils::createEmptyFile(folder.wide("planted"), error));
-    EXPECT_FALSE(EngineFileUtils::createAndWriteFile(folder.wide("planted"), "overwritten"));
+    EXPECT_FALSE(EngineFileUtils::createEmptyFile(folder.file("planted").wstring(), error));
+    EXPECT_FALSE(EngineFileUtils::createAndWriteFile(folder.file("planted").wstring(), "overwritten"));
     EXPECT_EQ(readFileBytes(outside.file("victim")), "keep me");
 }
 
 TEST(EngineFileUtilsTest, ExtendFileReachesSizesBeyondFourGigabytesAsZeros) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     uint32_t error = 0;
-    ASSERT_TRUE(EngineFileUtils::createEmptyFile(folder.wide("big"), error));
+    ASSERT_TRUE(EngineFileUtils::createEmptyFile(folder.file("big").wstring(), error));
     const uint64_t size = (5ull << 30) + 123;
-    ASSERT_TRUE(EngineFileUtils::extendFile(folder.wide("big"), error, size)) << error;
+    ASSERT_TRUE(EngineFileUtils::extendFile(folder.file("big").wstring(), error, size)) << error;
     EXPECT_EQ(fs::file_size(folder.file("big")), size);
-    EXPECT_FALSE(EngineFileUtils::extendFile(folder.wide("missing"), error, 10));
+    EXPECT_FALSE(EngineFileUtils::extendFile(folder.file("missing").wstring(), error, 10));
     EXPECT_EQ(error, 3u);
 }
 
 TEST(EngineFileUtilsTest, RenameMovesButNeverReplacesAnExistingTarget) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     writeFileBytes(folder.file("from"), "new");
     writeFileBytes(folder.file("to"), "existing");
     uint32_t error = 0;
-    EXPECT_FALSE(EngineFileUtils::renameFile(folder.wide("to"), folder.wide("from"), error));
+    EXPECT_FALSE(EngineFileUtils::renameFile(folder.file("to").wstring(), folder.file("from").wstring(), error));
     EXPECT_EQ(error, 80u);
     EXPECT_EQ(readFileBytes(folder.file("to")), "existing");
     EXPECT_EQ(readFileBytes(folder.file("from")), "new");
 
-    ASSERT_TRUE(EngineFileUtils::renameFile(folder.wide("moved"), folder.wide("from"), error));
+    ASSERT_TRUE(EngineFileUtils::renameFile(folder.file("moved").wstring(), folder.file("from").wstring(), error));
     EXPECT_EQ(readFileBytes(folder.file("moved")), "new");
     EXPECT_FALSE(fs::exists(folder.file("from")));
 
     // The error is the native number that the file-system table is keyed on.
-    EXPECT_FALSE(EngineFileUtils::renameFile(folder.wide("x"), folder.wide("absent"), error));
+    EXPECT_FALSE(EngineFileUtils::renameFile(folder.file("x").wstring(), folder.file("absent").wstring(), error));
     EXPECT_EQ(error, 3u);
-    EXPECT_FALSE(EngineFileUtils::renameFile(L"", folder.wide("moved"), error));
+    EXPECT_FALSE(EngineFileUtils::renameFile(L"", folder.file("moved").wstring(), error));
 }
 
 TEST(EngineFileUtilsTest, ExistenceAndDirectoryTests) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     writeFileBytes(folder.file("file"), "x");
-    EXPECT_TRUE(EngineFileUtils::fileExists(folder.wide("file")));
-    EXPECT_FALSE(EngineFileUtils::fileExists(folder.wide("nothing")));
-    EXPECT_FALSE(EngineFileUtils::isDirectory(folder.wide("file")));
-    EXPECT_TRUE(EngineFileUtils::isDirectory(folder.wide()));
+    EXPECT_TRUE(EngineFileUtils::fileExists(folder.file("file").wstring()));
+    EXPECT_FALSE(EngineFileUtils::fileExists(folder.file("nothing").wstring()));
+    EXPECT_FALSE(EngineFileUtils::isDirectory(folder.file("file").wstring()));
+    EXPECT_TRUE(EngineFileUtils::isDirectory(folder.path().wstring()));
     fs::create_symlink(folder.file("nowhere"), folder.file("dangling"));
-    EXPECT_TRUE(EngineFileUtils::fileExists(folder.wide("dangling"))) << "a dangling link still takes the name";
+    EXPECT_TRUE(EngineFileUtils::fileExists(folder.file("dangling").wstring())) << "a dangling link still takes the name";
 }
 
 TEST(EngineFileUtilsTest, DecimalDigitsAcceptOnlyDigits) {
@@ -261,14 +262,14 @@ TEST(FilePartPreferenceTest, RefusalsCarryTheirMessages) {
 class GzipCompletionTest : public testing::Test {
 protected:
     GzipCompletionTest() {
-        preference.targetFolderPath = folder.wide() + L"/";
+        preference.targetFolderPath = folder.path().wstring() + L"/";
         preference.targetFileName = L"file.txt";
         preference.temporaryFileName = L"file.txt.dlrsdownload";
     }
     fs::path temporary() const { return folder.file("file.txt.dlrsdownload"); }
     fs::path target() const { return folder.file("file.txt"); }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     EffectiveDownloadPreference preference;
     DownloadErrorInfo error;
     CapturingLogger logger;

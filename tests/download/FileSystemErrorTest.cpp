@@ -8,7 +8,8 @@
 #include "download/DownloadErrorHandler.h"
 #include "download/EngineFileUtils.h"
 #include "download/OutputFile.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 #include "support/TmpfsMount.h"
 
 namespace download {
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::MountAccess;
-using testing_support::TemporaryFolder;
+using testing_support::ScratchFolder;
 using testing_support::TmpfsMount;
 
 DownloadErrorInfo decideFileSystemRecord(const ErrorRecord& record) {
@@ -79,10 +80,10 @@ public:
     }
     [[nodiscard]] bool usable() const { return usable_; }
     [[nodiscard]] const std::string& reason() const { return reason_; }
-    [[nodiscard]] std::wstring wide(std::string_view name) const { return (path_ / name).wstring(); }
+    [[nodiscard]] std::filesystem::path file(std::string_view name) const { return path_ / name; }
 
 private:
-    TemporaryFolder folder_;
+    ScratchFolder folder_;
     std::unique_ptr<TmpfsMount> mount_;
     fs::path path_;
     bool usable_ = false;
@@ -93,30 +94,30 @@ TEST(FileSystemErrorTest, ReadOnlyFolderIsClassifiedAsAccessDenied) {
     ReadOnlyFolder folder;
     if (!folder.usable()) GTEST_SKIP() << folder.reason();
     uint32_t error = 0;
-    EXPECT_FALSE(EngineFileUtils::createEmptyFile(folder.wide("file.dlrsdownload"), error));
+    EXPECT_FALSE(EngineFileUtils::createEmptyFile(folder.file("file.dlrsdownload").wstring(), error));
     EXPECT_EQ(error, 5u);
     DownloadErrorInfo info;
-    classifyFileSystemError(error, folder.wide("file.dlrsdownload"), info);
+    classifyFileSystemError(error, folder.file("file.dlrsdownload").wstring(), info);
     EXPECT_EQ(info.code, -20);
     EXPECT_EQ(info.recoverable, 1u);
 
     error = 0;
-    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.wide("sub/dir"), error));
+    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.file("sub/dir").wstring(), error));
     EXPECT_EQ(error, 5u);
 
     DLRSFileManager resume;
-    EXPECT_FALSE(resume.initialize(folder.wide("file.dlrsdownload.dlrs")));
+    EXPECT_FALSE(resume.initialize(folder.file("file.dlrsdownload.dlrs").wstring()));
     EXPECT_FALSE(resume.recreate());
     EXPECT_EQ(resume.getError().errorType, ErrorType::FileSystem);
 }
 
 TEST(FileSystemErrorTest, MissingAndOverlongPathsHaveTheirCodes) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     OutputFile file;
-    EXPECT_FALSE(file.open(folder.wide("no/such/file")));
+    EXPECT_FALSE(file.open(folder.file("no/such/file").wstring()));
     EXPECT_EQ(decideFileSystemRecord(file.getError()).code, -80);
 
-    const std::wstring overlong = folder.wide(std::string(300, 'n'));
+    const std::wstring overlong = folder.file(std::string(300, 'n')).wstring();
     uint32_t error = 0;
     EXPECT_FALSE(EngineFileUtils::createEmptyFile(overlong, error));
     EXPECT_EQ(error, 206u);

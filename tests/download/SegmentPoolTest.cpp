@@ -10,7 +10,8 @@
 #include "download/Segment.h"
 #include "download/SegmentPool.h"
 #include "support/CapturingLogger.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace download {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CapturingLogger;
 using testing_support::readFileBytes;
-using testing_support::TemporaryFolder;
+using testing_support::ScratchFolder;
 using testing_support::writeFileBytes;
 
 TEST(SegmentTest, EndFollowsStartAndLength) {
@@ -124,25 +125,25 @@ TEST(SegmentPoolTest, InitializeReleasesEverySegment) {
 class OutputFileTest : public testing::Test {
 protected:
     std::wstring create(std::string_view name, std::string_view bytes) {
-        writeFileBytes(folder.file(name), bytes);
-        return folder.wide(name);
+        writeFileBytes(folder.file(std::string(name)), bytes);
+        return folder.file(std::string(name)).wstring();
     }
-    TemporaryFolder folder;
+    ScratchFolder folder;
     CapturingLogger logger;
 };
 
 TEST_F(OutputFileTest, OpenNeedsAnExistingRegularFileAndNoLink) {
     OutputFile file(&logger);
-    EXPECT_FALSE(file.open(folder.wide("missing")));
+    EXPECT_FALSE(file.open(folder.file("missing").wstring()));
     EXPECT_EQ(file.getError().errorType, ErrorType::FileSystem);
     EXPECT_EQ(file.getError().systemCode, 3);
     EXPECT_TRUE(logger.contains(orra::LogLevel::Error, L"Failed to init file at "));
     EXPECT_TRUE(logger.contains(L". The error code is 3\n"));
 
-    EXPECT_FALSE(file.open(folder.wide())) << "a folder is not a file";
+    EXPECT_FALSE(file.open(folder.path().wstring())) << "a folder is not a file";
     const std::wstring real = create("real", "data");
     fs::create_symlink(folder.file("real"), folder.file("link"));
-    EXPECT_FALSE(file.open(folder.wide("link")));
+    EXPECT_FALSE(file.open(folder.file("link").wstring()));
     EXPECT_EQ(file.getError().systemCode, 5);
 
     ASSERT_TRUE(file.open(real));

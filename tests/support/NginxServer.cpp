@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/FileBytes.h"
 #include "utils/StringUtils.h"
 
 extern char** environ;
@@ -47,22 +48,6 @@ std::string configuration(const std::filesystem::path& prefix, uint16_t port, co
 
 }  // namespace
 
-uint16_t pickFreePort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(socket);
-    return port;
-}
-
 bool waitForPort(uint16_t port, int timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -95,7 +80,7 @@ NginxServer::NginxServer(NginxOptions options) {
 NginxServer::~NginxServer() { stop(); }
 
 bool NginxServer::startOnce(const NginxOptions& options) {
-    port_ = pickFreePort();
+    port_ = static_cast<uint16_t>(unusedPort());
     const std::filesystem::path configPath = folder_.file("nginx.conf");
     writeFileBytes(configPath, configuration(folder_.path(), port_, options));
     const std::string prefix = folder_.path().string() + "/";

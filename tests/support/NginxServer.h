@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
+#include "support/TestHttpServer.h"
 
 namespace testing_support {
 
@@ -41,14 +43,12 @@ private:
     bool startOnce(const NginxOptions& options);
     void stop();
 
-    TemporaryFolder folder_;
+    ScratchFolder folder_;
     pid_t child_ = -1;
     uint16_t port_ = 0;
     std::string reason_;
 };
 
-// A port that was free a moment ago on 127.0.0.1.
-[[nodiscard]] uint16_t pickFreePort();
 // Waits until something accepts connections on 127.0.0.1:port; false after `timeoutMilliseconds`.
 [[nodiscard]] bool waitForPort(uint16_t port, int timeoutMilliseconds);
 

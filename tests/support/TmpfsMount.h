@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/TemporaryFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace testing_support {
 
@@ -26,7 +26,7 @@ public:
     [[nodiscard]] const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
-    TemporaryFolder folder_;
+    ScratchFolder folder_;
     bool mounted_ = false;
     std::string reason_;
 };
