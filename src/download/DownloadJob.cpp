@@ -209,7 +209,8 @@ bool DownloadJob::handOverChunk(bool lastChunk) {
 void DownloadJob::downloadAllPendingBytesForOneSegment(bool& done) {
     Segment& segment = *segment_;
     if (!downloader_.getRange(segment.start() + fill_, segment.end())) {
-        if (!quiet_) recordDownloaderError();
+        // A request closed by a pause or stop is no failure of the server's.
+        if (!quiet_ && keepReading()) recordDownloaderError();
         logTrace(logger_, L"downloadAllPendingBytesForOneSegment: failed to init the http downloader for job(%d)",
                  id());
         return;
@@ -228,7 +229,7 @@ void DownloadJob::downloadAllPendingBytesForOneSegment(bool& done) {
         switch (result) {
         case ReadResult::Failure:
             failed = true;
-            if (!quiet_ && state() != JobState::PauseRequested) {
+            if (!quiet_ && keepReading()) {
                 logTrace(logger_, L"error in downloading by job (%d)", id());
                 recordDownloaderError();
             }
@@ -282,7 +283,7 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
     if (!waitForEarlierChunks()) return;
     resetJob();
     if (!downloader_.getWholeFile()) {
-        recordDownloaderError();
+        if (!quiet_ && keepReading()) recordDownloaderError();
         logTrace(logger_, L"failed to init the http downloader for download job(%d)", id());
         return;
     }
@@ -330,7 +331,7 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
         }
         switch (result) {
         case ReadResult::Failure:
-            if (!quiet_ && state() != JobState::PauseRequested) {
+            if (!quiet_ && keepReading()) {
                 recordDownloaderError();
                 logTrace(logger_, L"fatal error in downloading by job (%d)", id());
             }

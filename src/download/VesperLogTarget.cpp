@@ -4,6 +4,8 @@
 #include "log/LogTargetDefault.h"
 #include "log/Logger.h"
 #include "log/LoggerRegistry.h"
+#include "platform/UserFolders.h"
+#include "utils/StringUtils.h"
 
 namespace download {
 
@@ -21,9 +23,9 @@ public:
     }
 
     bool open() {
-        std::wstring folder;
-        if (!EngineFileUtils::getTempPath(folder)) return false;
-        folder += kLogFolder;
+        std::string temporary;
+        if (!platform::userTempFolder(temporary)) return false;
+        const std::wstring folder = StringUtils::fromUTF8(temporary) + kLogFolder;
         uint32_t error = 0;
         if (!EngineFileUtils::createDirectoryTree(folder, error)) return false;
         if (!target_.setFileAndFolder(kLogFileName, folder)) return false;

@@ -12,7 +12,8 @@
 #include <thread>
 
 #include "download/FileDownloaderLib.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace download_testing {
 

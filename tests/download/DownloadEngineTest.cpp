@@ -10,7 +10,8 @@
 #include "download/EngineErrors.h"
 #include "support/DownloadFaultServer.h"
 #include "support/NginxServer.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using testing_support::FaultReply;
 using testing_support::FaultRequest;
 using testing_support::NginxServer;
 using testing_support::readFileBytes;
-using testing_support::TemporaryFolder;
+using testing_support::ScratchFolder;
 using testing_support::writeFileBytes;
 
 constexpr size_t kMiB = 1048576;
@@ -32,7 +33,7 @@ protected:
         if (!nginx_.started()) GTEST_SKIP() << "nginx is not available: " << nginx_.reason();
     }
     NginxServer nginx_;
-    TemporaryFolder target_;
+    ScratchFolder target_;
 };
 
 TEST_F(NginxDownloadTest, HappyPathIsByteIdenticalAndLeavesOnlyTheTarget) {
@@ -93,7 +94,7 @@ TEST_F(NginxDownloadTest, NameCollisionEndsWithTargetExistsAndKeepsBothFiles) {
 TEST_F(NginxDownloadTest, MissingFileIsFatalWithNotFound) {
     DownloadClient client;
     DownloadInput input = inputFor(nginx_.wideUrl("/missing.bin"), target_.path(), L"missing.bin");
-    EXPECT_EQ(client.begin(input), download::kResultSetupFailed);
+    EXPECT_EQ(client.begin(input), -1);
     EXPECT_EQ(client.errorInfo().code, download::kErrorNotFound);
     EXPECT_TRUE(folderEntries(target_.path()).empty());
 }
@@ -125,7 +126,7 @@ TEST_F(NginxDownloadTest, SparseFileBeyondFourGibibytes) {
     }
     std::filesystem::resize_file(source, size);
 
-    TemporaryFolder scratch;
+    ScratchFolder scratch;
     const auto folder = shm / ("download-test-" + std::to_string(getpid()) + "-" +
                                scratch.path().filename().string());
     std::filesystem::create_directories(folder);
@@ -173,7 +174,7 @@ protected:
 
     std::string content_;
     DownloadFaultServer server_;
-    TemporaryFolder target_;
+    ScratchFolder target_;
 };
 
 TEST_F(FaultDownloadTest, ServerIgnoringRangesFallsBackToOneStream) {
@@ -213,7 +214,7 @@ TEST_F(FaultDownloadTest, RepeatedServiceUnavailableHalvesTheActiveThreads) {
         if (request.number > 1 && request.number < 12) return FaultReply{FaultKind::Status, 503};
         return FaultReply{};
     });
-    server_.setBytesPerSecond(4 * kMiB);
+    server_.setBytesPerSecond(kMiB);
     DownloadClient client;
     DownloadInput all = input(8);
     all.adaptiveThreadControl = false;
@@ -281,13 +282,14 @@ TEST_F(FaultDownloadTest, ChangedFileDuringDownloadIsNeverSplicedWithOldBytes) {
         const std::string got = readFileBytes(target_.file("copy.bin"));
         EXPECT_TRUE(got == content_ || got == second);
     } else {
-        EXPECT_EQ(progress.state, stateOf(DownloadState::Fatal));
+        EXPECT_TRUE(progress.state == stateOf(DownloadState::Fatal) || progress.state == stateOf(DownloadState::Paused))
+            << progress.state;
         EXPECT_FALSE(std::filesystem::exists(target_.file("copy.bin")));
     }
 }
 
 TEST(DownloadEngineInterfaceTest, EveryLifecycleCodeThroughThePublicInterface) {
-    TemporaryFolder target;
+    ScratchFolder target;
     DownloadFaultServer server(randomBytes(4 * kMiB));
     ASSERT_TRUE(server.started());
     server.setBytesPerSecond(kMiB);

@@ -8,7 +8,8 @@
 
 #include "DownloadClient.h"
 #include "support/DownloadFaultServer.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using testing_support::FaultKind;
 using testing_support::FaultReply;
 using testing_support::FaultRequest;
 using testing_support::readFileBytes;
-using testing_support::TemporaryFolder;
+using testing_support::ScratchFolder;
 
 constexpr size_t kMiB = 1048576;
 
@@ -33,7 +34,7 @@ TEST(DownloadLifecycleThreadTest, CloseRightAfterStart) {
     DownloadFaultServer server(randomBytes(4 * kMiB));
     ASSERT_TRUE(server.started());
     for (int round = 0; round < 8; ++round) {
-        TemporaryFolder target;
+        ScratchFolder target;
         DownloadLibraryRef library = nullptr;
         FileDownloaderHandle handle = nullptr;
         ASSERT_EQ(initFileDownloaderLib(&library), 0);
@@ -54,7 +55,7 @@ TEST(DownloadLifecycleThreadTest, ReleaseTheLibraryWhileAnotherHandleDownloads) 
     DownloadFaultServer server(content);
     ASSERT_TRUE(server.started());
     server.setBytesPerSecond(4 * kMiB);
-    TemporaryFolder target;
+    ScratchFolder target;
     DownloadLibraryRef library = nullptr;
     FileDownloaderHandle handle = nullptr;
     ASSERT_EQ(initFileDownloaderLib(&library), 0);
@@ -93,7 +94,7 @@ TEST(DownloadLifecycleThreadTest, FiveHandlesIntoOneFolderAtOnce) {
         servers.push_back(std::make_unique<DownloadFaultServer>(contents.back()));
         ASSERT_TRUE(servers.back()->started());
     }
-    TemporaryFolder target;
+    ScratchFolder target;
     std::vector<std::thread> clients;
     std::atomic<int> completed{0};
     for (uint32_t i = 0; i < 5; ++i) {
@@ -124,7 +125,7 @@ TEST(DownloadLifecycleThreadTest, StopWhileAFatalErrorIsBeingDecided) {
             if (request.number > 1) return FaultReply{FaultKind::Status, 404};
             return FaultReply{};
         });
-        TemporaryFolder target;
+        ScratchFolder target;
         DownloadClient client;
         ASSERT_EQ(client.begin(inputFor(server.url(), target.path(), L"copy.bin", 2, 262144)), 0);
         std::this_thread::sleep_for(milliseconds(100 + round * 90));
@@ -155,7 +156,7 @@ TEST(DownloadLifecycleThreadTest, StopIsPromptInEveryPhase) {
             if (request.number > 1 || single) return reply;
             return FaultReply{};
         });
-        TemporaryFolder target;
+        ScratchFolder target;
         DownloadClient client;
         DownloadInput input = inputFor(server.url(), target.path(), L"copy.bin", 4, 262144);
         input.preference.singleStreamWithoutSizeQuery = phase.singleStream;

@@ -154,8 +154,11 @@ void DownloadFaultServer::serve(int connection) {
             const size_t lineEnd = head.find("\r\n", lineStart);
             const std::string line = head.substr(lineStart, lineEnd - lineStart);
             const size_t colon = line.find(':');
-            if (colon != std::string::npos && lower(line.substr(0, colon)) == "range") {
-                request.range = line.substr(line.find_first_not_of(' ', colon + 1));
+            if (colon != std::string::npos) {
+                const std::string name = lower(line.substr(0, colon));
+                const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+                if (name == "range") request.range = value;
+                if (name == "if-range") request.ifRange = value;
             }
             lineStart = lineEnd;
         }
@@ -173,14 +176,20 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
     std::string eTag;
     FaultReply reply;
     const bool isGet = request.method == "GET";
+    FaultRule rule;
+    {
+        std::lock_guard guard(lock_);
+        rule = rule_;
+        if (isGet) request.number = ++getCount_;
+    }
+    // Outside the lock: a rule may change the server's content.
+    if (isGet && rule) reply = rule(request);
     {
         std::lock_guard guard(lock_);
         content = content_;
         eTag = eTag_;
-        if (isGet) request.number = ++getCount_;
         request.hasRange = !request.range.empty() &&
                            parseRange(request.range, content.size(), request.rangeStart, request.rangeEnd);
-        if (isGet && rule_) reply = rule_(request);
         requests_.push_back(request);
     }
     std::string headers;
@@ -198,7 +207,10 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
     uint64_t start = 0;
     uint64_t length = content.size();
     int status = 200;
-    if (request.hasRange && reply.kind != FaultKind::IgnoreRange) {
+    // A validator that no longer names this version turns a range request into one for the whole file.
+    const bool validatorHolds = request.ifRange.empty() || request.ifRange == eTag ||
+                                request.ifRange == "Mon, 01 Jan 2024 00:00:00 GMT";
+    if (request.hasRange && reply.kind != FaultKind::IgnoreRange && validatorHolds) {
         status = 206;
         start = request.rangeStart;
         length = request.rangeEnd - request.rangeStart + 1;

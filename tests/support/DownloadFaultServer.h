@@ -19,6 +19,7 @@ struct FaultRequest {
     std::string method;
     std::string path;
     std::string range;  // the Range header, empty when none
+    std::string ifRange;
     uint64_t rangeStart = 0;
     uint64_t rangeEnd = 0;  // inclusive
     bool hasRange = false;
@@ -34,6 +35,9 @@ enum class FaultKind {
 };
 
 struct FaultReply {
+    FaultReply() = default;
+    FaultReply(FaultKind kind, int status = 0, std::string retryAfter = {}) // NOLINT: brace-built in tables
+        : kind(kind), status(status), retryAfter(std::move(retryAfter)) {}
     FaultKind kind = FaultKind::Normal;
     int status = 0;
     std::string retryAfter;
