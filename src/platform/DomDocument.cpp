@@ -344,9 +344,11 @@ bool DomDocument::acceptParsed(bool parsed) {
     return false;
 }
 
-bool DomDocument::loadXML(std::string_view text) {
+bool DomDocument::loadXML(std::string text) {
     holder_ = nullptr;
-    return acceptParsed(document_->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8));
+    text_ = std::move(text);
+    return acceptParsed(
+        document_->load_buffer_inplace(text_.data(), text_.size(), kParseOptions, pugi::encoding_utf8));
 }
 
 bool DomDocument::load(const std::filesystem::path& path) {

@@ -125,7 +125,8 @@ class DomDocument {
 
     // Parses UTF-8 text into this (fresh) document. Refuses what the native DOM refuses: malformed XML,
     // no root element, two root elements, text outside the root.
-    [[nodiscard]] bool loadXML(std::string_view text);
+    // The document keeps the text and parses it in place.
+    [[nodiscard]] bool loadXML(std::string text);
     // The DOM's own load of a file: the encoding from its byte-order mark or declaration.
     [[nodiscard]] bool load(const std::filesystem::path& path);
 
@@ -149,6 +150,7 @@ class DomDocument {
     [[nodiscard]] pugi::xml_node_struct* removedHolder();
     [[nodiscard]] bool isRemoved(pugi::xml_node_struct* node) const;
 
+    std::string text_;  // the parsed text, which the document's names and values point into
     std::unique_ptr<pugi::xml_document> document_;
     pugi::xml_node_struct* holder_ = nullptr;  // null until a node was removed
 };
