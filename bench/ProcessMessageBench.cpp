@@ -15,23 +15,6 @@ constexpr wchar_t kStartupXml[] =
     L"<CommandLineArguments><appletID>LobbyPanel_BL</appletID><appletVersion>1.0</appletVersion>"
     L"<appletInstanceID>bench</appletInstanceID><appletDIR>/opt/lobby</appletDIR></CommandLineArguments>";
 
-RawMessage recordFor(const wchar_t* name) {
-    RawMessage record{};
-    record.version = 2;
-    record.type = L"Applet";
-    record.targetID = L"LobbyPanel_BL";
-    record.targetVersion = L"1.0";
-    record.targetInstanceID = L"bench";
-    record.sourceID = L"K5Container_BL";
-    record.sourceVersion = L"1.0";
-    record.sourceInstanceID = L"";
-    record.name = name;
-    record.payload = L"<proxy-preferences><changed>true</changed></proxy-preferences>";
-    record.flagB = 1;
-    record.extendedInfo = L"";
-    return record;
-}
-
 void roundTrips(benchmark::State& state, const wchar_t* name, bool withLog) {
     emulator::ContainerEmulator host;
     std::string error;
@@ -45,7 +28,11 @@ void roundTrips(benchmark::State& state, const wchar_t* name, bool withLog) {
         state.SkipWithError("initialize failed");
         return;
     }
-    const RawMessage record = recordFor(name);
+    emulator::Delivery delivery;
+    delivery.sourceID = L"K5Container_BL";
+    delivery.name = name;
+    delivery.payload = L"<proxy-preferences><changed>true</changed></proxy-preferences>";
+    const RawMessage record = emulator::recordOf(delivery);
     const LobbyProcessMessageFunction processMessage = host.processMessageExport();
     for (auto _ : state) {
         ReplyReleaseFn release = nullptr;

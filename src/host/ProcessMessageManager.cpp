@@ -42,7 +42,7 @@ int32_t ProcessMessageManager::initialize(const std::wstring& startupXml, const 
     if (hostCallbacks != nullptr) {
         callbackBlock_ = {hostCallbacks->send, hostCallbacks->log, hostCallbacks->third, hostCallbacks->fourth};
     }
-    orra::setUtilitySink(callbackBlock_.log, nullptr);
+    orra::setUtilitySink(hostCallbacks != nullptr ? hostCallbacks->log : nullptr, nullptr);
 
     XMLParser parser;
     if (parser.initWithXMLString(startupXml)) {

@@ -11,9 +11,18 @@
 #include <vector>
 
 struct XmlElementSpec {
+    using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
+
+    XmlElementSpec(std::wstring elementName, std::wstring elementText = {}, Attributes elementAttributes = {},
+                   std::vector<XmlElementSpec> elementChildren = {})
+        : name(std::move(elementName)),
+          text(std::move(elementText)),
+          attributes(std::move(elementAttributes)),
+          children(std::move(elementChildren)) {}
+
     std::wstring name;
     std::wstring text;
-    std::vector<std::pair<std::wstring, std::wstring>> attributes;
+    Attributes attributes;
     std::vector<XmlElementSpec> children;
 };
 

@@ -9,6 +9,7 @@
 
 #include "emulator/ContainerEmulator.h"
 #include "host/CallbackBlock.h"
+#include "support/SentRoute.h"
 #include "support/XmlFields.h"
 
 namespace testing_support {

@@ -7,6 +7,7 @@
 namespace {
 
 using testing_support::parseRoot;
+using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class ContainerClientTest : public testing_support::ClientFixture {
@@ -23,13 +24,7 @@ TEST_F(ContainerClientTest, NewAlertIsWrittenWithItsDefaultsAndThisClientAsRecei
     AlertData alert;
     EXPECT_TRUE(client.showAlert(alert));
     const emulator::SentMessage sent = lastSent();
-    EXPECT_EQ(sent.type, L"Applet");
-    EXPECT_EQ(sent.targetID, L"K5Container_BL");
-    EXPECT_EQ(sent.targetVersion, L"1.0");
-    EXPECT_EQ(sent.sourceInstanceID, L"i-3");
-    EXPECT_EQ(sent.name, L"ShowAlert");
-    EXPECT_EQ(sent.isAsync, 0);
-    EXPECT_EQ(sent.flagC, 0);
+    EXPECT_EQ(routeOf(sent), L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 i-3: ShowAlert, isAsync 0, flagC 0");
     const auto payload = parseRoot(sent.payload);
     EXPECT_EQ(payload.name, "AlertData");
     EXPECT_EQ(payload.children, (XmlPairs{{"showIcon", "false"},

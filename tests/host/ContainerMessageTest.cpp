@@ -4,26 +4,28 @@
 
 #include "host/HandlerResult.h"
 #include "host/ReplyMarshal.h"
+#include "emulator/ContainerEmulator.h"
 
 namespace {
 
+// A record whose every field differs from a new message's; its texts live as long as the process.
 RawMessage fullRecord(uint32_t version) {
-    RawMessage record{};
+    static const emulator::Delivery delivery = [] {
+        emulator::Delivery filled;
+        filled.targetInstanceID = L"i-1";
+        filled.sourceVersion = L"2.0";
+        filled.sourceInstanceID = L"i-2";
+        filled.name = L"ShowView";
+        filled.payload = L"<view/>";
+        filled.extendedInfo = L"extended";
+        filled.isAsync = 1;
+        filled.flagB = 0;
+        filled.flagC = 7;
+        filled.flagD = 9;
+        return filled;
+    }();
+    RawMessage record = emulator::recordOf(delivery);
     record.version = version;
-    record.type = L"Applet";
-    record.targetID = L"LobbyPanel_BL";
-    record.targetVersion = L"1.0";
-    record.targetInstanceID = L"i-1";
-    record.sourceID = L"LobbyPanel_UI";
-    record.sourceVersion = L"2.0";
-    record.sourceInstanceID = L"i-2";
-    record.name = L"ShowView";
-    record.payload = L"<view/>";
-    record.isAsync = 1;
-    record.flagB = 0;
-    record.flagC = 7;
-    record.extendedInfo = L"extended";
-    record.flagD = 9;
     return record;
 }
 

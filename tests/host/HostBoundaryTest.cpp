@@ -18,23 +18,6 @@ using testing_support::LoadedPanel;
 
 int32_t neverCalled(const wchar_t*) { return 0; }
 
-// A record the test owns, for calls of the export that bypass the emulator's own record building.
-RawMessage recordFor(const wchar_t* name, const wchar_t* payload, uint32_t version = 2) {
-    RawMessage record{};
-    record.version = version;
-    record.type = L"Applet";
-    record.targetID = L"LobbyPanel_BL";
-    record.targetVersion = L"1.0";
-    record.targetInstanceID = L"";
-    record.sourceID = L"K5Container_BL";
-    record.sourceVersion = L"1.0";
-    record.sourceInstanceID = L"";
-    record.name = name;
-    record.payload = payload;
-    record.flagB = 1;
-    record.extendedInfo = L"";
-    return record;
-}
 
 class HostBoundaryTest : public LoadedPanel {};
 
@@ -87,7 +70,8 @@ TEST_F(HostBoundaryTest, UnknownMessageGetsEmptyReplyWithoutReleaseAndIsLogged) 
 
 TEST_F(HostBoundaryTest, TextReplyIsAHeapCopyThatReleaseReplyFrees) {
     start();
-    const RawMessage record = recordFor(L"proxyCredentialsUpdated", L"<x/>");
+    const emulator::Delivery delivery = message(L"proxyCredentialsUpdated", L"<x/>");
+    const RawMessage record = emulator::recordOf(delivery);
     ReplyReleaseFn first = nullptr;
     ReplyReleaseFn second = nullptr;
     const wchar_t* firstReply = host.processMessageExport()(&record, &first);
@@ -112,7 +96,8 @@ TEST_F(HostBoundaryTest, LibraryOwnedReplyIsReturnedAsItIs) {
 
 TEST_F(HostBoundaryTest, NullReleaseSlotIsTolerated) {
     start();
-    const RawMessage record = recordFor(L"proxyCredentialsUpdated", L"");
+    const emulator::Delivery delivery = message(L"proxyCredentialsUpdated");
+    const RawMessage record = emulator::recordOf(delivery);
     EXPECT_STREQ(host.processMessageExport()(&record, nullptr), L"Success");
     RawMessage broken = record;
     broken.name = nullptr;
@@ -124,7 +109,9 @@ TEST_F(HostBoundaryTest, VersionOneRecordIsReadOnlyUpToItsEnd) {
     // A record of version 1 allocated at its own size: reading extendedInfo or flagD would overflow it,
     // which the sanitizer build reports.
     auto storage = std::make_unique<unsigned char[]>(RAW_MESSAGE_VERSION1_SIZE);
-    RawMessage full = recordFor(L"OnUIQuit", L"", 1);
+    emulator::Delivery delivery = message(L"OnUIQuit");
+    delivery.version = 1;
+    RawMessage full = emulator::recordOf(delivery);
     std::memcpy(storage.get(), &full, RAW_MESSAGE_VERSION1_SIZE);
     ReplyReleaseFn slot = nullptr;
     EXPECT_STREQ(host.processMessageExport()(reinterpret_cast<const RawMessage*>(storage.get()), &slot), L"0");
@@ -188,7 +175,8 @@ TEST_F(HostBoundaryTest, HostWithoutSendFunctionLeavesTheLibraryWorking) {
     EXPECT_TRUE(host.sentMessages().empty());
 }
 
-std::set<std::string> exportedFunctions() {
+// Every symbol the library defines in its dynamic table, of any kind.
+std::set<std::string> exportedSymbols() {
     std::set<std::string> names;
     const std::string command = std::string("nm -D --defined-only '") + LOBBY_PANEL_LIBRARY_PATH + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
@@ -197,13 +185,13 @@ std::set<std::string> exportedFunctions() {
     while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
         std::istringstream fields(line);
         std::string address, type, name;
-        if (fields >> address >> type >> name && (type == "T" || type == "W" || type == "i")) names.insert(name);
+        if (fields >> address >> type >> name) names.insert(name);
     }
     return names;
 }
 
 TEST(HostExportsTest, LibraryExportsExactlyItsThreeEntryPoints) {
-    EXPECT_EQ(exportedFunctions(), (std::set<std::string>{"finalize", "initialize", "processMessage"}));
+    EXPECT_EQ(exportedSymbols(), (std::set<std::string>{"finalize", "initialize", "processMessage"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace {
 
+using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class PrefsClientTest : public testing_support::ClientFixture {
@@ -44,13 +45,8 @@ TEST_F(PrefsClientTest, GetValueAsksWithTheFieldsInOrder) {
     std::wstring value;
     EXPECT_TRUE(client.getPrefValue(L"k", L"1", value));
     EXPECT_EQ(value, L"0");
-    const emulator::SentMessage sent = lastSent();
-    EXPECT_EQ(sent.type, L"Applet");
-    EXPECT_EQ(sent.targetID, L"K5Prefs_CoreExt");
-    EXPECT_EQ(sent.targetVersion, L"1.0");
-    EXPECT_EQ(sent.sourceID, L"LobbyPanel_BL");
-    EXPECT_EQ(sent.name, L"GetValue");
-    EXPECT_EQ(sent.isAsync, 0);
+    EXPECT_EQ(routeOf(lastSent()),
+              L"Applet to K5Prefs_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: GetValue, isAsync 0, flagC 0");
     EXPECT_EQ(lastPayload().name, "k5prefs");
     EXPECT_EQ(lastPayload().children,
               (XmlPairs{{"appID", "com.quillon.qsl"}, {"key", "k"}, {"default", "1"}, {"encrypted", "false"}}));

@@ -211,22 +211,19 @@ TestProcessor& exportedProcessor() {
 }
 ProcessMessageManager& exportedProcessorBase() { return exportedProcessor(); }
 
-RawMessage recordNamed(const wchar_t* name, const wchar_t* targetInstanceID = L"") {
-    static const wchar_t kEmpty[] = L"";
-    RawMessage record{};
-    record.version = 2;
-    record.type = L"Applet";
-    record.targetID = record.targetVersion = record.sourceID = record.sourceVersion = record.sourceInstanceID = kEmpty;
-    record.targetInstanceID = targetInstanceID;
-    record.name = name;
-    record.payload = L"<p/>";
-    return record;
+emulator::Delivery deliveryNamed(const wchar_t* name, const wchar_t* targetInstanceID = L"") {
+    emulator::Delivery delivery;
+    delivery.targetInstanceID = targetInstanceID;
+    delivery.name = name;
+    delivery.payload = L"<p/>";
+    return delivery;
 }
 
 TEST(AppletEntryPointsTest, HandlerThatThrowsIsLoggedAndAnsweredFailure) {
     testing_support::LogCapture log;
     ProcessMessageManager::registerPayloadHandler<TestProcessor>(L"Throws", &TestProcessor::throwing);
-    const RawMessage record = recordNamed(L"Throws");
+    const emulator::Delivery delivery = deliveryNamed(L"Throws");
+    const RawMessage record = emulator::recordOf(delivery);
     ReplyReleaseFn slot = nullptr;
     EXPECT_STREQ(processAppletMessage(&exportedProcessorBase, &record, &slot), L"Failure");
     EXPECT_EQ(slot, nullptr);
@@ -244,13 +241,15 @@ TEST(AppletEntryPointsTest, RegisteredInstanceIsDispatchedToItsOwnProcessor) {
     ProcessMessageManager::processorRegistry()[L"instance-x"] = std::move(registered);
 
     ReplyReleaseFn slot = nullptr;
-    const RawMessage toRegistered = recordNamed(L"Who", L"instance-x");
+    const emulator::Delivery registeredDelivery = deliveryNamed(L"Who", L"instance-x");
+    const RawMessage toRegistered = emulator::recordOf(registeredDelivery);
     const wchar_t* reply = processAppletMessage(&exportedProcessorBase, &toRegistered, &slot);
     EXPECT_STREQ(reply, L"registered payload <p/>");
     ASSERT_NE(slot, nullptr);
     slot(reply);
 
-    const RawMessage toPanel = recordNamed(L"Who", L"instance-y");
+    const emulator::Delivery panelDelivery = deliveryNamed(L"Who", L"instance-y");
+    const RawMessage toPanel = emulator::recordOf(panelDelivery);
     reply = processAppletMessage(&exportedProcessorBase, &toPanel, &slot);
     EXPECT_STREQ(reply, L"processor payload <p/>");
     slot(reply);

@@ -7,6 +7,7 @@
 namespace {
 
 using testing_support::parseChild;
+using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class TrayClientTest : public testing_support::ClientFixture {
@@ -27,14 +28,8 @@ TEST_F(TrayClientTest, TrayNotificationIsWrittenInOrderToTheTrayExtension) {
     notification.contextHasLocalizationInfo = true;
     EXPECT_EQ(client.showTrayNotification(notification), L"shown");
 
-    const emulator::SentMessage sent = lastSent();
-    EXPECT_EQ(sent.type, L"Applet");
-    EXPECT_EQ(sent.targetID, L"TrayNotificationManager_CoreExt");
-    EXPECT_EQ(sent.targetVersion, L"1.0");
-    EXPECT_EQ(sent.name, L"ShowTrayNotification");
-    EXPECT_EQ(sent.isAsync, 1);
-    EXPECT_EQ(sent.flagC, 0);
-    EXPECT_EQ(sent.sourceInstanceID, L"i-3");
+    EXPECT_EQ(routeOf(lastSent()), L"Applet to TrayNotificationManager_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: "
+                                   L"ShowTrayNotification, isAsync 1, flagC 0");
     EXPECT_EQ(lastPayload().name, "TrayNotificationData");
     EXPECT_EQ(lastPayload().children, (XmlPairs{{"iconType", "app"},
                                                 {"title", "t"},
@@ -76,12 +71,9 @@ TEST_F(TrayClientTest, RemovalCarriesTheCallersPayload) {
 TEST_F(TrayClientTest, CommandCenterMessageGoesToItsTargetUnlessUnnamed) {
     EXPECT_TRUE(client.sendCommandCenterMessage(L"QSLC.CmdCntr.registerMsg", L"<r/>", L"CmdCntr_CoreExt", L"1.0",
                                                 L"cc-1"));
-    const emulator::SentMessage sent = lastSent();
-    EXPECT_EQ(sent.type, L"CmdCtr");
-    EXPECT_EQ(sent.targetID, L"CmdCntr_CoreExt");
-    EXPECT_EQ(sent.targetInstanceID, L"cc-1");
-    EXPECT_EQ(sent.isAsync, 1);
-    EXPECT_EQ(sent.sourceID, L"LobbyPanel_BL");
+    EXPECT_EQ(routeOf(lastSent()),
+              L"CmdCtr to CmdCntr_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: QSLC.CmdCntr.registerMsg, isAsync 1, flagC 0");
+    EXPECT_EQ(lastSent().targetInstanceID, L"cc-1");
 
     EXPECT_FALSE(client.sendCommandCenterMessage(L"", L"<r/>", L"CmdCntr_CoreExt", L"1.0", L""));
     EXPECT_EQ(host.sentMessages().size(), 1u);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/LoadedPanel.h"
+#include "support/SentRoute.h"
 #include "support/XmlFields.h"
 
 namespace {
 
 using testing_support::parseRoot;
+using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class LobbyAppBLMessageProcessorTest : public testing_support::LoadedPanel {
@@ -24,9 +26,7 @@ protected:
 TEST_F(LobbyAppBLMessageProcessorTest, InitializeBindsTheAppsPanelsProperties) {
     start();
     const emulator::SentMessage bind = sentNamed(L"RegisterProperties");
-    EXPECT_EQ(bind.type, L"Core");
-    EXPECT_EQ(bind.targetID, L"");
-    EXPECT_EQ(bind.isAsync, 1);
+    EXPECT_EQ(routeOf(bind), L"Core to   from LobbyPanel_BL 1.0 instance-7: RegisterProperties, isAsync 1, flagC 0");
     const auto payload = parseRoot(bind.payload);
     EXPECT_EQ(payload.name, "propertyBindings");
     EXPECT_EQ(payload.attributes, (XmlPairs{{"targetID", "LobbyPanel_BL"},
@@ -52,8 +52,7 @@ TEST_F(LobbyAppBLMessageProcessorTest, FinalizeAsksTheCoreToUnloadTheUIApplet) {
     start();
     ASSERT_EQ(host.finalize(L"ignored"), 1);
     const emulator::SentMessage unload = sentNamed(L"UnloadApplet");
-    EXPECT_EQ(unload.type, L"Core");
-    EXPECT_EQ(unload.isAsync, 0);
+    EXPECT_EQ(routeOf(unload), L"Core to   from LobbyPanel_BL 1.0 instance-7: UnloadApplet, isAsync 0, flagC 0");
     const auto payload = parseRoot(unload.payload);
     EXPECT_EQ(payload.name, "applet");
     EXPECT_EQ(payload.attributes, (XmlPairs{{"appletID", "LobbyPanel_UI"}, {"appletVersion", "1.0"}}));

@@ -20,8 +20,10 @@ void driveLibraryClients(ContainerEmulator& emulator) {
 
     ContainerClient container({kPanel.id, kPanel.version, kPanel.instanceId, L"K5Container_BL", L"1.0", L""},
                               &callbacks, true);
-    emulator.addNote(L"The container client: badge, icon, alert, jump URL (its proxy password is masked), profile, "
-                     L"proxy credentials, configuration.");
+    emulator.addNote(L"The requests of the library's clients, made here by the emulator program, which links the "
+                     L"clients' code, until the panel's handlers that make them arrive. First the container client: "
+                     L"badge, icon, alert, jump URL (its proxy password is masked), profile, proxy credentials, "
+                     L"configuration.");
     emulator.addNote(L"sendUpdateDock -> " + outcome(container.sendUpdateDock({true, 3})));
     emulator.addNote(L"changeNotificationIcon -> " + outcome(container.changeNotificationIcon({2, true, 3})));
     AlertData alert;

@@ -13,30 +13,6 @@ std::atomic<ContainerEmulator*> currentHost{nullptr};
 
 std::wstring textOf(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
 
-// The record of a delivery points into the delivery's own texts; a field named as missing stays none.
-RawMessage recordOf(const Delivery& delivery) {
-    const auto pointer = [&](const wchar_t* field, const std::wstring& text) -> const wchar_t* {
-        return delivery.missing.count(field) ? nullptr : text.c_str();
-    };
-    RawMessage record{};
-    record.version = delivery.version;
-    record.type = pointer(L"type", delivery.type);
-    record.targetID = pointer(L"targetID", delivery.targetID);
-    record.targetVersion = pointer(L"targetVersion", delivery.targetVersion);
-    record.targetInstanceID = pointer(L"targetInstanceID", delivery.targetInstanceID);
-    record.sourceID = pointer(L"sourceID", delivery.sourceID);
-    record.sourceVersion = pointer(L"sourceVersion", delivery.sourceVersion);
-    record.sourceInstanceID = pointer(L"sourceInstanceID", delivery.sourceInstanceID);
-    record.name = pointer(L"name", delivery.name);
-    record.payload = pointer(L"payload", delivery.payload);
-    record.isAsync = delivery.isAsync;
-    record.flagB = delivery.flagB;
-    record.flagC = delivery.flagC;
-    record.extendedInfo = pointer(L"extendedInfo", delivery.extendedInfo);
-    record.flagD = delivery.flagD;
-    return record;
-}
-
 SentMessage sentOf(const RawMessage& message) {
     SentMessage sent;
     sent.version = message.version;
@@ -70,6 +46,30 @@ bool findExport(void* library, const char* name, Function& function, std::string
 }
 
 }  // namespace
+
+// A field named as missing stays none.
+RawMessage recordOf(const Delivery& delivery) {
+    const auto pointer = [&](const wchar_t* field, const std::wstring& text) -> const wchar_t* {
+        return delivery.missing.count(field) ? nullptr : text.c_str();
+    };
+    RawMessage record{};
+    record.version = delivery.version;
+    record.type = pointer(L"type", delivery.type);
+    record.targetID = pointer(L"targetID", delivery.targetID);
+    record.targetVersion = pointer(L"targetVersion", delivery.targetVersion);
+    record.targetInstanceID = pointer(L"targetInstanceID", delivery.targetInstanceID);
+    record.sourceID = pointer(L"sourceID", delivery.sourceID);
+    record.sourceVersion = pointer(L"sourceVersion", delivery.sourceVersion);
+    record.sourceInstanceID = pointer(L"sourceInstanceID", delivery.sourceInstanceID);
+    record.name = pointer(L"name", delivery.name);
+    record.payload = pointer(L"payload", delivery.payload);
+    record.isAsync = delivery.isAsync;
+    record.flagB = delivery.flagB;
+    record.flagC = delivery.flagC;
+    record.extendedInfo = pointer(L"extendedInfo", delivery.extendedInfo);
+    record.flagD = delivery.flagD;
+    return record;
+}
 
 ContainerEmulator::ContainerEmulator() {
     callbacks_.send = &ContainerEmulator::hostSend;

@@ -22,9 +22,9 @@
 
 namespace emulator {
 
-// A message the library sent, as the host's send function received it, with the reply the host gave.
-struct SentMessage {
-    uint32_t version = 0;
+// The fields of a boundary record as owned texts.
+struct MessageFields {
+    uint32_t version = 2;
     std::wstring type;
     std::wstring targetID;
     std::wstring targetVersion;
@@ -36,9 +36,13 @@ struct SentMessage {
     std::wstring payload;
     std::wstring extendedInfo;
     uint8_t isAsync = 0;
-    uint8_t flagB = 0;
+    uint8_t flagB = 1;
     uint8_t flagC = 0;
     uint8_t flagD = 0;
+};
+
+// A message the library sent, as the host's send function received it, with the reply the host gave.
+struct SentMessage : MessageFields {
     std::optional<std::wstring> reply;  // none when the host answered none
 };
 
@@ -49,25 +53,21 @@ struct LogLine {
     std::wstring text;
 };
 
-// A message for the library. Fields named in `missing` go out as none pointers.
-struct Delivery {
-    uint32_t version = 2;
-    std::wstring type = L"Applet";
-    std::wstring targetID = L"LobbyPanel_BL";
-    std::wstring targetVersion = L"1.0";
-    std::wstring targetInstanceID;
-    std::wstring sourceID = L"LobbyPanel_UI";
-    std::wstring sourceVersion = L"1.0";
-    std::wstring sourceInstanceID;
-    std::wstring name;
-    std::wstring payload;
-    std::wstring extendedInfo;
-    uint8_t isAsync = 0;
-    uint8_t flagB = 1;
-    uint8_t flagC = 0;
-    uint8_t flagD = 0;
+// A message for the library, by default an applet's message to the panel. Fields named in `missing` go
+// out as none pointers.
+struct Delivery : MessageFields {
+    Delivery() {
+        type = L"Applet";
+        targetID = L"LobbyPanel_BL";
+        targetVersion = L"1.0";
+        sourceID = L"LobbyPanel_UI";
+        sourceVersion = L"1.0";
+    }
     std::set<std::wstring> missing;
 };
+
+// The record of a delivery; it points into the delivery's texts, so it is valid while the delivery lives.
+[[nodiscard]] RawMessage recordOf(const Delivery& delivery);
 
 // What processMessage answered: the reply's text, pointer and whether a release function came with it.
 struct DeliveryReply {

@@ -35,9 +35,9 @@ std::wstring maskMatches(const std::wstring& text, const std::wregex& pattern, i
 }  // namespace
 
 std::wstring maskSecrets(const std::wstring& text) {
-    static const std::wregex element(LR"(<([A-Za-z_][-\w.:]*)(?:\s[^>]*)?>([^<]*)</\1\s*>)");
-    static const std::wregex attribute(LR"(([A-Za-z_][-\w.:]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))");
-    static const std::wregex member(LR"("([^"]+)"\s*:\s*"((?:[^"\\]|\\.)*)")");
+    static const std::wregex element(LR"re(<([A-Za-z_][-\w.:]*)(?:\s[^>]*)?>([^<]*)</\1\s*>)re");
+    static const std::wregex attribute(LR"re(([A-Za-z_][-\w.:]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re");
+    static const std::wregex member(LR"re("([^"]+)"\s*:\s*"((?:[^"\\]|\\.)*)")re");
     std::wstring masked = maskMatches(text, element, 1, 2);
     masked = maskMatches(masked, attribute, 1, 2);
     masked = maskMatches(masked, attribute, 1, 3);

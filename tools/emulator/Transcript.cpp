@@ -37,10 +37,10 @@ std::wstring readable(const std::wstring& text) {
 
 // A labelled field; a text of several lines continues under the label.
 void field(std::wostringstream& out, const wchar_t* label, const std::wstring& text) {
-    out << L"    " << label << L": ";
+    out << L"    " << label << L":";
     const std::wstring shown = maskSecrets(readable(text));
     if (shown.find(L'\n') == std::wstring::npos) {
-        out << shown << L"\n";
+        out << L" " << shown << L"\n";
         return;
     }
     out << L"\n";
