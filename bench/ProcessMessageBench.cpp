@@ -23,7 +23,8 @@ void roundTrips(benchmark::State& state, const wchar_t* name, bool withLog) {
         return;
     }
     host.setKeepLogLines(false);
-    if (!withLog) host.callbacks().log = nullptr;
+    if (!withLog)
+        host.callbacks().log = nullptr;
     if (host.initialize(kStartupXml) != 1) {
         state.SkipWithError("initialize failed");
         return;
@@ -38,7 +39,8 @@ void roundTrips(benchmark::State& state, const wchar_t* name, bool withLog) {
         ReplyReleaseFn release = nullptr;
         const wchar_t* reply = processMessage(&record, &release);
         benchmark::DoNotOptimize(reply);
-        if (release != nullptr) release(reply);
+        if (release != nullptr)
+            release(reply);
     }
     state.counters["round_trips_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -46,13 +48,17 @@ void roundTrips(benchmark::State& state, const wchar_t* name, bool withLog) {
 }
 
 // The handler logs its payload at DEBUG; the host's log function counts the line.
-void BM_ProcessMessageSuccessReply(benchmark::State& state) { roundTrips(state, L"proxyCredentialsUpdated", true); }
+void BM_ProcessMessageSuccessReply(benchmark::State& state) {
+    roundTrips(state, L"proxyCredentialsUpdated", true);
+}
 // The same with a host that gave no log function.
 void BM_ProcessMessageSuccessReplyNoLog(benchmark::State& state) {
     roundTrips(state, L"proxyCredentialsUpdated", false);
 }
 // A name no handler knows: looked up in both tables, logged, answered with the static empty text.
-void BM_ProcessMessageUnknownName(benchmark::State& state) { roundTrips(state, L"NoSuchMessage", true); }
+void BM_ProcessMessageUnknownName(benchmark::State& state) {
+    roundTrips(state, L"NoSuchMessage", true);
+}
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-ProcessMessageManager& panelProcessor() { return LobbyAppBLMessageProcessor::getInstance(); }
+ProcessMessageManager& panelProcessor() {
+    return LobbyAppBLMessageProcessor::getInstance();
+}
 
 }  // namespace
 
@@ -20,6 +22,8 @@ LOBBY_EXPORT const wchar_t* processMessage(const RawMessage* message, ReplyRelea
     return processAppletMessage(&panelProcessor, message, releaseSlot);
 }
 
-LOBBY_EXPORT int32_t finalize(const wchar_t* text) { return finalizeApplet(&panelProcessor, text); }
+LOBBY_EXPORT int32_t finalize(const wchar_t* text) {
+    return finalizeApplet(&panelProcessor, text);
+}
 
 }  // extern "C"

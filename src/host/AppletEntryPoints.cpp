@@ -15,17 +15,20 @@ constexpr wchar_t kInvalidArguments[] = L"InvalidArguments";
 constexpr wchar_t kFailure[] = L"Failure";
 
 bool hasEveryText(const RawMessage& record) {
-    const wchar_t* const texts[] = {record.type,     record.targetID,      record.targetVersion,
-                                    record.targetInstanceID, record.sourceID, record.sourceVersion,
-                                    record.sourceInstanceID, record.name,     record.payload};
+    const wchar_t* const texts[] = {
+        record.type,     record.targetID,      record.targetVersion,    record.targetInstanceID,
+        record.sourceID, record.sourceVersion, record.sourceInstanceID, record.name,
+        record.payload};
     for (const wchar_t* text : texts) {
-        if (text == nullptr) return false;
+        if (text == nullptr)
+            return false;
     }
     return true;
 }
 
 void clearSlot(ReplyReleaseFn* releaseSlot) {
-    if (releaseSlot != nullptr) *releaseSlot = nullptr;
+    if (releaseSlot != nullptr)
+        *releaseSlot = nullptr;
 }
 
 std::wstring describe(const std::exception_ptr& error) {
@@ -49,7 +52,8 @@ void logCaught(const wchar_t* exportName, const std::wstring& about, const std::
 
 ProcessMessageManager& processorFor(ProcessorAccess processor, const ContainerMessage& message) {
     const ProcessorRegistry& registry = ProcessMessageManager::processorRegistry();
-    if (const auto found = registry.find(message.targetInstanceID); found != registry.end() && found->second) {
+    if (const auto found = registry.find(message.targetInstanceID);
+        found != registry.end() && found->second) {
         return *found->second;
     }
     return processor();
@@ -57,7 +61,8 @@ ProcessMessageManager& processorFor(ProcessorAccess processor, const ContainerMe
 
 }  // namespace
 
-int32_t initializeApplet(ProcessorAccess processor, const wchar_t* startupXml, const HostCallbacks* callbacks) {
+int32_t initializeApplet(ProcessorAccess processor, const wchar_t* startupXml,
+                         const HostCallbacks* callbacks) {
     if (startupXml == nullptr || callbacks == nullptr) {
         return 0;
     }

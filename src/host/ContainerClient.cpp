@@ -16,15 +16,16 @@ constexpr wchar_t kContainerPayload[] = L"<container/>";
 
 }  // namespace
 
-ContainerClient::ContainerClient(ContainerMessageRoute route, const CallbackBlock* callbacks, bool fillReceiver)
+ContainerClient::ContainerClient(ContainerMessageRoute route, const CallbackBlock* callbacks,
+                                 bool fillReceiver)
     : route_(std::move(route)), callbacks_(callbacks), fillReceiver_(fillReceiver) {}
 
-std::wstring ContainerClient::sendRequest(const std::wstring& name, const std::wstring& payload, uint8_t isAsync,
-                                          uint8_t flagC) {
-    ContainerMessage message = makeContainerMessage(
-        route_.messageType.empty() ? L"Applet" : route_.messageType,
-        {route_.sourceID, route_.sourceVersion, route_.sourceInstanceID}, {route_.targetID, route_.targetVersion, {}},
-        name, payload, isAsync);
+std::wstring ContainerClient::sendRequest(const std::wstring& name, const std::wstring& payload,
+                                          uint8_t isAsync, uint8_t flagC) {
+    ContainerMessage message =
+        makeContainerMessage(route_.messageType.empty() ? L"Applet" : route_.messageType,
+                             {route_.sourceID, route_.sourceVersion, route_.sourceInstanceID},
+                             {route_.targetID, route_.targetVersion, {}}, name, payload, isAsync);
     message.flagC = flagC;
     return sendThroughHost(callbacks_, message);
 }
@@ -33,7 +34,9 @@ bool ContainerClient::isTrueReply(const std::wstring& name, const std::wstring& 
     return sendRequest(name, payload, isAsync, 0) == L"true";
 }
 
-bool ContainerClient::showProxyDialog() { return isTrueReply(L"ShowProxyDialog", kContainerPayload, kAsynchronous); }
+bool ContainerClient::showProxyDialog() {
+    return isTrueReply(L"ShowProxyDialog", kContainerPayload, kAsynchronous);
+}
 
 bool ContainerClient::sendUpdateDock(const Dock& dock) {
     return isTrueReply(L"UpdateDock", recordPayload(dock), kAsynchronous);

@@ -21,7 +21,7 @@ struct ContainerMessageRoute {
 };
 
 class ContainerClient {
-public:
+  public:
     // `callbacks` is the processor's block; it must outlive the client.
     ContainerClient(ContainerMessageRoute route, const CallbackBlock* callbacks, bool fillReceiver);
     virtual ~ContainerClient() = default;
@@ -47,7 +47,7 @@ public:
     // The reply goes into `reply` only when it is not empty; true then.
     bool getConfigParams(const std::wstring& payload, std::wstring& reply);
 
-private:
+  private:
     bool isTrueReply(const std::wstring& name, const std::wstring& payload, uint8_t isAsync);
 
     // Fixed at construction.

@@ -2,7 +2,9 @@
 
 namespace {
 
-std::wstring textOf(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+std::wstring textOf(const wchar_t* text) {
+    return text ? std::wstring(text) : std::wstring();
+}
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "host/HostBoundary.h"
 
 class ContainerMessage {
-public:
+  public:
     ContainerMessage();
     // Reads the nine texts and the flags; extendedInfo and flagD only from a record of version 2 on.
     explicit ContainerMessage(const RawMessage& record);
@@ -37,7 +37,7 @@ public:
     uint8_t flagC = 0;
     uint8_t flagD = 0;
 
-private:
+  private:
     // A record that is never copied: a copy of the message must not point into the original's texts.
     struct OwnedRecord {
         RawMessage record{};

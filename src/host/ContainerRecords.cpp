@@ -3,7 +3,10 @@
 #include "utils/StringUtils.h"
 
 XmlElementSpec ReceiverClientInfo::toElement() const {
-    return {L"ActionReceiverClientInfo", {}, {}, {{L"id", id}, {L"version", version}, {L"instanceId", instanceId}}};
+    return {L"ActionReceiverClientInfo",
+            {},
+            {},
+            {{L"id", id}, {L"version", version}, {L"instanceId", instanceId}}};
 }
 
 bool AlertData::toXml(std::wstring& xml) const {
@@ -48,13 +51,17 @@ bool JumpURLRequest::toXml(std::wstring& xml) const {
 
 bool Dock::toXml(std::wstring& xml) const {
     return writeXmlRecord(
-        {L"Dock", {}, {}, {{L"showCount", booleanText(showCount)}, {L"count", StringUtils::intToString(count)}}},
+        {L"Dock",
+         {},
+         {},
+         {{L"showCount", booleanText(showCount)}, {L"count", StringUtils::intToString(count)}}},
         xml);
 }
 
 bool NotificationIconData::toXml(std::wstring& xml) const {
     const wchar_t* icon = codedText(
-        iconType, {{0, L"sync"}, {1, L"syncerror"}, {2, L"badge"}, {3, L"syncpaused"}, {4, L"offline"}}, L"normal");
+        iconType, {{0, L"sync"}, {1, L"syncerror"}, {2, L"badge"}, {3, L"syncpaused"}, {4, L"offline"}},
+        L"normal");
     return writeXmlRecord({L"NotificationIconData",
                            {},
                            {},

@@ -13,11 +13,14 @@ namespace {
 constexpr wchar_t kNamespaceQuery[] = L"//K5Config/config/namespace";
 constexpr wchar_t kLinkQuery[] = L"//K5Config/redirections/hostRedirections/link";
 
-XmlElementSpec prefsRequest(std::initializer_list<XmlElementSpec> fields) { return {L"k5prefs", {}, {}, fields}; }
+XmlElementSpec prefsRequest(std::initializer_list<XmlElementSpec> fields) {
+    return {L"k5prefs", {}, {}, fields};
+}
 
 std::optional<std::wstring> attributeOf(const XMLStringMap& attributes, const wchar_t* name) {
     const auto found = attributes.find(name);
-    if (found == attributes.end()) return std::nullopt;
+    if (found == attributes.end())
+        return std::nullopt;
     return found->second;
 }
 
@@ -26,14 +29,16 @@ std::optional<std::wstring> attributeOf(const XMLStringMap& attributes, const wc
 PrefsClient::PrefsClient(const CallbackBlock* callbacks, PrefsClientRoute route)
     : callbacks_(callbacks), route_(std::move(route)) {}
 
-void PrefsClient::sendPrefsRequest(const std::wstring& name, const std::wstring& payload, std::wstring& reply) {
-    ContainerMessage message = makeContainerMessage(
-        L"Applet", {route_.sourceID, route_.sourceVersion, route_.sourceInstanceID},
-        {route_.targetID, route_.targetVersion, {}}, name, payload, 0);
+void PrefsClient::sendPrefsRequest(const std::wstring& name, const std::wstring& payload,
+                                   std::wstring& reply) {
+    ContainerMessage message =
+        makeContainerMessage(L"Applet", {route_.sourceID, route_.sourceVersion, route_.sourceInstanceID},
+                             {route_.targetID, route_.targetVersion, {}}, name, payload, 0);
     reply = sendThroughHost(callbacks_, message);
 }
 
-bool PrefsClient::getPrefValue(const std::wstring& key, const std::wstring& defaultValue, std::wstring& value) {
+bool PrefsClient::getPrefValue(const std::wstring& key, const std::wstring& defaultValue,
+                               std::wstring& value) {
     std::wstring payload;
     if (!writeXmlRecord(prefsRequest({{L"appID", route_.appID},
                                       {L"key", key},
@@ -94,17 +99,21 @@ void PrefsClient::loadNamespaces(XMLParser& parser) {
     const XMLNodeList namespaceNodes = parser.getNodeListForXQuery(kNamespaceQuery, &count);
     for (int32_t index = 0; index < count; ++index) {
         const XMLElement namespaceNode = parser.getNodeAtIndexFromNodeList(namespaceNodes, index);
-        const std::optional<std::wstring> name = attributeOf(parser.getAttrsMapOfNode(namespaceNode), L"name");
-        if (!name) continue;
+        const std::optional<std::wstring> name =
+            attributeOf(parser.getAttrsMapOfNode(namespaceNode), L"name");
+        if (!name)
+            continue;
 
         int32_t childCount = 0;
         const XMLNodeList children = parser.getChildNodeList(namespaceNode, &childCount);
-        if (childCount <= 0) continue;
+        if (childCount <= 0)
+            continue;
         Settings& settings = namespaces_[*name];
         for (int32_t childIndex = 0; childIndex < childCount; ++childIndex) {
             const XMLElement child = parser.getNodeAtIndexFromNodeList(children, childIndex);
             std::wstring content;
-            if (!parser.getNodeXMLString(child, content) || content.empty()) continue;
+            if (!parser.getNodeXMLString(child, content) || content.empty())
+                continue;
             // A setting without a name is kept under the empty key.
             settings.emplace(attributeOf(parser.getAttrsMapOfNode(child), L"name").value_or(L""), content);
         }
@@ -118,14 +127,15 @@ void PrefsClient::loadRedirections(XMLParser& parser) {
         const std::wstring link = std::wstring(kLinkQuery) + L"[" + StringUtils::intToString(index) + L"]";
         std::wstring from;
         std::wstring to;
-        if (parser.stringValueForXQuery(link + L"/from", from) && parser.stringValueForXQuery(link + L"/to", to) &&
-            !from.empty() && !to.empty()) {
+        if (parser.stringValueForXQuery(link + L"/from", from) &&
+            parser.stringValueForXQuery(link + L"/to", to) && !from.empty() && !to.empty()) {
             hostRedirections_.emplace(from, to);
         }
     }
 }
 
-bool PrefsClient::isFeatureEnabled(const PreferenceKeyTable& table, const std::wstring& notificationNamespace) {
+bool PrefsClient::isFeatureEnabled(const PreferenceKeyTable& table,
+                                   const std::wstring& notificationNamespace) {
     const auto found = table.find(notificationNamespace);
     if (found == table.end()) {
         return false;

@@ -27,7 +27,7 @@ struct PrefsClientRoute {
 using PreferenceKeyTable = std::map<std::wstring, std::wstring>;
 
 class PrefsClient {
-public:
+  public:
     using Settings = std::map<std::wstring, std::wstring>;
 
     // `callbacks` is the processor's block; it must outlive the client.
@@ -36,7 +36,8 @@ public:
     PrefsClient& operator=(const PrefsClient&) = delete;
 
     // True when the request could be built; the reply ("Failure" for a failed read) goes into `value`.
-    [[nodiscard]] bool getPrefValue(const std::wstring& key, const std::wstring& defaultValue, std::wstring& value);
+    [[nodiscard]] bool getPrefValue(const std::wstring& key, const std::wstring& defaultValue,
+                                    std::wstring& value);
     // True only when the reply is exactly "Success".
     bool setPrefValue(const std::wstring& key, const std::wstring& value);
     [[nodiscard]] bool getLocalConfigXmlPath(std::wstring& reply);
@@ -47,12 +48,15 @@ public:
 
     // Whether the namespace's notifications are on: its preference read with the default "1" is "1". A
     // namespace missing from the table is off and sends nothing.
-    [[nodiscard]] bool isFeatureEnabled(const PreferenceKeyTable& table, const std::wstring& notificationNamespace);
+    [[nodiscard]] bool isFeatureEnabled(const PreferenceKeyTable& table,
+                                        const std::wstring& notificationNamespace);
 
-    [[nodiscard]] const std::map<std::wstring, std::wstring>& hostRedirections() const { return hostRedirections_; }
+    [[nodiscard]] const std::map<std::wstring, std::wstring>& hostRedirections() const {
+        return hostRedirections_;
+    }
     [[nodiscard]] const std::map<std::wstring, Settings>& namespaces() const { return namespaces_; }
 
-private:
+  private:
     void loadNamespaces(XMLParser& parser);
     void loadRedirections(XMLParser& parser);
 

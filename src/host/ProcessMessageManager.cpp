@@ -38,9 +38,11 @@ ProcessorRegistry& ProcessMessageManager::processorRegistry() {
     return registry;
 }
 
-int32_t ProcessMessageManager::initialize(const std::wstring& startupXml, const HostCallbacks* hostCallbacks) {
+int32_t ProcessMessageManager::initialize(const std::wstring& startupXml,
+                                          const HostCallbacks* hostCallbacks) {
     if (hostCallbacks != nullptr) {
-        callbackBlock_ = {hostCallbacks->send, hostCallbacks->log, hostCallbacks->third, hostCallbacks->fourth};
+        callbackBlock_ = {hostCallbacks->send, hostCallbacks->log, hostCallbacks->third,
+                          hostCallbacks->fourth};
     }
     orra::setUtilitySink(hostCallbacks != nullptr ? hostCallbacks->log : nullptr, nullptr);
 
@@ -64,8 +66,8 @@ int32_t ProcessMessageManager::finalize(const std::wstring& /*text*/) {
     return 0;
 }
 
-bool ProcessMessageManager::dispatch(const std::wstring& name, const std::wstring& payload, HandlerResult& result,
-                                     const ContainerMessage& message) {
+bool ProcessMessageManager::dispatch(const std::wstring& name, const std::wstring& payload,
+                                     HandlerResult& result, const ContainerMessage& message) {
     const auto& payloadTable = payloadHandlers();
     if (const auto found = payloadTable.find(name); found != payloadTable.end()) {
         ProcessMessageManager* runsOn = found->second.target ? found->second.target : this;
@@ -73,7 +75,8 @@ bool ProcessMessageManager::dispatch(const std::wstring& name, const std::wstrin
         return true;
     }
     const auto& messageTable = messageHandlers();
-    if (const auto found = messageTable.find(name); found != messageTable.end() && found->second.target == nullptr) {
+    if (const auto found = messageTable.find(name);
+        found != messageTable.end() && found->second.target == nullptr) {
         result = (this->*found->second.handler)(message);
         return true;
     }
@@ -81,19 +84,25 @@ bool ProcessMessageManager::dispatch(const std::wstring& name, const std::wstrin
     return false;
 }
 
-const CallbackBlock* ProcessMessageManager::callbacks() const { return &callbackBlock_; }
+const CallbackBlock* ProcessMessageManager::callbacks() const {
+    return &callbackBlock_;
+}
 
 std::wstring ProcessMessageManager::send(ContainerMessage& message) {
-    if (message.sourceID.empty()) message.sourceID = appletID;
-    if (message.sourceVersion.empty()) message.sourceVersion = appletVersion;
-    if (message.sourceInstanceID.empty()) message.sourceInstanceID = appletInstanceID;
+    if (message.sourceID.empty())
+        message.sourceID = appletID;
+    if (message.sourceVersion.empty())
+        message.sourceVersion = appletVersion;
+    if (message.sourceInstanceID.empty())
+        message.sourceInstanceID = appletInstanceID;
     return sendThroughHost(&callbackBlock_, message);
 }
 
 std::wstring ProcessMessageManager::sendBuilt(const wchar_t* type, const std::wstring& targetID,
                                               const std::wstring& targetVersion, const std::wstring& name,
                                               const std::wstring& payload, uint8_t isAsync) {
-    ContainerMessage message = makeContainerMessage(type, {}, {targetID, targetVersion, {}}, name, payload, isAsync);
+    ContainerMessage message =
+        makeContainerMessage(type, {}, {targetID, targetVersion, {}}, name, payload, isAsync);
     return send(message);
 }
 
@@ -113,13 +122,15 @@ std::wstring ProcessMessageManager::postToContainer(const std::wstring& name, co
     return sendBuilt(L"Container", {}, {}, name, payload, 1);
 }
 
-std::wstring ProcessMessageManager::sendToApplet(const std::wstring& targetID, const std::wstring& targetVersion,
-                                                 const std::wstring& name, const std::wstring& payload) {
+std::wstring ProcessMessageManager::sendToApplet(const std::wstring& targetID,
+                                                 const std::wstring& targetVersion, const std::wstring& name,
+                                                 const std::wstring& payload) {
     return sendBuilt(L"Applet", targetID, targetVersion, name, payload, 0);
 }
 
-std::wstring ProcessMessageManager::postToApplet(const std::wstring& targetID, const std::wstring& targetVersion,
-                                                 const std::wstring& name, const std::wstring& payload) {
+std::wstring ProcessMessageManager::postToApplet(const std::wstring& targetID,
+                                                 const std::wstring& targetVersion, const std::wstring& name,
+                                                 const std::wstring& payload) {
     return sendBuilt(L"Applet", targetID, targetVersion, name, payload, 1);
 }
 

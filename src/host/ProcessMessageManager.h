@@ -33,7 +33,7 @@ using HandlerTable = std::map<std::wstring, HandlerEntry<Handler>>;
 using ProcessorRegistry = std::map<std::wstring, std::unique_ptr<ProcessMessageManager>>;
 
 class ProcessMessageManager {
-public:
+  public:
     ProcessMessageManager() = default;
     virtual ~ProcessMessageManager() = default;
     ProcessMessageManager(const ProcessMessageManager&) = delete;
@@ -92,9 +92,10 @@ public:
     std::wstring appletInstanceID;
     std::wstring appletDIR;
 
-private:
-    std::wstring sendBuilt(const wchar_t* type, const std::wstring& targetID, const std::wstring& targetVersion,
-                           const std::wstring& name, const std::wstring& payload, uint8_t isAsync);
+  private:
+    std::wstring sendBuilt(const wchar_t* type, const std::wstring& targetID,
+                           const std::wstring& targetVersion, const std::wstring& name,
+                           const std::wstring& payload, uint8_t isAsync);
 
     // Written by initialize, read-only afterwards.
     CallbackBlock callbackBlock_;

@@ -8,7 +8,8 @@ namespace {
 const AppletAddress kTrayExtension{L"TrayNotificationManager_CoreExt", L"1.0", {}};
 
 void fillIfEmpty(std::wstring& field, const std::wstring& value) {
-    if (field.empty()) field = value;
+    if (field.empty())
+        field = value;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "host/TrayRecords.h"
 
 class TrayClient {
-public:
+  public:
     // `callbacks` is the processor's block; it must outlive the client.
     TrayClient(const CallbackBlock* callbacks, AppletAddress identity);
     TrayClient(const TrayClient&) = delete;
@@ -21,10 +21,11 @@ public:
     std::wstring showTrayNotification(TrayNotificationData& notification);
     std::wstring removeTrayNotification(const std::wstring& payload);
     // False, sending nothing, for an empty name; the reply is dropped.
-    bool sendCommandCenterMessage(const std::wstring& name, const std::wstring& payload, const std::wstring& targetID,
-                                  const std::wstring& targetVersion, const std::wstring& targetInstanceID);
+    bool sendCommandCenterMessage(const std::wstring& name, const std::wstring& payload,
+                                  const std::wstring& targetID, const std::wstring& targetVersion,
+                                  const std::wstring& targetInstanceID);
 
-private:
+  private:
     std::wstring deliver(const wchar_t* type, const AppletAddress& target, const std::wstring& name,
                          const std::wstring& payload);
 

@@ -28,11 +28,15 @@ bool AnalyticsEventData::addParam(const wchar_t* name, const wchar_t* value) {
 bool AnalyticsEventData::toXml(std::wstring& xml) const {
     XmlElementSpec event{L"event", {}, {}, {{L"eventCode", eventCode}}};
     const std::pair<const wchar_t*, const std::wstring*> optionalFields[] = {
-        {L"eventSubCode", &eventSubCode}, {L"userGuid", &userGuid}, {L"eventReqActionCode", &eventReqActionCode},
-        {L"userTID", &userTID},           {L"blob", &blob},
+        {L"eventSubCode", &eventSubCode},
+        {L"userGuid", &userGuid},
+        {L"eventReqActionCode", &eventReqActionCode},
+        {L"userTID", &userTID},
+        {L"blob", &blob},
     };
     for (const auto& [name, text] : optionalFields) {
-        if (!text->empty()) event.children.push_back({name, *text});
+        if (!text->empty())
+            event.children.push_back({name, *text});
     }
     XmlElementSpec paramData{L"eventParamData"};
     for (const auto& [name, value] : params) {

@@ -35,7 +35,8 @@ struct XmlElementSpec {
 template <typename Record>
 [[nodiscard]] std::wstring recordPayload(const Record& record) {
     std::wstring xml;
-    if (!record.toXml(xml)) xml.clear();
+    if (!record.toXml(xml))
+        xml.clear();
     return xml;
 }
 

@@ -56,7 +56,8 @@ void LobbyAppBLMessageProcessor::registerHandlers() {
     }
 }
 
-int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml, const HostCallbacks* hostCallbacks) {
+int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
+                                               const HostCallbacks* hostCallbacks) {
     (void)ProcessMessageManager::initialize(startupXml, hostCallbacks);
     registerHandlers();
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
@@ -69,14 +70,15 @@ int32_t LobbyAppBLMessageProcessor::finalize(const std::wstring& /*text*/) {
 }
 
 HandlerResult LobbyAppBLMessageProcessor::OnUIQuit(const ContainerMessage& message) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::OnUIQuit : %s", message.payload);
+    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::OnUIQuit : %s",
+                   message.payload);
     uiQuit = true;
     return HandlerResult::ofStatic(L"0");
 }
 
 HandlerResult LobbyAppBLMessageProcessor::proxyCredentialsUpdated(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::proxyCredentialsUpdated : %s",
-                   payload);
+    orra::logPanel(orra::LogLevel::Debug, kComponent,
+                   L"LobbyAppBLMessageProcessor::proxyCredentialsUpdated : %s", payload);
     // The reply text is copied for the host.
     return HandlerResult::ofText(L"Success");
 }

@@ -12,7 +12,7 @@
 #include "host/ProcessMessageManager.h"
 
 class LobbyAppBLMessageProcessor : public ProcessMessageManager {
-public:
+  public:
     [[nodiscard]] static LobbyAppBLMessageProcessor& getInstance();
 
     ~LobbyAppBLMessageProcessor() override = default;
@@ -31,7 +31,7 @@ public:
     // Host thread only.
     bool uiQuit = false;  // the UI applet has quit; no UI content is sent while set
 
-private:
+  private:
     LobbyAppBLMessageProcessor() = default;
 
     void registerHandlers();

@@ -67,9 +67,10 @@ TEST(ScenarioTest, UnknownStepIsRefused) {
 TEST(ScenarioTest, FailedExpectationsAreCollectedAndNoted) {
     emulator::Scenario scenario;
     std::string error;
-    ASSERT_TRUE(emulator::parseScenario(
-        "<scenario><expectReply>x</expectReply><waitFor name=\"Never\" timeoutMs=\"1\"/><driveClients/></scenario>",
-        scenario, error));
+    ASSERT_TRUE(
+        emulator::parseScenario("<scenario><expectReply>x</expectReply><waitFor name=\"Never\" "
+                                "timeoutMs=\"1\"/><driveClients/></scenario>",
+                                scenario, error));
     emulator::ContainerEmulator host;
     const auto failures = emulator::runScenario(scenario, host);
     EXPECT_EQ(failures.size(), 3u);
@@ -86,9 +87,10 @@ TEST(TranscriptTest, SentMessageBlockShowsAddressesPayloadAndMaskedReply) {
     entry.sent.sourceID = L"LobbyPanel_BL";
     entry.sent.name = L"GetProxyCredentials";
     entry.sent.payload = L"<container/>";
-    entry.sent.reply = L"<proxy-preferences><proxy-password>hidden-value</proxy-password></proxy-preferences>";
-    const std::string text =
-        emulator::formatTranscript(L"t", {entry}, {{30, L"LobbyPanelBL", L"", L"token=<accessToken>a</accessToken>"}});
+    entry.sent.reply =
+        L"<proxy-preferences><proxy-password>hidden-value</proxy-password></proxy-preferences>";
+    const std::string text = emulator::formatTranscript(
+        L"t", {entry}, {{30, L"LobbyPanelBL", L"", L"token=<accessToken>a</accessToken>"}});
     EXPECT_NE(text.find("library -> host  Applet \"GetProxyCredentials\"  (reply read)"), std::string::npos);
     EXPECT_NE(text.find("to: K5Container_BL 1.0"), std::string::npos);
     EXPECT_NE(text.find("<proxy-password>****</proxy-password>"), std::string::npos);

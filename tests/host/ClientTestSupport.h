@@ -15,7 +15,7 @@
 namespace testing_support {
 
 class ClientFixture : public ::testing::Test {
-protected:
+  protected:
     ClientFixture() {
         const HostCallbacks& table = host.callbacks();
         callbacks = {table.send, table.log, table.third, table.fourth};

@@ -11,10 +11,13 @@ using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class ContainerClientTest : public testing_support::ClientFixture {
-protected:
-    ContainerClient client{{L"LobbyPanel_BL", L"1.0", L"i-3", L"K5Container_BL", L"1.0", L""}, &callbacks, true};
+  protected:
+    ContainerClient client{
+        {L"LobbyPanel_BL", L"1.0", L"i-3", L"K5Container_BL", L"1.0", L""}, &callbacks, true};
 
-    void reply(const std::wstring& name, const std::wstring& text) { host.setReply(L"K5Container_BL", name, text); }
+    void reply(const std::wstring& name, const std::wstring& text) {
+        host.setReply(L"K5Container_BL", name, text);
+    }
 };
 
 const XmlPairs kClientReceiver = {{"id", "LobbyPanel_BL"}, {"version", "1.0"}, {"instanceId", "i-3"}};
@@ -24,7 +27,8 @@ TEST_F(ContainerClientTest, NewAlertIsWrittenWithItsDefaultsAndThisClientAsRecei
     AlertData alert;
     EXPECT_TRUE(client.showAlert(alert));
     const emulator::SentMessage sent = lastSent();
-    EXPECT_EQ(routeOf(sent), L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 i-3: ShowAlert, isAsync 0, flagC 0");
+    EXPECT_EQ(routeOf(sent),
+              L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 i-3: ShowAlert, isAsync 0, flagC 0");
     const auto payload = parseRoot(sent.payload);
     EXPECT_EQ(payload.name, "AlertData");
     EXPECT_EQ(payload.children, (XmlPairs{{"showIcon", "false"},
@@ -38,12 +42,13 @@ TEST_F(ContainerClientTest, NewAlertIsWrittenWithItsDefaultsAndThisClientAsRecei
                                           {"cancelText", ""},
                                           {"visibilityState", "no_network"},
                                           {"ActionReceiverClientInfo", ""}}));
-    EXPECT_EQ(testing_support::parseChild(sent.payload, "ActionReceiverClientInfo").children, kClientReceiver);
+    EXPECT_EQ(testing_support::parseChild(sent.payload, "ActionReceiverClientInfo").children,
+              kClientReceiver);
 }
 
 TEST_F(ContainerClientTest, AlertTextsAndCodesAreWrittenByTheirTables) {
     const std::pair<int32_t, const char*> visibilities[] = {
-        {0, "modal"},   {1, "hide_modal"}, {2, "hide_no_network"},       {3, "no_network"},
+        {0, "modal"},  {1, "hide_modal"}, {2, "hide_no_network"},       {3, "no_network"},
         {4, "signin"}, {5, "generic"},    {6, "no_network_retryafter"}, {7, "no_network"}};
     for (const auto& [state, text] : visibilities) {
         AlertData alert;
@@ -59,8 +64,8 @@ TEST_F(ContainerClientTest, AlertTextsAndCodesAreWrittenByTheirTables) {
 }
 
 TEST_F(ContainerClientTest, ClientWithoutReceiverFillingKeepsTheCallersReceiver) {
-    ContainerClient plain({L"LobbyPanel_BL", L"1.0", L"i-3", L"K5Container_BL", L"1.0", L"Container"}, &callbacks,
-                          false);
+    ContainerClient plain({L"LobbyPanel_BL", L"1.0", L"i-3", L"K5Container_BL", L"1.0", L"Container"},
+                          &callbacks, false);
     AlertData alert;
     alert.receiver = {L"Other", L"9", L"x"};
     (void)plain.showAlert(alert);
@@ -80,10 +85,11 @@ TEST_F(ContainerClientTest, DockAndIconRequestsAreOneWayAndWrittenInOrder) {
     EXPECT_EQ(lastSent().name, L"ChangeNotificationIcon");
     EXPECT_EQ(lastSent().isAsync, 1);
     EXPECT_EQ(lastPayload().name, "NotificationIconData");
-    EXPECT_EQ(lastPayload().children, (XmlPairs{{"iconType", "badge"}, {"showCount", "true"}, {"count", "5"}}));
+    EXPECT_EQ(lastPayload().children,
+              (XmlPairs{{"iconType", "badge"}, {"showCount", "true"}, {"count", "5"}}));
 
-    const std::pair<int32_t, const char*> icons[] = {{0, "sync"},   {1, "syncerror"}, {3, "syncpaused"},
-                                                     {4, "offline"}, {5, "normal"},   {-1, "normal"}};
+    const std::pair<int32_t, const char*> icons[] = {{0, "sync"},    {1, "syncerror"}, {3, "syncpaused"},
+                                                     {4, "offline"}, {5, "normal"},    {-1, "normal"}};
     for (const auto& [icon, text] : icons) {
         (void)client.changeNotificationIcon({icon, false, 0});
         EXPECT_EQ(lastPayload().children[0].second, text) << "icon " << icon;
@@ -113,7 +119,8 @@ TEST_F(ContainerClientTest, OnlyTheExactReplyTrueCounts) {
     const std::pair<const wchar_t*, bool> replies[] = {
         {L"true", true}, {L"True", false}, {L"true ", false}, {L"1", false}, {L"", false}};
     for (const auto& [text, expected] : replies) {
-        for (const wchar_t* name : {L"ShowProxyDialog", L"UpdateDock", L"ChangeNotificationIcon", L"ShowAlert"}) {
+        for (const wchar_t* name :
+             {L"ShowProxyDialog", L"UpdateDock", L"ChangeNotificationIcon", L"ShowAlert"}) {
             reply(name, text);
         }
         AlertData alert;
@@ -125,8 +132,8 @@ TEST_F(ContainerClientTest, OnlyTheExactReplyTrueCounts) {
 }
 
 TEST_F(ContainerClientTest, JumpUrlReplyIsReadAsASignedDecimal) {
-    const std::pair<const wchar_t*, int32_t> replies[] = {
-        {L"190", 190}, {L"-3", -3}, {L"", 0}, {L"abc", 0}, {L"12abc", 12}, {L"0x10", 0}};
+    const std::pair<const wchar_t*, int32_t> replies[] = {{L"190", 190}, {L"-3", -3},    {L"", 0},
+                                                          {L"abc", 0},   {L"12abc", 12}, {L"0x10", 0}};
     for (const auto& [text, expected] : replies) {
         reply(L"OpenQIDJumpURL", text);
         EXPECT_EQ(client.openQIDJumpURL({}), expected) << "reply \"" << text << "\"";
@@ -149,7 +156,8 @@ TEST_F(ContainerClientTest, TextRequestsHandTheReplyOver) {
 
 TEST_F(ContainerClientTest, ProxyCredentialsAreReadFromTheReply) {
     reply(L"GetProxyCredentials",
-          L"<proxy-preferences><proxy-user>alice</proxy-user><proxy-password>pw</proxy-password></proxy-preferences>");
+          L"<proxy-preferences><proxy-user>alice</proxy-user><proxy-password>pw</proxy-password></"
+          L"proxy-preferences>");
     ProxyCredentials credentials;
     EXPECT_TRUE(client.getProxyCredentials(credentials));
     EXPECT_EQ(credentials.user, L"alice");

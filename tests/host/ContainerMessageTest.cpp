@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "emulator/ContainerEmulator.h"
 #include "host/HandlerResult.h"
 #include "host/ReplyMarshal.h"
-#include "emulator/ContainerEmulator.h"
 
 namespace {
 

@@ -16,8 +16,9 @@ namespace {
 
 using testing_support::LoadedPanel;
 
-int32_t neverCalled(const wchar_t*) { return 0; }
-
+int32_t neverCalled(const wchar_t*) {
+    return 0;
+}
 
 class HostBoundaryTest : public LoadedPanel {};
 
@@ -33,8 +34,9 @@ TEST_P(MissingTextTest, RecordWithMissingTextIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryText, MissingTextTest,
-                         ::testing::Values(L"type", L"targetID", L"targetVersion", L"targetInstanceID", L"sourceID",
-                                           L"sourceVersion", L"sourceInstanceID", L"name", L"payload"));
+                         ::testing::Values(L"type", L"targetID", L"targetVersion", L"targetInstanceID",
+                                           L"sourceID", L"sourceVersion", L"sourceInstanceID", L"name",
+                                           L"payload"));
 
 TEST_F(HostBoundaryTest, RefusalClearsTheReleaseSlotAndRunsNoHandler) {
     start();
@@ -114,7 +116,8 @@ TEST_F(HostBoundaryTest, VersionOneRecordIsReadOnlyUpToItsEnd) {
     RawMessage full = emulator::recordOf(delivery);
     std::memcpy(storage.get(), &full, RAW_MESSAGE_VERSION1_SIZE);
     ReplyReleaseFn slot = nullptr;
-    EXPECT_STREQ(host.processMessageExport()(reinterpret_cast<const RawMessage*>(storage.get()), &slot), L"0");
+    EXPECT_STREQ(host.processMessageExport()(reinterpret_cast<const RawMessage*>(storage.get()), &slot),
+                 L"0");
 
     // Garbage where a version-2 record has extendedInfo is never followed in a version-1 record.
     full.extendedInfo = reinterpret_cast<const wchar_t*>(uintptr_t{0x10});
@@ -180,12 +183,14 @@ std::set<std::string> exportedSymbols() {
     std::set<std::string> names;
     const std::string command = std::string("nm -D --defined-only '") + LOBBY_PANEL_LIBRARY_PATH + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    if (!pipe) return names;
+    if (!pipe)
+        return names;
     char line[512];
     while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
         std::istringstream fields(line);
         std::string address, type, name;
-        if (fields >> address >> type >> name) names.insert(name);
+        if (fields >> address >> type >> name)
+            names.insert(name);
     }
     return names;
 }

@@ -34,8 +34,8 @@ TEST_F(HostClientsThreadTest, SendersAndTheHostThreadRunTogether) {
     ProcessMessageManager processor;
     ASSERT_EQ(processor.initialize(testing_support::kStartupXml, &host.callbacks()), 1);
     const CallbackBlock* callbacks = processor.callbacks();
-    ContainerClient container({L"LobbyPanel_BL", L"1.0", L"instance-7", L"K5Container_BL", L"1.0", L""}, callbacks,
-                              true);
+    ContainerClient container({L"LobbyPanel_BL", L"1.0", L"instance-7", L"K5Container_BL", L"1.0", L""},
+                              callbacks, true);
     PrefsClient prefs(callbacks, {L"LobbyPanel_BL", L"1.0", L"instance-7", L"K5Prefs_CoreExt", L"1.0",
                                   L"com.quillon.qslc.lobby", false});
     TrayClient tray(callbacks, {L"LobbyPanel_BL", L"1.0", L"instance-7"});
@@ -46,21 +46,31 @@ TEST_F(HostClientsThreadTest, SendersAndTheHostThreadRunTogether) {
     for (int sender = 0; sender < kSenders; ++sender) {
         senders.emplace_back([&, sender] {
             for (int round = 0; round < kRounds; ++round) {
-                if (!container.sendUpdateDock({true, sender * 1000 + round})) ++failures;
+                if (!container.sendUpdateDock({true, sender * 1000 + round}))
+                    ++failures;
                 std::wstring value;
-                if (!prefs.getPrefValue(L"key-" + std::to_wstring(sender), L"0", value) || value != L"1") ++failures;
+                if (!prefs.getPrefValue(L"key-" + std::to_wstring(sender), L"0", value) || value != L"1")
+                    ++failures;
                 TrayNotificationData notification;
                 notification.notificationID = std::to_wstring(round);
-                if (tray.showTrayNotification(notification) != L"shown") ++failures;
-                if (processor.sendToApplet(L"AppsPanel_BL", L"1.0", L"Ping", L"<p/>") != L"pong") ++failures;
+                if (tray.showTrayNotification(notification) != L"shown")
+                    ++failures;
+                if (processor.sendToApplet(L"AppsPanel_BL", L"1.0", L"Ping", L"<p/>") != L"pong")
+                    ++failures;
             }
         });
     }
     for (int delivery = 0; delivery < kDeliveries; ++delivery) {
         switch (delivery % 3) {
-            case 0: EXPECT_EQ(host.deliver(message(L"proxyCredentialsUpdated", L"<x/>")).text, L"Success"); break;
-            case 1: EXPECT_EQ(host.deliver(message(L"OnUIQuit")).text, L"0"); break;
-            default: EXPECT_EQ(host.deliver(message(L"NoSuchMessage")).text, L""); break;
+            case 0:
+                EXPECT_EQ(host.deliver(message(L"proxyCredentialsUpdated", L"<x/>")).text, L"Success");
+                break;
+            case 1:
+                EXPECT_EQ(host.deliver(message(L"OnUIQuit")).text, L"0");
+                break;
+            default:
+                EXPECT_EQ(host.deliver(message(L"NoSuchMessage")).text, L"");
+                break;
         }
     }
     for (std::thread& sender : senders) sender.join();
@@ -69,7 +79,8 @@ TEST_F(HostClientsThreadTest, SendersAndTheHostThreadRunTogether) {
     const auto sent = host.sentMessages();
     ASSERT_EQ(sent.size() - sentBefore, size_t{kSenders * kRounds * kRequestsPerRound});
     for (size_t index = sentBefore; index < sent.size(); ++index) {
-        if (sent[index].name == L"Ping") continue;
+        if (sent[index].name == L"Ping")
+            continue;
         ASSERT_TRUE(testing_support::parseRoot(sent[index].payload).parsed) << "message " << index;
     }
     EXPECT_EQ(host.unreleasedReplies(), 0);

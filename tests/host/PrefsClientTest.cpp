@@ -14,15 +14,19 @@ using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class PrefsClientTest : public testing_support::ClientFixture {
-protected:
+  protected:
     void TearDown() override {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_);
     }
 
     PrefsClient makeClient(const std::wstring& appID) {
-        return PrefsClient(&callbacks, {L"LobbyPanel_BL", L"1.0", L"i-3", L"K5Prefs_CoreExt", L"1.0", appID, false});
+        return PrefsClient(&callbacks,
+                           {L"LobbyPanel_BL", L"1.0", L"i-3", L"K5Prefs_CoreExt", L"1.0", appID, false});
     }
-    void reply(const std::wstring& name, const std::wstring& text) { host.setReply(L"K5Prefs_CoreExt", name, text); }
+    void reply(const std::wstring& name, const std::wstring& text) {
+        host.setReply(L"K5Prefs_CoreExt", name, text);
+    }
 
     // Writes a configuration file and points "GetLocalConfigXmlPath" at it.
     void configure(const std::string& content) {
@@ -36,7 +40,7 @@ protected:
 
     PrefsClient client = makeClient(L"com.quillon.qsl");
 
-private:
+  private:
     std::filesystem::path folder_;
 };
 
@@ -48,8 +52,9 @@ TEST_F(PrefsClientTest, GetValueAsksWithTheFieldsInOrder) {
     EXPECT_EQ(routeOf(lastSent()),
               L"Applet to K5Prefs_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: GetValue, isAsync 0, flagC 0");
     EXPECT_EQ(lastPayload().name, "k5prefs");
-    EXPECT_EQ(lastPayload().children,
-              (XmlPairs{{"appID", "com.quillon.qsl"}, {"key", "k"}, {"default", "1"}, {"encrypted", "false"}}));
+    EXPECT_EQ(
+        lastPayload().children,
+        (XmlPairs{{"appID", "com.quillon.qsl"}, {"key", "k"}, {"default", "1"}, {"encrypted", "false"}}));
 }
 
 TEST_F(PrefsClientTest, SetValueSucceedsOnlyOnTheExactReplySuccess) {
@@ -76,7 +81,8 @@ TEST_F(PrefsClientTest, EncryptedClientSaysSo) {
 
 TEST_F(PrefsClientTest, FeatureSwitchIsOnOnlyForTheReplyOne) {
     const PreferenceKeyTable table = {{L"files", L"files.general.showTrayNotifications"}};
-    const std::pair<const wchar_t*, bool> replies[] = {{L"1", true}, {L"0", false}, {L"true", false}, {L"", false}};
+    const std::pair<const wchar_t*, bool> replies[] = {
+        {L"1", true}, {L"0", false}, {L"true", false}, {L"", false}};
     for (const auto& [text, expected] : replies) {
         reply(L"GetValue", text);
         EXPECT_EQ(client.isFeatureEnabled(table, L"files"), expected) << "reply \"" << text << "\"";
@@ -129,9 +135,10 @@ TEST_F(PrefsClientTest, ConfigurationThatCannotBeFoundOrReadLeavesTheMapsEmpty) 
 
 TEST_F(PrefsClientTest, ReaderSwitchesThroughItsTable) {
     static const PreferenceKeyTable table = {{L"apps", L"apps.general.showTimelineNotifications"}};
-    NotificationPreferenceReader reader{&table, std::make_unique<PrefsClient>(
-                                                    &callbacks, PrefsClientRoute{L"a", L"1", L"i", L"K5Prefs_CoreExt",
-                                                                                 L"1.0", L"com.quillon.qsl.notifications"})};
+    NotificationPreferenceReader reader{
+        &table, std::make_unique<PrefsClient>(&callbacks,
+                                              PrefsClientRoute{L"a", L"1", L"i", L"K5Prefs_CoreExt", L"1.0",
+                                                               L"com.quillon.qsl.notifications"})};
     reply(L"GetValue", L"1");
     EXPECT_TRUE(reader.isFeatureEnabled(L"apps"));
     EXPECT_FALSE(reader.isFeatureEnabled(L"files"));

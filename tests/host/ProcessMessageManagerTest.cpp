@@ -16,8 +16,10 @@ namespace {
 using testing_support::kStartupXml;
 
 class TestProcessor : public ProcessMessageManager {
-public:
-    HandlerResult byPayload(const std::wstring& payload) { return HandlerResult::ofText(name + L" payload " + payload); }
+  public:
+    HandlerResult byPayload(const std::wstring& payload) {
+        return HandlerResult::ofText(name + L" payload " + payload);
+    }
     HandlerResult byMessage(const ContainerMessage& message) {
         return HandlerResult::ofText(name + L" message from " + message.sourceID);
     }
@@ -28,7 +30,7 @@ public:
 };
 
 class ProcessMessageManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(processor.initialize(kStartupXml, &host.callbacks()), 1); }
 
     std::wstring dispatch(const std::wstring& name, bool* handled = nullptr) {
@@ -38,7 +40,8 @@ protected:
         message.payload = L"<p/>";
         HandlerResult result;
         const bool ran = processor.dispatch(name, message.payload, result, message);
-        if (handled) *handled = ran;
+        if (handled)
+            *handled = ran;
         return result.text;
     }
 
@@ -86,7 +89,8 @@ TEST_F(ProcessMessageManagerTest, PayloadTableAnswersBeforeTheMessageTable) {
 TEST_F(ProcessMessageManagerTest, PayloadEntryWithTargetRunsOnTheTarget) {
     TestProcessor target;
     target.name = L"target";
-    ProcessMessageManager::registerPayloadHandler<TestProcessor>(L"With.Target", &TestProcessor::byPayload, &target);
+    ProcessMessageManager::registerPayloadHandler<TestProcessor>(L"With.Target", &TestProcessor::byPayload,
+                                                                 &target);
     EXPECT_EQ(dispatch(L"With.Target"), L"target payload <p/>");
 }
 
@@ -118,13 +122,15 @@ struct BuilderCase {
 const BuilderCase kBuilders[] = {
     {"sendToCore", [](ProcessMessageManager& p) { return p.sendToCore(L"N", L"<a/>"); }, L"Core", L"", 0},
     {"postToCore", [](ProcessMessageManager& p) { return p.postToCore(L"N", L"<a/>"); }, L"Core", L"", 1},
-    {"sendToContainer", [](ProcessMessageManager& p) { return p.sendToContainer(L"N", L"<a/>"); }, L"Container",
-     L"", 0},
-    {"postToContainer", [](ProcessMessageManager& p) { return p.postToContainer(L"N", L"<a/>"); }, L"Container",
-     L"", 1},
-    {"sendToApplet", [](ProcessMessageManager& p) { return p.sendToApplet(L"AppsPanel_BL", L"2.0", L"N", L"<a/>"); },
+    {"sendToContainer", [](ProcessMessageManager& p) { return p.sendToContainer(L"N", L"<a/>"); },
+     L"Container", L"", 0},
+    {"postToContainer", [](ProcessMessageManager& p) { return p.postToContainer(L"N", L"<a/>"); },
+     L"Container", L"", 1},
+    {"sendToApplet",
+     [](ProcessMessageManager& p) { return p.sendToApplet(L"AppsPanel_BL", L"2.0", L"N", L"<a/>"); },
      L"Applet", L"AppsPanel_BL", 0},
-    {"postToApplet", [](ProcessMessageManager& p) { return p.postToApplet(L"AppsPanel_BL", L"2.0", L"N", L"<a/>"); },
+    {"postToApplet",
+     [](ProcessMessageManager& p) { return p.postToApplet(L"AppsPanel_BL", L"2.0", L"N", L"<a/>"); },
      L"Applet", L"AppsPanel_BL", 1},
 };
 
@@ -165,9 +171,10 @@ TEST_F(ProcessMessageManagerTest, SendFillsOnlyTheEmptySourceFields) {
 }
 
 TEST_F(ProcessMessageManagerTest, RelatedAppletIsLearnedOnceFromTheCore) {
-    host.setReply(L"", L"GetAppletRelation",
-                  L"<relation><relative_name>Sibling_UI</relative_name><relative_version>3.0</relative_version>"
-                  L"</relation>");
+    host.setReply(
+        L"", L"GetAppletRelation",
+        L"<relation><relative_name>Sibling_UI</relative_name><relative_version>3.0</relative_version>"
+        L"</relation>");
     host.setReply(L"Sibling_UI", L"Hello", L"hi");
     EXPECT_EQ(processor.sendToRelatedApplet(L"Hello", L"<h/>", 1), L"hi");
     EXPECT_EQ(processor.sendToRelatedApplet(L"Hello", L"<h/>", 0), L"hi");
@@ -209,7 +216,9 @@ TestProcessor& exportedProcessor() {
     static TestProcessor processor;
     return processor;
 }
-ProcessMessageManager& exportedProcessorBase() { return exportedProcessor(); }
+ProcessMessageManager& exportedProcessorBase() {
+    return exportedProcessor();
+}
 
 emulator::Delivery deliveryNamed(const wchar_t* name, const wchar_t* targetInstanceID = L"") {
     emulator::Delivery delivery;

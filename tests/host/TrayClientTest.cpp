@@ -11,7 +11,7 @@ using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class TrayClientTest : public testing_support::ClientFixture {
-protected:
+  protected:
     TrayClient client{&callbacks, {L"LobbyPanel_BL", L"1.0", L"i-3"}};
 };
 
@@ -28,8 +28,9 @@ TEST_F(TrayClientTest, TrayNotificationIsWrittenInOrderToTheTrayExtension) {
     notification.contextHasLocalizationInfo = true;
     EXPECT_EQ(client.showTrayNotification(notification), L"shown");
 
-    EXPECT_EQ(routeOf(lastSent()), L"Applet to TrayNotificationManager_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: "
-                                   L"ShowTrayNotification, isAsync 1, flagC 0");
+    EXPECT_EQ(routeOf(lastSent()),
+              L"Applet to TrayNotificationManager_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: "
+              L"ShowTrayNotification, isAsync 1, flagC 0");
     EXPECT_EQ(lastPayload().name, "TrayNotificationData");
     EXPECT_EQ(lastPayload().children, (XmlPairs{{"iconType", "app"},
                                                 {"title", "t"},
@@ -43,7 +44,8 @@ TEST_F(TrayClientTest, TrayNotificationIsWrittenInOrderToTheTrayExtension) {
 }
 
 TEST_F(TrayClientTest, IconTypesFollowTheirTable) {
-    const std::pair<int32_t, const char*> icons[] = {{0, "info"}, {1, "warning"}, {2, "error"}, {3, "app"}, {7, "info"}};
+    const std::pair<int32_t, const char*> icons[] = {
+        {0, "info"}, {1, "warning"}, {2, "error"}, {3, "app"}, {7, "info"}};
     for (const auto& [icon, text] : icons) {
         TrayNotificationData notification;
         notification.iconType = icon;
@@ -69,10 +71,11 @@ TEST_F(TrayClientTest, RemovalCarriesTheCallersPayload) {
 }
 
 TEST_F(TrayClientTest, CommandCenterMessageGoesToItsTargetUnlessUnnamed) {
-    EXPECT_TRUE(client.sendCommandCenterMessage(L"QSLC.CmdCntr.registerMsg", L"<r/>", L"CmdCntr_CoreExt", L"1.0",
-                                                L"cc-1"));
+    EXPECT_TRUE(client.sendCommandCenterMessage(L"QSLC.CmdCntr.registerMsg", L"<r/>", L"CmdCntr_CoreExt",
+                                                L"1.0", L"cc-1"));
     EXPECT_EQ(routeOf(lastSent()),
-              L"CmdCtr to CmdCntr_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: QSLC.CmdCntr.registerMsg, isAsync 1, flagC 0");
+              L"CmdCtr to CmdCntr_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: QSLC.CmdCntr.registerMsg, isAsync "
+              L"1, flagC 0");
     EXPECT_EQ(lastSent().targetInstanceID, L"cc-1");
 
     EXPECT_FALSE(client.sendCommandCenterMessage(L"", L"<r/>", L"CmdCntr_CoreExt", L"1.0", L""));

@@ -13,10 +13,11 @@ using testing_support::routeOf;
 using testing_support::XmlPairs;
 
 class LobbyAppBLMessageProcessorTest : public testing_support::LoadedPanel {
-protected:
+  protected:
     [[nodiscard]] emulator::SentMessage sentNamed(const std::wstring& name) const {
         for (const emulator::SentMessage& sent : host.sentMessages()) {
-            if (sent.name == name) return sent;
+            if (sent.name == name)
+                return sent;
         }
         ADD_FAILURE() << "nothing sent with that name";
         return {};
@@ -26,7 +27,8 @@ protected:
 TEST_F(LobbyAppBLMessageProcessorTest, InitializeBindsTheAppsPanelsProperties) {
     start();
     const emulator::SentMessage bind = sentNamed(L"RegisterProperties");
-    EXPECT_EQ(routeOf(bind), L"Core to   from LobbyPanel_BL 1.0 instance-7: RegisterProperties, isAsync 1, flagC 0");
+    EXPECT_EQ(routeOf(bind),
+              L"Core to   from LobbyPanel_BL 1.0 instance-7: RegisterProperties, isAsync 1, flagC 0");
     const auto payload = parseRoot(bind.payload);
     EXPECT_EQ(payload.name, "propertyBindings");
     EXPECT_EQ(payload.attributes, (XmlPairs{{"targetID", "LobbyPanel_BL"},
@@ -52,7 +54,8 @@ TEST_F(LobbyAppBLMessageProcessorTest, FinalizeAsksTheCoreToUnloadTheUIApplet) {
     start();
     ASSERT_EQ(host.finalize(L"ignored"), 1);
     const emulator::SentMessage unload = sentNamed(L"UnloadApplet");
-    EXPECT_EQ(routeOf(unload), L"Core to   from LobbyPanel_BL 1.0 instance-7: UnloadApplet, isAsync 0, flagC 0");
+    EXPECT_EQ(routeOf(unload),
+              L"Core to   from LobbyPanel_BL 1.0 instance-7: UnloadApplet, isAsync 0, flagC 0");
     const auto payload = parseRoot(unload.payload);
     EXPECT_EQ(payload.name, "applet");
     EXPECT_EQ(payload.attributes, (XmlPairs{{"appletID", "LobbyPanel_UI"}, {"appletVersion", "1.0"}}));

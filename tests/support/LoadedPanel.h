@@ -18,7 +18,7 @@ inline constexpr wchar_t kStartupXml[] =
     L"<isHighDPI>0</isHighDPI></CommandLineArguments>";
 
 class LoadedPanel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(host.load(LOBBY_PANEL_LIBRARY_PATH, error)) << error;
@@ -27,7 +27,8 @@ protected:
 
     void start() { ASSERT_EQ(host.initialize(kStartupXml), 1); }
 
-    [[nodiscard]] static emulator::Delivery message(const std::wstring& name, const std::wstring& payload = L"") {
+    [[nodiscard]] static emulator::Delivery message(const std::wstring& name,
+                                                    const std::wstring& payload = L"") {
         emulator::Delivery delivery;
         delivery.name = name;
         delivery.payload = payload;

@@ -10,8 +10,8 @@
 namespace testing_support {
 
 [[nodiscard]] inline std::wstring routeOf(const emulator::SentMessage& sent) {
-    return sent.type + L" to " + sent.targetID + L" " + sent.targetVersion + L" from " + sent.sourceID + L" " +
-           sent.sourceVersion + L" " + sent.sourceInstanceID + L": " + sent.name + L", isAsync " +
+    return sent.type + L" to " + sent.targetID + L" " + sent.targetVersion + L" from " + sent.sourceID +
+           L" " + sent.sourceVersion + L" " + sent.sourceInstanceID + L": " + sent.name + L", isAsync " +
            std::to_wstring(sent.isAsync) + L", flagC " + std::to_wstring(sent.flagC);
 }
 

@@ -21,7 +21,8 @@ ParsedElement describe(const pugi::xml_node& element) {
     parsed.name = element.name();
     parsed.attributes = attributesOf(element);
     for (const pugi::xml_node& child : element.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element)
+            continue;
         parsed.children.emplace_back(child.name(), child.text().get());
         parsed.childAttributes.push_back(attributesOf(child));
     }
@@ -30,7 +31,8 @@ ParsedElement describe(const pugi::xml_node& element) {
 
 pugi::xml_node rootOf(pugi::xml_document& document, const std::wstring& xml) {
     const std::string utf8 = StringUtils::toUTF8(xml);
-    if (!document.load_buffer(utf8.data(), utf8.size())) return {};
+    if (!document.load_buffer(utf8.data(), utf8.size()))
+        return {};
     return document.document_element();
 }
 

@@ -15,7 +15,7 @@ struct ParsedElement {
     bool parsed = false;
     std::string name;
     XmlPairs attributes;
-    XmlPairs children;                     // (name, text) of each child element, in order
+    XmlPairs children;                      // (name, text) of each child element, in order
     std::vector<XmlPairs> childAttributes;  // the attributes of each child element, in the same order
 };
 

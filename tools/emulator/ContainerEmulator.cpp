@@ -11,7 +11,9 @@ namespace {
 
 std::atomic<ContainerEmulator*> currentHost{nullptr};
 
-std::wstring textOf(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+std::wstring textOf(const wchar_t* text) {
+    return text ? std::wstring(text) : std::wstring();
+}
 
 SentMessage sentOf(const RawMessage& message) {
     SentMessage sent;
@@ -152,7 +154,8 @@ int32_t ContainerEmulator::finalize(const std::wstring& text) {
     return result;
 }
 
-void ContainerEmulator::setReply(const std::wstring& targetID, const std::wstring& name, const std::wstring& reply) {
+void ContainerEmulator::setReply(const std::wstring& targetID, const std::wstring& name,
+                                 const std::wstring& reply) {
     std::lock_guard lock(mutex_);
     replies_[{targetID, name}] = reply;
 }
@@ -174,7 +177,8 @@ std::vector<SentMessage> ContainerEmulator::sentMessages() const {
     std::lock_guard lock(mutex_);
     std::vector<SentMessage> sent;
     for (const TranscriptEntry& entry : transcript_) {
-        if (entry.kind == TranscriptEntry::Kind::Sent) sent.push_back(entry.sent);
+        if (entry.kind == TranscriptEntry::Kind::Sent)
+            sent.push_back(entry.sent);
     }
     return sent;
 }
@@ -194,7 +198,8 @@ std::vector<TranscriptEntry> ContainerEmulator::transcript() const {
     return transcript_;
 }
 
-bool ContainerEmulator::waitForMessage(const std::wstring& name, std::chrono::milliseconds timeout, size_t skip) {
+bool ContainerEmulator::waitForMessage(const std::wstring& name, std::chrono::milliseconds timeout,
+                                       size_t skip) {
     std::unique_lock lock(mutex_);
     return messageSent_.wait_for(lock, timeout, [&] {
         size_t seen = 0;
@@ -246,7 +251,8 @@ int32_t ContainerEmulator::releaseHostReply(const wchar_t* text) {
 }
 
 void ContainerEmulator::hostLog(uint32_t level, const wchar_t* module, const wchar_t* component,
-                                const wchar_t* /*extra1*/, const wchar_t* /*extra2*/, const wchar_t* format, ...) {
+                                const wchar_t* /*extra1*/, const wchar_t* /*extra2*/, const wchar_t* format,
+                                ...) {
     ContainerEmulator* host = currentHost.load();
     if (host == nullptr || format == nullptr) {
         return;
@@ -258,12 +264,14 @@ void ContainerEmulator::hostLog(uint32_t level, const wchar_t* module, const wch
         line.text = textOf(va_arg(arguments, const wchar_t*));
     } else {
         wchar_t buffer[4096];
-        if (std::vswprintf(buffer, sizeof buffer / sizeof buffer[0], format, arguments) >= 0) line.text = buffer;
+        if (std::vswprintf(buffer, sizeof buffer / sizeof buffer[0], format, arguments) >= 0)
+            line.text = buffer;
     }
     va_end(arguments);
     std::lock_guard lock(host->mutex_);
     ++host->logLineCount_;
-    if (host->keepLogLines_) host->logLines_.push_back(std::move(line));
+    if (host->keepLogLines_)
+        host->logLines_.push_back(std::move(line));
 }
 
 }  // namespace emulator

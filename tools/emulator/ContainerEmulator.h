@@ -88,7 +88,7 @@ struct TranscriptEntry {
 };
 
 class ContainerEmulator {
-public:
+  public:
     ContainerEmulator();
     ~ContainerEmulator();
     ContainerEmulator(const ContainerEmulator&) = delete;
@@ -122,16 +122,17 @@ public:
     [[nodiscard]] std::vector<LogLine> logLines() const;
     [[nodiscard]] std::vector<TranscriptEntry> transcript() const;
     // Waits until the library has sent a message of that name (counting from the `skip`th sent message on).
-    [[nodiscard]] bool waitForMessage(const std::wstring& name, std::chrono::milliseconds timeout, size_t skip = 0);
+    [[nodiscard]] bool waitForMessage(const std::wstring& name, std::chrono::milliseconds timeout,
+                                      size_t skip = 0);
     // Replies the host handed out that the library has not released yet.
     [[nodiscard]] int64_t unreleasedReplies() const { return unreleasedReplies_.load(); }
     // Times the library's log function was called, whether or not the lines are kept.
     [[nodiscard]] size_t logLineCount() const;
 
-private:
+  private:
     static const wchar_t* hostSend(const RawMessage* message, ReplyReleaseFn* releaseSlot);
-    static void hostLog(uint32_t level, const wchar_t* module, const wchar_t* component, const wchar_t* extra1,
-                        const wchar_t* extra2, const wchar_t* format, ...);
+    static void hostLog(uint32_t level, const wchar_t* module, const wchar_t* component,
+                        const wchar_t* extra1, const wchar_t* extra2, const wchar_t* format, ...);
     static int32_t releaseHostReply(const wchar_t* text);
 
     const wchar_t* onSend(const RawMessage& message, ReplyReleaseFn* releaseSlot);
@@ -150,9 +151,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable messageSent_;
     std::map<std::pair<std::wstring, std::wstring>, std::wstring> replies_;  // guarded by mutex_
-    std::vector<TranscriptEntry> transcript_;                                 // guarded by mutex_
-    std::vector<LogLine> logLines_;                                           // guarded by mutex_
-    size_t logLineCount_ = 0;                                                 // guarded by mutex_
+    std::vector<TranscriptEntry> transcript_;                                // guarded by mutex_
+    std::vector<LogLine> logLines_;                                          // guarded by mutex_
+    size_t logLineCount_ = 0;                                                // guarded by mutex_
 };
 
 }  // namespace emulator

@@ -13,7 +13,9 @@
 namespace emulator {
 namespace {
 
-std::wstring wide(const char* text) { return StringUtils::fromUTF8(text ? text : ""); }
+std::wstring wide(const char* text) {
+    return StringUtils::fromUTF8(text ? text : "");
+}
 
 // The content of an element as written: child elements as XML, text and CDATA as their text.
 std::wstring innerText(const pugi::xml_node& node) {
@@ -29,7 +31,8 @@ std::wstring innerText(const pugi::xml_node& node) {
 }
 
 void readAttribute(const pugi::xml_node& node, const char* name, std::wstring& field) {
-    if (const pugi::xml_attribute attribute = node.attribute(name)) field = wide(attribute.value());
+    if (const pugi::xml_attribute attribute = node.attribute(name))
+        field = wide(attribute.value());
 }
 
 Delivery deliveryOf(const pugi::xml_node& node) {
@@ -47,15 +50,16 @@ Delivery deliveryOf(const pugi::xml_node& node) {
     StringUtils::split(missing, wide(node.attribute("missing").value()), L",");
     for (const std::wstring& field : missing) {
         const std::wstring name = StringUtils::trim(field, L" ");
-        if (!name.empty()) delivery.missing.insert(name);
+        if (!name.empty())
+            delivery.missing.insert(name);
     }
     return delivery;
 }
 
 const std::map<std::string, ScenarioStep::Kind>& stepKinds() {
     static const std::map<std::string, ScenarioStep::Kind> kinds = {
-        {"initialize", ScenarioStep::Kind::Initialize}, {"deliver", ScenarioStep::Kind::Deliver},
-        {"expectReply", ScenarioStep::Kind::ExpectReply}, {"waitFor", ScenarioStep::Kind::WaitFor},
+        {"initialize", ScenarioStep::Kind::Initialize},     {"deliver", ScenarioStep::Kind::Deliver},
+        {"expectReply", ScenarioStep::Kind::ExpectReply},   {"waitFor", ScenarioStep::Kind::WaitFor},
         {"driveClients", ScenarioStep::Kind::DriveClients}, {"note", ScenarioStep::Kind::Note},
         {"finalize", ScenarioStep::Kind::Finalize},
     };
@@ -87,7 +91,9 @@ bool stepOf(const pugi::xml_node& node, ScenarioStep& step, std::string& error) 
     return true;
 }
 
-std::wstring quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+std::wstring quoted(const std::wstring& text) {
+    return L"\"" + text + L"\"";
+}
 
 }  // namespace
 
@@ -106,16 +112,18 @@ bool parseScenario(const std::string& xml, Scenario& scenario, std::string& erro
     scenario = Scenario{};
     scenario.title = wide(root.attribute("title").value());
     for (const pugi::xml_node& node : root.children()) {
-        if (node.type() != pugi::node_element) continue;
+        if (node.type() != pugi::node_element)
+            continue;
         if (std::strcmp(node.name(), "replies") == 0) {
             for (const pugi::xml_node& reply : node.children("reply")) {
-                scenario.replies.push_back(
-                    {wide(reply.attribute("target").value()), wide(reply.attribute("name").value()), innerText(reply)});
+                scenario.replies.push_back({wide(reply.attribute("target").value()),
+                                            wide(reply.attribute("name").value()), innerText(reply)});
             }
             continue;
         }
         ScenarioStep step;
-        if (!stepOf(node, step, error)) return false;
+        if (!stepOf(node, step, error))
+            return false;
         scenario.steps.push_back(std::move(step));
     }
     return true;
@@ -145,7 +153,8 @@ std::vector<std::wstring> runScenario(const Scenario& scenario, ContainerEmulato
     for (const ScenarioStep& step : scenario.steps) {
         switch (step.kind) {
             case ScenarioStep::Kind::Initialize:
-                if (emulator.initialize(step.text) != 1) fail(L"initialize did not answer 1");
+                if (emulator.initialize(step.text) != 1)
+                    fail(L"initialize did not answer 1");
                 break;
             case ScenarioStep::Kind::Deliver:
                 lastReply = emulator.deliver(step.delivery);
@@ -173,7 +182,8 @@ std::vector<std::wstring> runScenario(const Scenario& scenario, ContainerEmulato
                 emulator.addNote(step.text);
                 break;
             case ScenarioStep::Kind::Finalize:
-                if (emulator.finalize(step.text) != 1) fail(L"finalize did not answer 1");
+                if (emulator.finalize(step.text) != 1)
+                    fail(L"finalize did not answer 1");
                 break;
         }
     }

@@ -12,18 +12,21 @@ constexpr wchar_t kMask[] = L"****";
 bool isSecretName(std::wstring name) {
     std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return std::towlower(c); });
     for (const wchar_t* word : {L"password", L"token", L"cookie", L"secret", L"authorization"}) {
-        if (name.find(word) != std::wstring::npos) return true;
+        if (name.find(word) != std::wstring::npos)
+            return true;
     }
     return false;
 }
 
 // Replaces group `valueGroup` of every match whose group `nameGroup` is a secret name.
-std::wstring maskMatches(const std::wstring& text, const std::wregex& pattern, int nameGroup, int valueGroup) {
+std::wstring maskMatches(const std::wstring& text, const std::wregex& pattern, int nameGroup,
+                         int valueGroup) {
     std::wstring out;
     auto last = text.cbegin();
     for (std::wsregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
         const std::wsmatch& match = *it;
-        if (!isSecretName(match[nameGroup].str()) || match[valueGroup].length() == 0) continue;
+        if (!isSecretName(match[nameGroup].str()) || match[valueGroup].length() == 0)
+            continue;
         out.append(last, match[valueGroup].first);
         out.append(kMask);
         last = match[valueGroup].second;

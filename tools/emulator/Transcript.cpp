@@ -12,12 +12,16 @@ namespace {
 
 constexpr wchar_t kIndent[] = L"      ";
 
-std::wstring orNone(const std::wstring& text) { return text.empty() ? L"(none)" : text; }
+std::wstring orNone(const std::wstring& text) {
+    return text.empty() ? L"(none)" : text;
+}
 
 std::wstring address(const std::wstring& id, const std::wstring& version, const std::wstring& instance) {
     std::wstring text = orNone(id);
-    if (!version.empty()) text += L" " + version;
-    if (!instance.empty()) text += L" [" + instance + L"]";
+    if (!version.empty())
+        text += L" " + version;
+    if (!instance.empty())
+        text += L" [" + instance + L"]";
     return text;
 }
 
@@ -25,7 +29,8 @@ std::wstring address(const std::wstring& id, const std::wstring& version, const 
 std::wstring readable(const std::wstring& text) {
     pugi::xml_document document;
     const std::string utf8 = StringUtils::toUTF8(text);
-    if (text.empty() || !document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) {
+    if (text.empty() ||
+        !document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) {
         return text;
     }
     std::ostringstream out;
@@ -54,20 +59,28 @@ void quotedField(std::wostringstream& out, const wchar_t* label, const std::wstr
 
 std::wstring levelName(uint32_t level) {
     switch (level) {
-        case 10: return L"TRACE";
-        case 20: return L"DEBUG";
-        case 30: return L"INFO ";
-        case 40: return L"WARN ";
-        case 50: return L"ERROR";
-        case 60: return L"FATAL";
-        default: return std::to_wstring(level);
+        case 10:
+            return L"TRACE";
+        case 20:
+            return L"DEBUG";
+        case 30:
+            return L"INFO ";
+        case 40:
+            return L"WARN ";
+        case 50:
+            return L"ERROR";
+        case 60:
+            return L"FATAL";
+        default:
+            return std::to_wstring(level);
     }
 }
 
 void writeDelivery(std::wostringstream& out, const TranscriptEntry& entry) {
     const Delivery& delivery = entry.delivery;
     out << L"host -> library  " << orNone(delivery.type) << L" \"" << delivery.name << L"\"";
-    if (delivery.version != 2) out << L"  (record version " << delivery.version << L")";
+    if (delivery.version != 2)
+        out << L"  (record version " << delivery.version << L")";
     out << L"\n";
     if (!delivery.missing.empty()) {
         std::wstring missing;
@@ -77,8 +90,9 @@ void writeDelivery(std::wostringstream& out, const TranscriptEntry& entry) {
     field(out, L"from", address(delivery.sourceID, delivery.sourceVersion, delivery.sourceInstanceID));
     quotedField(out, L"payload", delivery.payload);
     quotedField(out, L"reply", entry.answer.text);
-    field(out, L"reply memory", entry.answer.released ? L"a copy, released through the library's function"
-                                                      : L"the library's own text, not released");
+    field(out, L"reply memory",
+          entry.answer.released ? L"a copy, released through the library's function"
+                                : L"the library's own text, not released");
 }
 
 void writeSent(std::wostringstream& out, const SentMessage& sent) {
@@ -129,7 +143,8 @@ std::string formatTranscript(const std::wstring& title, const std::vector<Transc
     out << L"=== log lines (" << logLines.size() << L") ===\n";
     for (const LogLine& line : logLines) {
         out << L"[" << levelName(line.level) << L"] " << line.module;
-        if (!line.component.empty()) out << L"/" << line.component;
+        if (!line.component.empty())
+            out << L"/" << line.component;
         out << L": " << maskSecrets(line.text) << L"\n";
     }
     return StringUtils::toUTF8(out.str());

@@ -10,7 +10,8 @@
 
 namespace emulator {
 
-[[nodiscard]] std::string formatTranscript(const std::wstring& title, const std::vector<TranscriptEntry>& entries,
+[[nodiscard]] std::string formatTranscript(const std::wstring& title,
+                                           const std::vector<TranscriptEntry>& entries,
                                            const std::vector<LogLine>& logLines);
 
 }  // namespace emulator

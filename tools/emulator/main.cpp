@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto failures = emulator::runScenario(scenario, host, &emulator::driveLibraryClients);
-    const std::string transcript = emulator::formatTranscript(scenario.title, host.transcript(), host.logLines());
+    const std::string transcript =
+        emulator::formatTranscript(scenario.title, host.transcript(), host.logLines());
     host.unload();
 
     if (transcriptPath.empty()) {
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     } else {
         std::ofstream(transcriptPath) << transcript;
     }
-    for (const std::wstring& failure : failures) std::cerr << "FAILED: " << StringUtils::toUTF8(failure) << "\n";
+    for (const std::wstring& failure : failures)
+        std::cerr << "FAILED: " << StringUtils::toUTF8(failure) << "\n";
     std::cout << (failures.empty() ? "Every expectation held.\n" : "Some expectations failed.\n");
     return failures.empty() ? 0 : 1;
 }
