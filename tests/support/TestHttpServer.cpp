@@ -7,6 +7,10 @@
 
 #include "support/TestCertificates.h"
 
+// The packaged cpp-httplib is built without ThreadSanitizer, so the race run cannot see the
+// synchronisation inside it and reports its own threads. Our code's races are still reported.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+
 namespace testing_support {
 
 int unusedPort() {
