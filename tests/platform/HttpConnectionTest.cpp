@@ -21,14 +21,7 @@ using platform::HttpConnection;
 using platform::HttpReadResult;
 using platform::HttpRequest;
 using testing_support::TestHttpServer;
-
-// Clears the proxy variables for the test and restores nothing: every test runs in a process of its own.
-void clearProxyEnvironment() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY",
-                             "all_proxy", "ALL_PROXY", "LOBBY_CA_BUNDLE"}) {
-        unsetenv(name);
-    }
-}
+using testing_support::clearProxyEnvironment;
 
 std::string readAll(HttpConnection& connection, size_t chunk = 4096, HttpReadResult* last = nullptr) {
     std::string body;

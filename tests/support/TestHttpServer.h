@@ -18,6 +18,10 @@ namespace testing_support {
 
 class TestCertificates;
 
+// Unsets the proxy variables (both cases), LOBBY_CA_BUNDLE among them, for a test that must not meet
+// the machine's own; each test runs in a process of its own, so nothing is restored.
+void clearProxyEnvironment();
+
 // A port on 127.0.0.1 that nothing listens on (bound and released again), for refused connections.
 [[nodiscard]] int unusedPort();
 
