@@ -12,6 +12,7 @@
 #include "support/GzipCompress.h"
 #include "support/LogCapture.h"
 #include "support/TestCertificates.h"
+#include "support/TestConnectProxy.h"
 #include "support/TestHttpServer.h"
 
 namespace {
@@ -457,6 +458,26 @@ TEST_F(HTTPConnectorSecureTest, AnUntrustedServerIsASecureChannelFailure) {
     const Answer answer = send(secureRequest(L"lobby.test"));
     EXPECT_EQ(answer.result, kHTTPSecureChannelFailure);
     EXPECT_TRUE(capture.contains(L"windows secure failure: 8"));
+}
+
+TEST_F(HTTPConnectorSecureTest, AProxyTunnelThatWantsCredentialsGetsThemOnce) {
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    testing_support::TestConnectProxy tunnel(secureServer->port(), "Basic dXNlcjpzZWNyZXQ=");
+    ASSERT_TRUE(tunnel.start());
+    setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(tunnel.port())).c_str(), 1);
+
+    EXPECT_EQ(send(secureRequest(L"lobby.test")).result, kHTTPProxyAuthenticationRequired);
+    EXPECT_EQ(tunnel.authorizations(), std::vector<std::string>{""});
+
+    HTTPConnector connector;
+    ASSERT_TRUE(connector.setProxyCredentials("user", "secret"));
+    HTTPRequestData request = secureRequest(L"lobby.test");
+    request.collectRootCACertCN = true;
+    const Answer answer = send(request, connector);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.body, L"cleared");
+    EXPECT_EQ(answer.headers.at(L"rootCACertCN"), L"Lobby Test Root CA");
+    EXPECT_EQ(tunnel.authorizations(), (std::vector<std::string>{"", "", "Basic dXNlcjpzZWNyZXQ="}));
 }
 
 class HTTPConnectorThreadTest : public HTTPConnectorTest {};
