@@ -25,10 +25,16 @@ bool accountName(uid_t user, std::string& name, uint32_t& error) {
 
 }  // namespace
 
-bool systemAccountName(std::string& name, uint32_t& error) { return accountName(0, name, error); }
+bool systemAccountName(std::string& name, uint32_t& error) {
+    return accountName(0, name, error);
+}
 
-bool currentUserName(std::string& name, uint32_t& error) { return accountName(geteuid(), name, error); }
+bool currentUserName(std::string& name, uint32_t& error) {
+    return accountName(geteuid(), name, error);
+}
 
-bool isAdministrator() { return geteuid() == 0; }
+bool isAdministrator() {
+    return geteuid() == 0;
+}
 
 }  // namespace platform

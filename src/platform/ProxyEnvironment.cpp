@@ -33,7 +33,8 @@ UserProxySettings currentUserProxySettings() {
     return settings;
 }
 
-uint32_t automaticProxyForUrl(std::string_view /*url*/, std::string_view configurationScript, std::string& proxy) {
+uint32_t automaticProxyForUrl(std::string_view /*url*/, std::string_view configurationScript,
+                              std::string& proxy) {
     proxy.clear();
     return configurationScript.empty() ? kHttpErrorAutodetectionFailed : kHttpErrorUnableToDownloadScript;
 }

@@ -34,7 +34,9 @@ void log(LogLevel level, std::wstring_view format, const Args&... args) {
 }
 
 // What may stand in a log line for a text that must not appear there.
-std::wstring lengthOnly(size_t length) { return L"(" + std::to_wstring(length) + L" characters)"; }
+std::wstring lengthOnly(size_t length) {
+    return L"(" + std::to_wstring(length) + L" characters)";
+}
 
 struct DefaultHeader {
     const wchar_t* name;
@@ -63,8 +65,8 @@ constexpr AuthScheme kAuthSchemes[] = {
 };
 
 // Schemes the transport can answer a proxy with.
-constexpr uint32_t kAnswerableSchemes =
-    platform::kHttpAuthNegotiate | platform::kHttpAuthNtlm | platform::kHttpAuthDigest | platform::kHttpAuthBasic;
+constexpr uint32_t kAnswerableSchemes = platform::kHttpAuthNegotiate | platform::kHttpAuthNtlm |
+                                        platform::kHttpAuthDigest | platform::kHttpAuthBasic;
 
 // The state of one send, shared by the sending thread and the thread that receives the answer. The
 // receiver writes it until it signals `completion` (or sees `abandoned`); the sender reads it after the
@@ -85,7 +87,8 @@ void reportRequestError(HTTPRequestContext& context, const platform::HttpConnect
         log(LogLevel::Info, L"windows secure failure: %ld", connection.secureFailureFlags());
     }
     log(LogLevel::Debug, L"WINHTTP_CALLBACK_STATUS_REQUEST_ERROR...");
-    context.result = connection.error() == 0 ? kHTTPNetworkFailure : HTTPConnector::mapWinHttpError(connection.error());
+    context.result =
+        connection.error() == 0 ? kHTTPNetworkFailure : HTTPConnector::mapWinHttpError(connection.error());
     context.completion.set();
 }
 
@@ -103,12 +106,14 @@ void receiveAnswer(platform::HttpConnection& connection, const platform::HttpReq
     context.statusCode = connection.statusCode();
     if (context.statusCode == 407) {
         log(LogLevel::Info, L"HTTP Request Status code:407. The proxy requires authentication.");
-        context.result = context.credentialsSupplied ? kHTTPProxyAuthenticationRefused : kHTTPProxyAuthenticationRequired;
+        context.result =
+            context.credentialsSupplied ? kHTTPProxyAuthenticationRefused : kHTTPProxyAuthenticationRequired;
         context.completion.set();
         return;
     }
     log(LogLevel::Info, L"HTTP Request Status code %d.", context.statusCode);
-    context.result = (context.statusCode >= 400 && context.statusCode <= 599) ? context.statusCode : kHTTPSuccess;
+    context.result =
+        (context.statusCode >= 400 && context.statusCode <= 599) ? context.statusCode : kHTTPSuccess;
     std::vector<char> chunk(kReadChunk);
     while (true) {
         size_t count = 0;
@@ -130,7 +135,8 @@ void receiveAnswer(platform::HttpConnection& connection, const platform::HttpReq
 bool isUsableHost(std::wstring_view host) {
     if (host.empty()) return false;
     for (wchar_t character : host) {
-        if (character <= 0x20 || character == 0x7F || std::wstring_view(L"/?#@\\").find(character) != std::wstring_view::npos) {
+        if (character <= 0x20 || character == 0x7F ||
+            std::wstring_view(L"/?#@\\").find(character) != std::wstring_view::npos) {
             return false;
         }
     }
@@ -139,7 +145,7 @@ bool isUsableHost(std::wstring_view host) {
 
 // The receiving thread and what it uses; stopping it (cancel, then join) ends the transfer at once.
 class Exchange {
-public:
+  public:
     Exchange(platform::HttpClient& client, platform::HttpRequest request, HTTPRequestContext& context)
         : connection_(client), request_(std::move(request)), context_(context) {}
     ~Exchange() { stop(); }
@@ -157,7 +163,7 @@ public:
     }
     [[nodiscard]] const platform::HttpConnection& connection() const { return connection_; }
 
-private:
+  private:
     platform::HttpConnection connection_;
     const platform::HttpRequest request_;
     HTTPRequestContext& context_;
@@ -197,8 +203,9 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
         return kHTTPInvalidArguments;
     }
     utilCreateGUIDString(callIdentifier_);
-    std::shared_ptr<platform::Event> cancelEvent = platform::Event::openNamed(
-        L"CancelPort" + callIdentifier_, platform::ResetMode::Automatic, platform::InitialState::NotSignalled);
+    std::shared_ptr<platform::Event> cancelEvent =
+        platform::Event::openNamed(L"CancelPort" + callIdentifier_, platform::ResetMode::Automatic,
+                                   platform::InitialState::NotSignalled);
     {
         std::lock_guard lock(cancelMutex_);
         cancelEvent_ = cancelEvent;
@@ -249,8 +256,8 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
 
     platform::HttpRequest transport;
     transport.method = StringUtils::toUTF8(request.verb);
-    transport.url = std::string(port == kSecurePort ? "https://" : "http://") + StringUtils::toUTF8(host) + ":" +
-                    std::to_string(port) + (request.objectName.starts_with(L"/") ? "" : "/") +
+    transport.url = std::string(port == kSecurePort ? "https://" : "http://") + StringUtils::toUTF8(host) +
+                    ":" + std::to_string(port) + (request.objectName.starts_with(L"/") ? "" : "/") +
                     StringUtils::toUTF8(request.objectName);
     if (request.timeoutSeconds > 0) {
         transport.timeouts = platform::HttpTimeouts{kResolveTimeout + kConnectTimeout, kSendTimeout,
@@ -269,8 +276,8 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
                 platform::kHttpErrorInvalidOption);
             return kHTTPLocalStepFailed;
         }
-        transport.proxyCredentials = {StringUtils::toUTF8(proxyUserName_), StringUtils::toUTF8(proxyPassword_),
-                                      proxyAuthenticationScheme};
+        transport.proxyCredentials = {StringUtils::toUTF8(proxyUserName_),
+                                      StringUtils::toUTF8(proxyPassword_), proxyAuthenticationScheme};
         context.credentialsSupplied = true;
     }
     // The user's own login is never offered to a server or proxy on its own initiative.
@@ -306,8 +313,8 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     }
 
     int32_t result = context.result;
-    log(LogLevel::Info, L"The http request returned HTTP_Status:%d HttpCommunicator error:%d ", context.statusCode,
-        result);
+    log(LogLevel::Info, L"The http request returned HTTP_Status:%d HttpCommunicator error:%d ",
+        context.statusCode, result);
     if (!completed) {
         result = signalled.has_value() ? kHTTPCancelled : kHTTPTimedOut;
         log(LogLevel::Debug, L"Send timed out - So callback will free the memory");
@@ -321,7 +328,8 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
         log(LogLevel::Warn, L"Failed in quering WinHttpHeaders error:%d", platform::kHttpErrorHeaderNotFound);
     } else if (responseHeaders) {
         const std::wstring headerText = StringUtils::fromUTF8(rawHeaders);
-        log(LogLevel::Trace, L"Response header received from the http request %s", lengthOnly(headerText.size()));
+        log(LogLevel::Trace, L"Response header received from the http request %s",
+            lengthOnly(headerText.size()));
         createWinHttpResponseHeader(responseHeaders, headerText);
     }
 
@@ -359,9 +367,11 @@ void HTTPConnector::createWinHttpResponseHeader(HTTPHeaderMap* map, const std::w
     }
 }
 
-void HTTPConnector::addDefaultRequestHeaders(platform::HttpHeaderList& requestHeaders, const HTTPRequestData& request) {
+void HTTPConnector::addDefaultRequestHeaders(platform::HttpHeaderList& requestHeaders,
+                                             const HTTPRequestData& request) {
     for (const DefaultHeader& header : kDefaultHeaders) {
-        if (!request.headers.contains(header.name)) addRequestHeader(requestHeaders, header.name, header.value);
+        if (!request.headers.contains(header.name))
+            addRequestHeader(requestHeaders, header.name, header.value);
     }
     if (request.acceptEncoding && !request.headers.contains(kAcceptEncodingHeader.name)) {
         addRequestHeader(requestHeaders, kAcceptEncodingHeader.name, kAcceptEncodingHeader.value);

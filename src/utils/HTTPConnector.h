@@ -36,7 +36,7 @@ enum HTTPResult : int32_t {
 };
 
 class HTTPConnector {
-public:
+  public:
     HTTPConnector();
     ~HTTPConnector();
     HTTPConnector(const HTTPConnector&) = delete;
@@ -57,7 +57,8 @@ public:
     // Adds "Name: value" lines of a raw CR LF header text; the first of repeated names wins and values
     // keep their leading blanks.
     static void createWinHttpResponseHeader(HTTPHeaderMap* map, const std::wstring& rawHeaders);
-    static void addDefaultRequestHeaders(platform::HttpHeaderList& requestHeaders, const HTTPRequestData& request);
+    static void addDefaultRequestHeaders(platform::HttpHeaderList& requestHeaders,
+                                         const HTTPRequestData& request);
     // A later header whose name matches an earlier one without regard to case replaces it.
     static void addRequestHeader(platform::HttpHeaderList& requestHeaders, std::wstring_view name,
                                  std::wstring_view value);
@@ -65,7 +66,7 @@ public:
     [[nodiscard]] static std::wstring authSchemeName(uint32_t scheme);
     [[nodiscard]] static int32_t mapWinHttpError(uint32_t error);
 
-private:
+  private:
     std::wstring proxyUserName_;
     std::wstring proxyPassword_;
     std::wstring callIdentifier_;

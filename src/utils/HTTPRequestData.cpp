@@ -5,7 +5,8 @@
 namespace {
 
 wchar_t foldCase(wchar_t character) {
-    return (character >= L'A' && character <= L'Z') ? static_cast<wchar_t>(character - L'A' + L'a') : character;
+    return (character >= L'A' && character <= L'Z') ? static_cast<wchar_t>(character - L'A' + L'a')
+                                                    : character;
 }
 
 }  // namespace

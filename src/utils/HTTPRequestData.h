@@ -23,7 +23,7 @@ struct HTTPRequestData {
     HTTPHeaderMap headers;    // added after the defaults
     std::wstring body;        // sent as UTF-8 unless the verb is "GET" or "HEAD"
     int32_t timeoutSeconds = 0;
-    uint32_t port = 0;        // 0 means 443
+    uint32_t port = 0;  // 0 means 443
     bool acceptEncoding = false;
     bool collectRootCACertCN = false;
 };

@@ -60,12 +60,13 @@ bool IsSystemProcess(orra::AbstractLogger* logger) {
     std::string currentName;
     uint32_t error = 0;
     if (!platform::systemAccountName(systemName, error)) {
-        orra::logUtility(logger, orra::LogLevel::Error, kComponent, L"IsSystemProcess: LookupAccountSid Error %u\n",
-                         error);
+        orra::logUtility(logger, orra::LogLevel::Error, kComponent,
+                         L"IsSystemProcess: LookupAccountSid Error %u\n", error);
         return false;
     }
     if (!platform::currentUserName(currentName, error)) {
-        orra::logUtility(logger, orra::LogLevel::Error, kComponent, L"IsSystemProcess: GetUserName Error %u\n", error);
+        orra::logUtility(logger, orra::LogLevel::Error, kComponent,
+                         L"IsSystemProcess: GetUserName Error %u\n", error);
         return false;
     }
     orra::logUtility(logger, orra::LogLevel::Trace, kComponent,

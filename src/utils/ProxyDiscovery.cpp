@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::wstring_view kComponent = L"HTTPConnector";
 
-bool isBlank(wchar_t character) { return character == L' ' || character == L'\t'; }
+bool isBlank(wchar_t character) {
+    return character == L' ' || character == L'\t';
+}
 
 // A proxy text as it may be logged: credentials in it ("user:password@host") are masked.
 std::wstring loggable(const std::wstring& proxy) {
@@ -29,7 +31,8 @@ void findProxy(std::wstring& proxyText, const std::wstring& lookupAddress,
                          settings.autoDetect ? L"Proxy detected: WPAD" : L"Proxy detected: PAC");
         std::string found;
         const uint32_t error = platform::automaticProxyForUrl(
-            StringUtils::toUTF8(lookupAddress), settings.autoDetect ? std::string() : settings.autoConfigUrl, found);
+            StringUtils::toUTF8(lookupAddress), settings.autoDetect ? std::string() : settings.autoConfigUrl,
+            found);
         if (error != 0) {
             orra::logUtility(logger, orra::LogLevel::Warn, kComponent,
                              L"GetIEProxyInfo - Failed to get proxy for the url, error:%d", error);
@@ -43,7 +46,8 @@ void findProxy(std::wstring& proxyText, const std::wstring& lookupAddress,
         copyFound(proxyText, staticProxyCandidate(StringUtils::fromUTF8(settings.proxy)), logger);
         return;
     }
-    orra::logUtility(logger, orra::LogLevel::Info, kComponent, L"No default proxy present on the user machine");
+    orra::logUtility(logger, orra::LogLevel::Info, kComponent,
+                     L"No default proxy present on the user machine");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ std::string lowerCase(std::string text) {
 void writeAll(int socketHandle, const std::string& text) {
     size_t written = 0;
     while (written < text.size()) {
-        const ssize_t count = ::send(socketHandle, text.data() + written, text.size() - written, MSG_NOSIGNAL);
+        const ssize_t count =
+            ::send(socketHandle, text.data() + written, text.size() - written, MSG_NOSIGNAL);
         if (count <= 0) return;
         written += static_cast<size_t>(count);
     }
@@ -53,7 +54,8 @@ bool TestConnectProxy::start() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return false;
     }
     port_ = ntohs(address.sin_port);

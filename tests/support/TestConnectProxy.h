@@ -13,7 +13,7 @@
 namespace testing_support {
 
 class TestConnectProxy {
-public:
+  public:
     TestConnectProxy(int tunnelPort, std::string requiredAuthorization);
     ~TestConnectProxy();
     TestConnectProxy(const TestConnectProxy&) = delete;
@@ -24,7 +24,7 @@ public:
     // The Proxy-Authorization value of each CONNECT received ("" when it had none).
     [[nodiscard]] std::vector<std::string> authorizations() const;
 
-private:
+  private:
     void serve();
     void handle(int client);
     void tunnel(int client, int target);

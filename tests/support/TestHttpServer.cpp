@@ -2,15 +2,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "support/TestCertificates.h"
 
 // The packaged cpp-httplib is built without ThreadSanitizer, so the race run cannot see the
 // synchronisation inside it and reports its own threads. Our code's races are still reported.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}
 
 namespace testing_support {
 

@@ -26,7 +26,7 @@ void clearProxyEnvironment();
 [[nodiscard]] int unusedPort();
 
 class TestHttpServer {
-public:
+  public:
     TestHttpServer();
     explicit TestHttpServer(const TestCertificates& certificates);
     ~TestHttpServer();
@@ -45,7 +45,7 @@ public:
     // Waits until a handler is holding (true) or until `limit` passed (false).
     bool waitForHold(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-private:
+  private:
     std::unique_ptr<httplib::Server> server_;
     bool secure_ = false;
     int port_ = -1;

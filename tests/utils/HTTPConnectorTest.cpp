@@ -17,9 +17,9 @@
 
 namespace {
 
+using testing_support::clearProxyEnvironment;
 using testing_support::LogCapture;
 using testing_support::TestHttpServer;
-using testing_support::clearProxyEnvironment;
 
 struct Answer {
     int32_t result = -1;
@@ -28,7 +28,7 @@ struct Answer {
 };
 
 class HTTPConnectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clearProxyEnvironment();
         server.routes().Get("/ok", [](const httplib::Request&, httplib::Response& response) {
@@ -38,13 +38,15 @@ protected:
             response.status = 404;
             response.set_content("<html>no such page</html>", "text/html");
         });
-        server.routes().Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-            response.status = std::stoi(request.matches[1]);
-            response.set_content("status page", "text/plain");
-        });
-        server.routes().Get(R"(/sized/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(std::string(std::stoul(request.matches[1]), 'b'), "text/plain");
-        });
+        server.routes().Get(R"(/status/(\d+))",
+                            [](const httplib::Request& request, httplib::Response& response) {
+                                response.status = std::stoi(request.matches[1]);
+                                response.set_content("status page", "text/plain");
+                            });
+        server.routes().Get(
+            R"(/sized/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+                response.set_content(std::string(std::stoul(request.matches[1]), 'b'), "text/plain");
+            });
         server.routes().Get("/held", [this](const httplib::Request&, httplib::Response& response) {
             server.holdUntilReleased();
             response.set_content("late", "text/plain");
@@ -62,13 +64,14 @@ protected:
         };
         server.routes().Get("/record", record);
         server.routes().Put("/record", record);
-        server.routes().set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-            if (request.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
-            std::lock_guard lock(mutex);
-            received.push_back(request);
-            response.set_header("Content-Location", "  https://assets.example/rendition");
-            return httplib::Server::HandlerResponse::Handled;
-        });
+        server.routes().set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response& response) {
+                if (request.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+                std::lock_guard lock(mutex);
+                received.push_back(request);
+                response.set_header("Content-Location", "  https://assets.example/rendition");
+                return httplib::Server::HandlerResponse::Handled;
+            });
         addRoutes();
         ASSERT_TRUE(server.start());
     }
@@ -87,7 +90,8 @@ protected:
 
     Answer send(const HTTPRequestData& request, HTTPConnector& connector, bool withHeaders = true) {
         Answer answer;
-        answer.result = connector.SendHTTPRequest(request, withHeaders ? &answer.headers : nullptr, answer.body);
+        answer.result =
+            connector.SendHTTPRequest(request, withHeaders ? &answer.headers : nullptr, answer.body);
         return answer;
     }
     Answer send(const HTTPRequestData& request, bool withHeaders = true) {
@@ -205,7 +209,7 @@ TEST_F(HTTPConnectorTest, GetAndHeadSendNoBody) {
 }
 
 class HTTPConnectorAnswerTest : public HTTPConnectorTest {
-protected:
+  protected:
     void addRoutes() override {
         const std::string text = "compressed text \xE2\x82\xAC";
         server.routes().Get("/gzip", [text](const httplib::Request&, httplib::Response& response) {
@@ -329,11 +333,11 @@ TEST(HTTPConnectorRulesTest, AuthSchemesByPreference) {
 
 TEST(HTTPConnectorRulesTest, NativeErrorsMapToResultCodes) {
     const std::pair<uint32_t, int32_t> cases[] = {
-        {0, 0},        {12002, 2},   {12005, 177}, {12007, 178}, {12175, 70}, {12001, 68},
-        {12029, 68},   {12030, 68},  {12185, 68},  {12186, 161}, {12000, 161}, {8, 162},
-        {5, 161},
+        {0, 0},      {12002, 2},  {12005, 177}, {12007, 178}, {12175, 70}, {12001, 68}, {12029, 68},
+        {12030, 68}, {12185, 68}, {12186, 161}, {12000, 161}, {8, 162},    {5, 161},
     };
-    for (const auto& [error, result] : cases) EXPECT_EQ(HTTPConnector::mapWinHttpError(error), result) << error;
+    for (const auto& [error, result] : cases)
+        EXPECT_EQ(HTTPConnector::mapWinHttpError(error), result) << error;
 }
 
 TEST(HTTPConnectorRulesTest, ProxyCredentialsNeedAUserName) {
@@ -345,7 +349,7 @@ TEST(HTTPConnectorRulesTest, ProxyCredentialsNeedAUserName) {
 }
 
 class HTTPConnectorProxyTest : public HTTPConnectorTest {
-protected:
+  protected:
     void addRoutes() override {
         proxy.routes().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
@@ -368,7 +372,7 @@ protected:
     }
 
     TestHttpServer proxy;
-    bool offerBasic = true;           // set before requests
+    bool offerBasic = true;            // set before requests
     std::vector<std::string> proxied;  // guarded by mutex: the Proxy-Authorization of each request
 };
 
@@ -413,7 +417,7 @@ TEST_F(HTTPConnectorProxyTest, A407ThatOffersNoSchemeIsALocalFailure) {
 }
 
 class HTTPConnectorSecureTest : public HTTPConnectorTest {
-protected:
+  protected:
     void addRoutes() override {
         ASSERT_TRUE(certificates.valid());
         secureServer = std::make_unique<TestHttpServer>(certificates);
@@ -422,8 +426,8 @@ protected:
         });
         ASSERT_TRUE(secureServer->start());
         // Requests for the test host on port 443 reach the test server.
-        platform::HttpClient::setConnectRoutes({std::string(testing_support::kTestServerHost) + ":443:127.0.0.1:" +
-                                                std::to_string(secureServer->port())});
+        platform::HttpClient::setConnectRoutes({std::string(testing_support::kTestServerHost) +
+                                                ":443:127.0.0.1:" + std::to_string(secureServer->port())});
     }
     void TearDown() override { platform::HttpClient::setConnectRoutes({}); }
 

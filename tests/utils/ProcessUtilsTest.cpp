@@ -43,7 +43,7 @@ TEST(ProcessUtilsTest, BrowserAddressGetsTheTrackingQueryBeforeAnyFragment) {
 }
 
 class BrowserTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         record = folder.file("record.txt");
         const std::filesystem::path script = folder.file("browser.sh");
@@ -100,7 +100,8 @@ TEST(ProcessUtilsTest, SystemAccountIsTheAccountOfUserZero) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().level, 10u);
     EXPECT_EQ(lines.back().component, L"ProcessUtils");
-    EXPECT_TRUE(lines.back().text.starts_with(L"IsSystemProcess: user name from SYSTEM sid = root, current user name = "));
+    EXPECT_TRUE(lines.back().text.starts_with(
+        L"IsSystemProcess: user name from SYSTEM sid = root, current user name = "));
 }
 
 TEST(ProcessUtilsTest, ImpersonationIsNotAvailableAndTheThreadKeepsItsIdentity) {
@@ -108,7 +109,8 @@ TEST(ProcessUtilsTest, ImpersonationIsNotAvailableAndTheThreadKeepsItsIdentity) 
     EXPECT_FALSE(changeThreadContextToExplorerContext());
     const bool ignored = capture.contains(L"Ignoring call, current process is not a SYSTEM/ADMIN process");
     EXPECT_EQ(ignored, geteuid() != 0);
-    EXPECT_EQ(capture.contains(L"In ProcessUtils::GetActiveUserSessionID. activeUserSessionID 0"), geteuid() == 0);
+    EXPECT_EQ(capture.contains(L"In ProcessUtils::GetActiveUserSessionID. activeUserSessionID 0"),
+              geteuid() == 0);
     EXPECT_FALSE(capture.contains(L"Success in changingContext"));
 
     EXPECT_TRUE(revertThreadContextToProcessContext());

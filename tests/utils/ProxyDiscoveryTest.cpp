@@ -8,8 +8,8 @@
 
 namespace {
 
-using testing_support::LogCapture;
 using testing_support::clearProxyEnvironment;
+using testing_support::LogCapture;
 
 TEST(ProxyDiscoveryTest, StaticProxyTextsGiveTheirHttpsEntry) {
     struct Case {
