@@ -183,7 +183,15 @@ bool DownloadJob::validateSegment(Segment& segment) {
     return false;
 }
 
+void DownloadJob::waitForSerializerRoom() {
+    JobPoolContainer& jobs = data_->jobPool();
+    while (jobs.getQueueSize(kSerializationQueue) >= kSerializationBacklogLimit && keepReading()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool DownloadJob::handOverChunk(bool lastChunk) {
+    waitForSerializerRoom();
     Segment& segment = *segment_;
     const wchar_t* failureText = lastChunk ? L"failed to create the last chunk serialization job for download job(%d)"
                                            : L"failed to create a partial serialization job for download job(%d)";
@@ -300,6 +308,7 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
 
     bool failed = false;
     auto handOver = [&](bool last) {
+        waitForSerializerRoom();
         // Counted before it is queued: the serializer may finish it before this thread runs on.
         data_->pendingSegments += 1;
         if (!data_->createAndAddSerializationJob(segment, segment->index(), 0, pending_, streamOffset, true)) {

@@ -18,6 +18,9 @@ class Segment;
 
 // Received bytes are handed to the serializer once this many are pending (or at the end of the data).
 inline constexpr uint32_t kSerializationChunkSize = 262144;
+// A job waits before handing over more while this many chunks wait to be written, so a disk slower than
+// the network bounds the memory held in segment buffers instead of letting it grow with the file.
+inline constexpr uint32_t kSerializationBacklogLimit = 16;
 // A single stream that delivers nothing for this long fails with a time-out.
 inline constexpr int64_t kSingleStreamStallSeconds = 60;
 
@@ -42,6 +45,7 @@ private:
     [[nodiscard]] bool queueCompleteSegment();
     [[nodiscard]] bool handOverChunk(bool lastChunk);
     [[nodiscard]] bool waitForEarlierChunks();
+    void waitForSerializerRoom();
     [[nodiscard]] bool keepReading() const;
     void recordDownloaderError();
 
