@@ -25,9 +25,16 @@ FileResult InterProcessMutex::open(const std::string& lockFilePath) {
 bool InterProcessMutex::lock(std::chrono::milliseconds timeout) {
     if (descriptor_ < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!threads_.try_lock_until(deadline)) return false;
-    // The file lock has no time-out of its own: poll it, briefly at first, then less often.
+    // Polled rather than try_lock_until, which ThreadSanitizer cannot see (pthread_mutex_clocklock).
     auto pause = std::chrono::microseconds(200);
+    while (!threads_.try_lock()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+    }
+    // The file lock has no time-out of its own: poll it, briefly at first, then less often.
+    pause = std::chrono::microseconds(200);
     for (;;) {
         if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) break;
