@@ -1,19 +1,19 @@
 #pragma once
 
 // The process-wide registry of log targets by module name. Logging takes its lock shared, so any number
-// of threads log at once; registering and unregistering take it exclusively, so a target is never
-// closed while a line is being written to it. A log call made from inside the registry's own work (a
-// target that logs while it writes) is dropped rather than deadlocking.
+// of threads log at once; registering and unregistering take it exclusively (ahead of new log calls), so
+// a target is never closed while a line is being written to it. A log call made from inside the
+// registry's own work (a target that logs while it writes) is dropped rather than deadlocking.
 
 #include <fmt/printf.h>
 
 #include <map>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/LogLine.h"
+#include "platform/ReadersWriterLock.h"
 #include "utils/LogLevel.h"
 
 namespace orra {
@@ -50,7 +50,7 @@ private:
     template <typename Visit>
     void forEachTarget(std::wstring_view module, Visit visit) const;
 
-    mutable std::shared_mutex mutex_;
+    mutable platform::ReadersWriterLock mutex_;
     std::map<std::wstring, std::vector<LogTargetBase*>, std::less<>> targets_;  // guarded by mutex_
 };
 

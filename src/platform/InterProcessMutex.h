@@ -6,6 +6,7 @@
 // same thread. A forked child must open its own object: a lock taken on an inherited descriptor is shared.
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -28,8 +29,14 @@ public:
     void unlock();
 
 private:
-    std::timed_mutex threads_;  // taken before the file lock, released after it
-    int descriptor_ = -1;       // constant between open and destruction
+    void releaseGate();
+
+    // The in-process part: taken before the file lock, released after it.
+    std::mutex gateMutex_;
+    std::condition_variable gateFree_;
+    bool held_ = false;  // guarded by gateMutex_
+
+    int descriptor_ = -1;  // constant between open and destruction
 };
 
 }  // namespace platform
