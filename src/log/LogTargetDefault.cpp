@@ -136,16 +136,33 @@ bool LogTargetDefault::setFileAndFolder(std::wstring_view name, std::wstring_vie
     return configured_;
 }
 
+std::string LogTargetDefault::lockFilePath() const { return StringUtils::toUTF8(logFilePath_ + kLockSuffix); }
+
+bool LogTargetDefault::isForeignFile(const std::string& path) const {
+    switch (platform::pathType(path, platform::LinkHandling::NoFollow)) {
+        case platform::PathType::File:
+            return utf16Mode_ && !startsWithMark(logFilePath_, kUTF16Mark);
+        case platform::PathType::SymbolicLink:
+        case platform::PathType::Other:
+            return true;
+        case platform::PathType::Missing:
+        case platform::PathType::Directory:
+            return false;
+    }
+    return false;
+}
+
 bool LogTargetDefault::open(platform::File& handle) {
     const std::string path = StringUtils::toUTF8(logFilePath_);
-    // Only our own kind of log is appended to; anything else at the name is moved out of the way.
-    const platform::PathType type = platform::pathType(path, platform::LinkHandling::NoFollow);
-    const bool foreign = type == platform::PathType::SymbolicLink ||
-                         (type == platform::PathType::File && utf16Mode_ && !startsWithMark(logFilePath_, kUTF16Mark));
-    if (foreign) {
+    // Only our own kind of log is appended to; anything else at the name is moved out of the way. The
+    // file's lock keeps a process that starts at the same moment from moving the fresh log of another.
+    if (isForeignFile(path)) {
         handle.close();
+        platform::InterProcessMutex guard;
+        const bool locked = guard.open(lockFilePath()) && guard.lock(kMutexWait);
         std::wstring movedTo;
-        if (moveAside(logFilePath_, localNow(), movedTo)) movedAsidePath_ = std::move(movedTo);
+        if (isForeignFile(path) && moveAside(logFilePath_, localNow(), movedTo)) movedAsidePath_ = std::move(movedTo);
+        if (locked) guard.unlock();
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         const platform::FileResult opened = handle.open(path, platform::OpenMode::Append);
@@ -169,7 +186,7 @@ bool LogTargetDefault::init() {
     if (!fileHandle_.isOpen() && !open(fileHandle_)) return false;
     if (!mutex_) {
         auto mutex = std::make_unique<platform::InterProcessMutex>();
-        if (mutex->open(StringUtils::toUTF8(logFilePath_ + kLockSuffix))) mutex_ = std::move(mutex);
+        if (mutex->open(lockFilePath())) mutex_ = std::move(mutex);
     }
     lastMaintenanceTime_ = lastLineTime_ = nowSeconds();
     bool usable = false;

@@ -53,7 +53,11 @@ private:
     bool writeEntry(LogLevel level, const LogColumns& columns, std::wstring_view context1,
                     std::wstring_view context2, std::wstring message, uint64_t timeMilliseconds, MutexUse mutex);
     [[nodiscard]] std::string_view byteOrderMark() const;
+    // Anything at the log's name that is not a log of ours: a link, a device, a file without our mark.
+    [[nodiscard]] bool isForeignFile(const std::string& path) const;
     [[nodiscard]] std::wstring logFolder() const;
+    // The file whose lock is the log's cross-process mutex, beside the log.
+    [[nodiscard]] std::string lockFilePath() const;
 
     // Set up by init, dropped by close; the mutex object serialises everything below it.
     std::unique_ptr<platform::InterProcessMutex> mutex_;

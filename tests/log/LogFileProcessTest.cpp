@@ -22,12 +22,13 @@ using testing_support::writeBytes;
 
 constexpr int kChildren = 2;
 constexpr int kLinesPerChild = 1000;
-constexpr int kForcedAt = kLinesPerChild / 2;
+constexpr int kNoForcedMaintenance = -1;
 constexpr uint64_t kPrefillSize = 10 * 1024 * 1024 - 100 * 1024;
 const std::wstring kPadding(100, L'.');
 
-// One writer process: its own target and logger on the shared file, started by the gate.
-[[noreturn]] void runChild(int child, const std::wstring& folder, int gate) {
+// One writer process: its own target and logger on the shared file, started by the gate. Child 0 makes
+// maintenance due after line `forcedAt`.
+[[noreturn]] void runChild(int child, const std::wstring& folder, int gate, int forcedAt) {
     char go = 0;
     if (read(gate, &go, 1) != 1) _exit(2);
     orra::LogTargetDefault target("Vesper");
@@ -37,7 +38,7 @@ const std::wstring kPadding(100, L'.');
     orra::Logger logger("Vesper");
     for (int i = 0; i < kLinesPerChild; ++i) {
         logger.info(L"child %d line %d %s", child, i, kPadding);
-        if (child == 0 && i == kForcedAt) {
+        if (child == 0 && i == forcedAt) {
             // A line stamped 1000 s ahead: the next line finds maintenance due, and the log is past its size.
             const uint64_t later = (static_cast<uint64_t>(time(nullptr)) + 1000) * 1000;
             target.logWide(orra::LogLevel::Info, {}, {}, {}, L"maintenance due", nullptr, later,
@@ -63,7 +64,35 @@ int waitForChild(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class LogFileProcessTest : public log_testing::LogFolderFixture {};
+class LogFileProcessTest : public log_testing::LogFolderFixture {
+protected:
+    // Starts the children together and waits for them; each must end well.
+    void runChildren(int forcedAt) {
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        pid_t children[kChildren];
+        for (int c = 0; c < kChildren; ++c) {
+            children[c] = fork();
+            ASSERT_GE(children[c], 0);
+            if (children[c] == 0) runChild(c, folder(), gate[0], forcedAt);
+        }
+        const char go[kChildren] = {};
+        ASSERT_EQ(write(gate[1], go, kChildren), kChildren);
+        for (pid_t child : children) EXPECT_EQ(waitForChild(child), 0);
+        close(gate[0]);
+        close(gate[1]);
+    }
+
+    std::vector<std::string> datedFiles() const {
+        std::vector<platform::DirectoryEntry> entries;
+        EXPECT_TRUE(platform::listDirectory(temp_.path(), entries));
+        std::vector<std::string> names;
+        for (const auto& entry : entries) {
+            if (entry.name.starts_with("DLM ")) names.push_back(entry.name);
+        }
+        return names;
+    }
+};
 
 TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
     // A log of ours just below the INFO size, so that the children's lines carry it over.
@@ -71,26 +100,8 @@ TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
     for (int i = 0; (prefill.size() + 2) * 2 < kPrefillSize; ++i) prefill += fmt::sprintf(L"filler %06d\r\n", i);
     writeBytes(file("DLM.log"), "\xFF\xFE" + StringUtils::toUTF16LE(prefill));
 
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    pid_t children[kChildren];
-    for (int c = 0; c < kChildren; ++c) {
-        children[c] = fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] == 0) runChild(c, folder(), gate[0]);
-    }
-    const char go[kChildren] = {};
-    ASSERT_EQ(write(gate[1], go, kChildren), kChildren);
-    for (pid_t child : children) EXPECT_EQ(waitForChild(child), 0);
-    close(gate[0]);
-    close(gate[1]);
-
-    std::vector<platform::DirectoryEntry> entries;
-    ASSERT_TRUE(platform::listDirectory(temp_.path(), entries));
-    std::vector<std::string> backups;
-    for (const auto& entry : entries) {
-        if (entry.name.starts_with("DLM ")) backups.push_back(entry.name);
-    }
+    runChildren(kLinesPerChild / 2);
+    const std::vector<std::string> backups = datedFiles();
     ASSERT_EQ(backups.size(), 1u) << "one rotation";
 
     const auto before = logLines(readBytes(file(backups[0])));
@@ -127,6 +138,21 @@ TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
     EXPECT_EQ(filler, static_cast<int>(std::count(prefill.begin(), prefill.end(), L'\n')));
     EXPECT_EQ(forced, 1);
     for (int c = 0; c < kChildren; ++c) EXPECT_EQ(next[c], kLinesPerChild) << "nothing of child " << c << " is lost";
+}
+
+TEST_F(LogFileProcessTest, TwoProcessesStartingOnAForeignFileMoveItAsideOnce) {
+    const std::string foreign = "a log written by something else\r\n";
+    writeBytes(file("DLM.log"), foreign);
+    runChildren(kNoForcedMaintenance);
+    const std::vector<std::string> moved = datedFiles();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(readBytes(file(moved[0])), foreign);
+    int lines[kChildren] = {};
+    for (const std::wstring& line : logLines(readBytes(file("DLM.log")))) {
+        int c = -1, i = -1;
+        if (swscanf(messageOf(line).c_str(), L"child %d line %d", &c, &i) == 2 && c >= 0 && c < kChildren) ++lines[c];
+    }
+    for (int c = 0; c < kChildren; ++c) EXPECT_EQ(lines[c], kLinesPerChild) << "child " << c;
 }
 
 }  // namespace

@@ -128,6 +128,31 @@ TEST_F(LogTargetDefaultTest, LongMessagesAreCutTo4095Characters) {
     EXPECT_EQ(messageOf(lines[1]), std::wstring(4094, L'n')) << "a narrow cut never splits a character";
 }
 
+TEST_F(LogTargetDefaultTest, GivenHeaderIsWrittenAsItIsOrMergedIntoTheDefault) {
+    registerTarget();
+    orra::LogHeader own;
+    own.firstLine = L"=== own ===";
+    own.entries[L"Key: "] = L"value";
+    target_->writeHeader(orra::LogLevel::Warn, kNoColumns, &own, orra::MutexUse::Acquire);
+    orra::LogHeader merged;
+    merged.merge = true;
+    merged.firstLine = L"--- merged ---";
+    merged.entries = {{L"OS Name: ", L"Replaced"}, {L"Added: ", L"yes"}};
+    target_->writeHeader(orra::LogLevel::Info, kNoColumns, &merged, orra::MutexUse::Acquire);
+
+    std::vector<std::wstring> messages;
+    const auto lines = logLines(readBytes(logPath()));
+    for (const auto& line : lines) messages.push_back(messageOf(line));
+    ASSERT_GE(messages.size(), 5u);
+    EXPECT_EQ(levelOf(lines[0]), L"WARN");
+    EXPECT_EQ(messages[0], L"=== own ===");
+    EXPECT_EQ(messages[1], L"Key: value");
+    EXPECT_EQ(messages[2], L"--- merged ---") << "an own header without a last line has none";
+    EXPECT_EQ(messages[3], L"Added: yes");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), L"OS Name: Replaced"), messages.end());
+    EXPECT_EQ(messages.back(), std::wstring(78, L'*')) << "the default's last line stays";
+}
+
 TEST_F(LogTargetDefaultTest, MarkerFilesInTheTempFolderLowerTheLevel) {
     const struct {
         const char* marker;
