@@ -21,7 +21,7 @@ namespace orra {
 class LogTargetBase;
 
 class LoggerRegistry {
-public:
+  public:
     LoggerRegistry() = default;
     LoggerRegistry(const LoggerRegistry&) = delete;
     LoggerRegistry& operator=(const LoggerRegistry&) = delete;
@@ -34,8 +34,9 @@ public:
     bool unregisterTarget(LogTargetBase* target);
 
     // Hands one line to every target of the module, in registration order, with the mutex to be taken.
-    void dispatchWide(std::wstring_view module, LogLevel level, const LogColumns& columns, std::wstring_view context1,
-                      std::wstring_view context2, std::wstring_view format, const fmt::wprintf_args* arguments);
+    void dispatchWide(std::wstring_view module, LogLevel level, const LogColumns& columns,
+                      std::wstring_view context1, std::wstring_view context2, std::wstring_view format,
+                      const fmt::wprintf_args* arguments);
     void dispatchNarrow(std::wstring_view module, LogLevel level, const LogColumns& columns,
                         std::string_view context1, std::string_view context2, std::string_view format,
                         const fmt::printf_args* arguments);
@@ -45,7 +46,7 @@ public:
     // The module's targets in registration order.
     [[nodiscard]] std::vector<LogTargetBase*> targets(std::wstring_view module) const;
 
-private:
+  private:
     // Calls `visit` with each target of the module under the shared lock.
     template <typename Visit>
     void forEachTarget(std::wstring_view module, Visit visit) const;

@@ -15,7 +15,7 @@
 namespace platform {
 
 class InterProcessMutex {
-public:
+  public:
     InterProcessMutex() = default;
     ~InterProcessMutex();
     InterProcessMutex(const InterProcessMutex&) = delete;
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] bool lock(std::chrono::milliseconds timeout);
     void unlock();
 
-private:
+  private:
     void releaseGate();
 
     // The in-process part: taken before the file lock, released after it.

@@ -10,11 +10,21 @@ ReadersWriterLock::ReadersWriterLock() {
     pthread_rwlockattr_destroy(&attributes);
 }
 
-ReadersWriterLock::~ReadersWriterLock() { pthread_rwlock_destroy(&lock_); }
+ReadersWriterLock::~ReadersWriterLock() {
+    pthread_rwlock_destroy(&lock_);
+}
 
-void ReadersWriterLock::lock() { pthread_rwlock_wrlock(&lock_); }
-void ReadersWriterLock::unlock() { pthread_rwlock_unlock(&lock_); }
-void ReadersWriterLock::lock_shared() { pthread_rwlock_rdlock(&lock_); }
-void ReadersWriterLock::unlock_shared() { pthread_rwlock_unlock(&lock_); }
+void ReadersWriterLock::lock() {
+    pthread_rwlock_wrlock(&lock_);
+}
+void ReadersWriterLock::unlock() {
+    pthread_rwlock_unlock(&lock_);
+}
+void ReadersWriterLock::lock_shared() {
+    pthread_rwlock_rdlock(&lock_);
+}
+void ReadersWriterLock::unlock_shared() {
+    pthread_rwlock_unlock(&lock_);
+}
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 namespace platform {
 
 class ReadersWriterLock {
-public:
+  public:
     ReadersWriterLock();
     ~ReadersWriterLock();
     ReadersWriterLock(const ReadersWriterLock&) = delete;
@@ -20,7 +20,7 @@ public:
     void lock_shared();
     void unlock_shared();
 
-private:
+  private:
     pthread_rwlock_t lock_;
 };
 

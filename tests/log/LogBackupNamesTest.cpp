@@ -27,7 +27,8 @@ TEST(LogBackupNamesTest, RotationThresholdsByLevel) {
 }
 
 TEST(LogBackupNamesTest, DatedNamesHaveNoLeadingZerosInTheDateButTwoDigitsInTheTime) {
-    EXPECT_EQ(orra::datedFileName(L"/t/DLM", L".log", day(2026, 1, 5, 9, 7, 3), 1), L"/t/DLM 2026-1-5 09-07-03.log");
+    EXPECT_EQ(orra::datedFileName(L"/t/DLM", L".log", day(2026, 1, 5, 9, 7, 3), 1),
+              L"/t/DLM 2026-1-5 09-07-03.log");
     EXPECT_EQ(orra::datedFileName(L"/t/DLM", L".log", day(2026, 12, 25, 23, 59, 0), 2),
               L"/t/DLM 2026-12-25 23-59-00 (2).log");
     EXPECT_EQ(orra::dayPrefix(L"DLM", day(2026, 3, 1)), L"DLM 2026-3-1 ");

@@ -65,7 +65,7 @@ int waitForChild(pid_t child) {
 }
 
 class LogFileProcessTest : public log_testing::LogFolderFixture {
-protected:
+  protected:
     // Starts the children together and waits for them; each must end well.
     void runChildren(int forcedAt) {
         int gate[2];
@@ -97,7 +97,8 @@ protected:
 TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
     // A log of ours just below the INFO size, so that the children's lines carry it over.
     std::wstring prefill;
-    for (int i = 0; (prefill.size() + 2) * 2 < kPrefillSize; ++i) prefill += fmt::sprintf(L"filler %06d\r\n", i);
+    for (int i = 0; (prefill.size() + 2) * 2 < kPrefillSize; ++i)
+        prefill += fmt::sprintf(L"filler %06d\r\n", i);
     writeBytes(file("DLM.log"), "\xFF\xFE" + StringUtils::toUTF16LE(prefill));
 
     runChildren(kLinesPerChild / 2);
@@ -109,7 +110,8 @@ TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(messageOf(after.front()), std::wstring(78, L'*')) << "the rotated log starts with its header";
 
-    const std::wregex layout(LR"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d:\d{3} \| \[(INFO)\] \|  \|  \|  \|  \|  \|  \| \d+ \| (.*))");
+    const std::wregex layout(
+        LR"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d:\d{3} \| \[(INFO)\] \|  \|  \|  \|  \|  \|  \| \d+ \| (.*))");
     int next[kChildren] = {};
     int filler = 0;
     int forced = 0;
@@ -121,7 +123,8 @@ TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
                 continue;
             }
             std::wsmatch match;
-            ASSERT_TRUE(std::regex_match(line, match, layout)) << "a whole line: " << StringUtils::toUTF8(line);
+            ASSERT_TRUE(std::regex_match(line, match, layout))
+                << "a whole line: " << StringUtils::toUTF8(line);
             const std::wstring message = match[2];
             int c = -1, i = -1;
             if (swscanf(message.c_str(), L"child %d line %d", &c, &i) == 2) {
@@ -137,7 +140,8 @@ TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
     EXPECT_GT(filler, 0);
     EXPECT_EQ(filler, static_cast<int>(std::count(prefill.begin(), prefill.end(), L'\n')));
     EXPECT_EQ(forced, 1);
-    for (int c = 0; c < kChildren; ++c) EXPECT_EQ(next[c], kLinesPerChild) << "nothing of child " << c << " is lost";
+    for (int c = 0; c < kChildren; ++c)
+        EXPECT_EQ(next[c], kLinesPerChild) << "nothing of child " << c << " is lost";
 }
 
 TEST_F(LogFileProcessTest, TwoProcessesStartingOnAForeignFileMoveItAsideOnce) {
@@ -150,7 +154,8 @@ TEST_F(LogFileProcessTest, TwoProcessesStartingOnAForeignFileMoveItAsideOnce) {
     int lines[kChildren] = {};
     for (const std::wstring& line : logLines(readBytes(file("DLM.log")))) {
         int c = -1, i = -1;
-        if (swscanf(messageOf(line).c_str(), L"child %d line %d", &c, &i) == 2 && c >= 0 && c < kChildren) ++lines[c];
+        if (swscanf(messageOf(line).c_str(), L"child %d line %d", &c, &i) == 2 && c >= 0 && c < kChildren)
+            ++lines[c];
     }
     for (int c = 0; c < kChildren; ++c) EXPECT_EQ(lines[c], kLinesPerChild) << "child " << c;
 }

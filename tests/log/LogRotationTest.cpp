@@ -24,7 +24,7 @@ constexpr uint64_t kMebibyte = 1024 * 1024;
 // The log lives in a folder of its own below the temporary folder, as the engine's does, so that the
 // level markers of the temporary folder and the keep-logs marker of the log's folder stay apart.
 class LogRotationTest : public log_testing::LogFolderFixture {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(platform::createDirectories(temp_.file("logs"))); }
 
     std::wstring logFolder() const { return folder() + L"/logs"; }
@@ -75,7 +75,8 @@ TEST_F(LogRotationTest, RotationCopiesEmptiesAndPutsTheHeaderBeforeTheNextLine) 
     registerTarget(orra::LogLevel::Info);
     const auto names = backups();
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d\.log)"))) << names[0];
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d\.log)")))
+        << names[0];
     EXPECT_EQ(readBytes(logFile(names[0])), old) << "the backup holds the whole log";
     EXPECT_EQ(readBytes(logPath()), "\xFF\xFE") << "the emptied log keeps its byte-order mark";
 
@@ -95,7 +96,7 @@ TEST_F(LogRotationTest, RotationCopiesEmptiesAndPutsTheHeaderBeforeTheNextLine) 
         keys.push_back(messages[i].substr(0, messages[i].find(L": ") + 2));
     }
     EXPECT_EQ(keys, (std::vector<std::wstring>{L"Bit: ", L"OS Build Version: ", L"OS Locale: ", L"OS Name: ",
-                                              L"OS Version: "}))
+                                               L"OS Version: "}))
         << "in key order, and no product version without the product's executable";
 
     orra::Logger("Vesper").info(L"second line");
@@ -110,7 +111,8 @@ TEST_F(LogRotationTest, RotationWaitsForItsIntervalWhileLogging) {
     logger.info(L"no maintenance within 900 seconds of the last");
     EXPECT_TRUE(backups().empty());
     const uint64_t later = (static_cast<uint64_t>(time(nullptr)) + 900) * 1000;
-    target_->logWide(orra::LogLevel::Info, {}, {}, {}, L"a line 900 s later", nullptr, later, orra::MutexUse::Acquire);
+    target_->logWide(orra::LogLevel::Info, {}, {}, {}, L"a line 900 s later", nullptr, later,
+                     orra::MutexUse::Acquire);
     EXPECT_TRUE(backups().empty()) << "the check runs before the line that moves the time on";
     logger.info(L"the next line rotates");
     EXPECT_EQ(backups().size(), 1u);
@@ -156,7 +158,8 @@ TEST_F(LogRotationTest, KeepLogsMarkerMustHoldExactlyItsWord) {
         for (int hour = 0; hour < 5; ++hour) {
             std::tm at = now;
             at.tm_hour = hour;
-            writeBytes(StringUtils::toUTF8(orra::datedFileName(logFolder() + L"/DLM", L".log", at, 1)), "old");
+            writeBytes(StringUtils::toUTF8(orra::datedFileName(logFolder() + L"/DLM", L".log", at, 1)),
+                       "old");
         }
         if (c.marker) writeBytes(logFile("kvt.trace"), c.marker);
         writeLogOfSize(10 * kMebibyte);

@@ -18,7 +18,7 @@ using log_testing::messageOf;
 using testing_support::readBytes;
 
 class LoggerRegistryThreadTest : public log_testing::LogFolderFixture {
-protected:
+  protected:
     std::unique_ptr<orra::LogTargetDefault> makeTarget(const char* module) {
         auto target = std::make_unique<orra::LogTargetDefault>(module);
         EXPECT_TRUE(target->setFileAndFolder(L"DLM.log", folder()));
@@ -36,7 +36,8 @@ TEST_F(LoggerRegistryThreadTest, ThreadsWritingOneFileNeverTearALine) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             orra::Logger logger("ThreadsModule");
-            for (int i = 0; i < kLines; ++i) logger.info(L"thread %d line %d %s", t, i, std::wstring(64, L'a' + t));
+            for (int i = 0; i < kLines; ++i)
+                logger.info(L"thread %d line %d %s", t, i, std::wstring(64, L'a' + t));
         });
     }
     for (auto& thread : threads) thread.join();
