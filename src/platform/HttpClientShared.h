@@ -1,0 +1,32 @@
+#pragma once
+
+// Inside the HTTP layer only: what an HttpClient shares with its connections.
+
+#include <curl/curl.h>
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/HttpClient.h"
+
+namespace platform {
+
+void initializeCurlOnce();
+
+struct HttpClient::Shared {
+    Shared();
+    ~Shared();
+
+    CURLSH* share = nullptr;
+    // One lock per kind of shared data, taken and released by libcurl through the share's callbacks.
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+    // The system's bundle followed by the extra one, or empty for libcurl's defaults. Constant.
+    std::string certificateBundle;
+};
+
+// The test seam's current routes, as a copy.
+[[nodiscard]] std::vector<std::string> connectRoutes();
+
+}  // namespace platform
