@@ -155,7 +155,7 @@ TEST_F(LogTargetDefaultTest, GivenHeaderIsWrittenAsItIsOrMergedIntoTheDefault) {
     EXPECT_EQ(messages.back(), std::wstring(78, L'*')) << "the default's last line stays";
 }
 
-TEST_F(LogTargetDefaultTest, MarkerFilesInTheTempFolderLowerTheLevel) {
+TEST_F(LogTargetDefaultTest, MarkerFilesInTheScratchFolderLowerTheLevel) {
     const struct {
         const char* marker;
         orra::LogLevel given;
@@ -228,7 +228,7 @@ TEST_F(LogTargetDefaultTest, OwnLogIsAppendedTo) {
 }
 
 TEST_F(LogTargetDefaultTest, PlantedLinkAtTheLogNameIsMovedAsideNotFollowed) {
-    testing_support::TempFolder elsewhere;
+    testing_support::ScratchFolder elsewhere;
     writeBytes(elsewhere.file("victim"), "untouched");
     ASSERT_EQ(symlink(elsewhere.file("victim").c_str(), logPath().c_str()), 0);
     registerTarget();
@@ -251,7 +251,7 @@ TEST_F(LogTargetDefaultTest, EmptyFolderMeansTheProductFolderInTemp) {
     EXPECT_EQ(readBytes(file("Skyloft/QSL/DLM.log")), "\xFF\xFE");
 }
 
-TEST_F(LogTargetDefaultTest, UnconfiguredTargetLogsIntoTheTempFolder) {
+TEST_F(LogTargetDefaultTest, UnconfiguredTargetLogsIntoTheScratchFolder) {
     orra::LogTargetDefault target("Plain");
     ASSERT_TRUE(orra::getLoggerRegistry().registerTarget(&target));
     orra::Logger("Plain").info(L"line");

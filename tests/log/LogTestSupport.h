@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 #include "utils/StringUtils.h"
 
 namespace log_testing {
@@ -31,10 +32,10 @@ class ScopedTimeZone {
 // Makes a fresh folder the user's temporary folder ($TMPDIR) and UTC the time zone for one test.
 class LogFolderFixture : public ::testing::Test {
   protected:
-    [[nodiscard]] std::wstring folder() const { return temp_.widePath(); }
+    [[nodiscard]] std::wstring folder() const { return testing_support::widePath(temp_.path()); }
     [[nodiscard]] std::string file(const std::string& name) const { return temp_.file(name); }
 
-    testing_support::TempFolder temp_;
+    testing_support::ScratchFolder temp_;
     testing_support::ScopedEnvironment tmpdir_{"TMPDIR", temp_.path().c_str()};
     ScopedTimeZone timeZone_{"UTC"};
 };

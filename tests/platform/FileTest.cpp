@@ -7,16 +7,17 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 using testing_support::readBytes;
-using testing_support::TempFolder;
+using testing_support::ScratchFolder;
 using testing_support::writeBytes;
 
 TEST(PlatformFileTest, WritingModesNeverFollowALink) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder.file("target"), "keep");
     ASSERT_EQ(symlink(folder.file("target").c_str(), folder.file("link").c_str()), 0);
     for (platform::OpenMode mode : {platform::OpenMode::Append, platform::OpenMode::ReadWrite}) {
@@ -29,7 +30,7 @@ TEST(PlatformFileTest, WritingModesNeverFollowALink) {
 }
 
 TEST(PlatformFileTest, CreateExclusiveRefusesAnExistingName) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder.file("taken"), "old");
     platform::File file;
     EXPECT_EQ(file.open(folder.file("taken"), platform::OpenMode::CreateExclusive).error, EEXIST);
@@ -44,7 +45,7 @@ TEST(PlatformFileTest, CreateExclusiveRefusesAnExistingName) {
 }
 
 TEST(PlatformFileTest, PublishNewFileAppearsWholeOrNotAtAll) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("log");
     EXPECT_EQ(platform::publishNewFile(path, "\xFF\xFE"), platform::PublishResult::Created);
     EXPECT_EQ(platform::publishNewFile(path, "other"), platform::PublishResult::Exists);
@@ -55,7 +56,7 @@ TEST(PlatformFileTest, PublishNewFileAppearsWholeOrNotAtAll) {
 }
 
 TEST(PlatformFileSystemTest, RenameWithoutReplacingKeepsAnExistingTarget) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder.file("a"), "a");
     writeBytes(folder.file("b"), "b");
     EXPECT_EQ(platform::renameWithoutReplacing(folder.file("a"), folder.file("b")).error, EEXIST);
@@ -67,8 +68,8 @@ TEST(PlatformFileSystemTest, RenameWithoutReplacingKeepsAnExistingTarget) {
 }
 
 TEST(PlatformFileSystemTest, ListingRefusesALinkToAFolderAndReportsLinksAsLinks) {
-    TempFolder folder;
-    TempFolder outside;
+    ScratchFolder folder;
+    ScratchFolder outside;
     ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0700), 0);
     ASSERT_EQ(symlink(outside.path().c_str(), folder.file("link").c_str()), 0);
     std::vector<platform::DirectoryEntry> entries;
@@ -82,7 +83,7 @@ TEST(PlatformFileSystemTest, ListingRefusesALinkToAFolderAndReportsLinksAsLinks)
 }
 
 TEST(PlatformFileSystemTest, CreateDirectoriesMakesParentsAndAcceptsAnExistingFolder) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string deep = folder.file("a/b/c");
     EXPECT_TRUE(platform::createDirectories(deep));
     EXPECT_TRUE(platform::createDirectories(deep + "/"));

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 using testing_support::readBytes;
 using testing_support::ScopedEnvironment;
-using testing_support::TempFolder;
+using testing_support::ScratchFolder;
 using testing_support::writeBytes;
 
 TEST(SettingsStoreTest, WrittenValuesReadBackByKeyPathAndName) {
-    TempFolder root;
+    ScratchFolder root;
     const platform::SettingsStore store(root.path());
     EXPECT_FALSE(store.readString("Software\\Quillon\\QLCID", "SLLangPref"));
     ASSERT_TRUE(store.writeString("Software\\Quillon\\QLCID", "SLLangPref", "ja_JP"));
@@ -26,7 +27,7 @@ TEST(SettingsStoreTest, WrittenValuesReadBackByKeyPathAndName) {
 }
 
 TEST(SettingsStoreTest, HandWrittenFilesKeepTheirComments) {
-    TempFolder root;
+    ScratchFolder root;
     ASSERT_TRUE(platform::SettingsStore(root.path()).writeString("Key", "first", "1"));
     writeBytes(root.file("Key.ini"), "# the user's note\r\nfirst=1\r\n; another\r\nsecond=2\r\n");
     const platform::SettingsStore store(root.path());
@@ -36,7 +37,7 @@ TEST(SettingsStoreTest, HandWrittenFilesKeepTheirComments) {
 }
 
 TEST(SettingsStoreTest, UnsafeKeysNamesAndValuesAreRefused) {
-    TempFolder root;
+    ScratchFolder root;
     const platform::SettingsStore store(root.path());
     for (const char* key : {"", "a\\..\\b", "a\\.\\b", "a\\\\b", "..", "\\lead"}) {
         EXPECT_FALSE(store.writeString(key, "name", "value")) << key;
@@ -48,7 +49,7 @@ TEST(SettingsStoreTest, UnsafeKeysNamesAndValuesAreRefused) {
 }
 
 TEST(SettingsStoreTest, CurrentUserStoreLivesUnderTheConfigFolder) {
-    TempFolder config;
+    ScratchFolder config;
     ScopedEnvironment xdg("XDG_CONFIG_HOME", config.path().c_str());
     ASSERT_TRUE(platform::SettingsStore::forCurrentUser().writeString("Software\\Quillon\\QLCID",
                                                                       "SLLangPref", "de_DE"));

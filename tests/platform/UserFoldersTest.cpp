@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 using testing_support::ScopedEnvironment;
-using testing_support::TempFolder;
+using testing_support::ScratchFolder;
 
 TEST(UserFoldersTest, TempFolderIsTmpdirWhenSet) {
     ScopedEnvironment tmpdir("TMPDIR", "/some/where");
@@ -30,7 +31,7 @@ TEST(UserFoldersTest, TempFolderWithoutTmpdirIsPrivateToTheUser) {
 }
 
 TEST(UserFoldersTest, PrivateFolderIsCreatedForTheOwnerOnly) {
-    TempFolder base;
+    ScratchFolder base;
     const std::string folder = base.file("own");
     ASSERT_TRUE(platform::ensurePrivateFolder(folder));
     struct stat status {};
@@ -40,8 +41,8 @@ TEST(UserFoldersTest, PrivateFolderIsCreatedForTheOwnerOnly) {
 }
 
 TEST(UserFoldersTest, PlantedLinksFilesAndForeignFoldersAreRefused) {
-    TempFolder base;
-    TempFolder elsewhere;
+    ScratchFolder base;
+    ScratchFolder elsewhere;
     ASSERT_EQ(symlink(elsewhere.path().c_str(), base.file("link").c_str()), 0);
     EXPECT_FALSE(platform::ensurePrivateFolder(base.file("link")));
     testing_support::writeBytes(base.file("file"), "x");

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include "support/LogCapture.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 #include "utils/StringUtils.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using testing_support::LogCapture;
 using testing_support::readBytes;
 using testing_support::ScopedEnvironment;
-using testing_support::TempFolder;
+using testing_support::ScratchFolder;
 using testing_support::writeBytes;
 
 std::wstring wide(const std::string& text) {
@@ -25,8 +26,8 @@ bool exists(const std::string& path) {
 }
 
 TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
-    TempFolder tree;
-    TempFolder outside;
+    ScratchFolder tree;
+    ScratchFolder outside;
     writeBytes(outside.file("precious.txt"), "keep me");
     ASSERT_EQ(mkdir(tree.file("sub").c_str(), 0700), 0);
     writeBytes(tree.file("sub/file.txt"), "x");
@@ -35,16 +36,16 @@ TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
     ASSERT_EQ(symlink("/nonexistent/target", tree.file("dangling").c_str()), 0);
 
     LogCapture log;
-    EXPECT_TRUE(FileUtils::deleteDirectoryTree(tree.widePath()));
+    EXPECT_TRUE(FileUtils::deleteDirectoryTree(testing_support::widePath(tree.path())));
     EXPECT_FALSE(exists(tree.path()));
     EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
-    EXPECT_TRUE(
-        log.contains(L"Successfully deleted directory from path: " + tree.widePath() + L". Recursive: 1"));
+    EXPECT_TRUE(log.contains(L"Successfully deleted directory from path: " +
+                             testing_support::widePath(tree.path()) + L". Recursive: 1"));
 }
 
 TEST(FileUtilsTest, DeletingALinkToAFolderAsTheTreeLeavesBoth) {
-    TempFolder base;
-    TempFolder outside;
+    ScratchFolder base;
+    ScratchFolder outside;
     writeBytes(outside.file("precious.txt"), "keep me");
     ASSERT_EQ(symlink(outside.path().c_str(), base.file("link").c_str()), 0);
     LogCapture log;
@@ -56,7 +57,7 @@ TEST(FileUtilsTest, DeletingALinkToAFolderAsTheTreeLeavesBoth) {
 }
 
 TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
-    TempFolder base;
+    ScratchFolder base;
     const std::string tree = base.file("tree");
     ASSERT_EQ(mkdir(tree.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((tree + "/locked").c_str(), 0700), 0);
@@ -68,7 +69,7 @@ TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
 }
 
 TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
-    TempFolder base;
+    ScratchFolder base;
     ASSERT_EQ(mkdir(base.file("full").c_str(), 0700), 0);
     writeBytes(base.file("full/file"), "x");
     LogCapture log;
@@ -81,7 +82,7 @@ TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
 }
 
 TEST(FileUtilsTest, DeleteDirectoryOnAFileLogsNotPresent) {
-    TempFolder base;
+    ScratchFolder base;
     writeBytes(base.file("file"), "x");
     LogCapture log;
     std::vector<std::wstring> failed;
@@ -96,7 +97,7 @@ TEST(FileUtilsTest, DeleteDirectoryOnAFileLogsNotPresent) {
 }
 
 TEST(FileUtilsTest, DeleteFileOfNothingSucceedsQuietly) {
-    TempFolder base;
+    ScratchFolder base;
     LogCapture log;
     EXPECT_TRUE(FileUtils::deleteFile(wide(base.file("missing")), ReadOnlyHandling::Clear));
     EXPECT_EQ(log.count(), 0u);
@@ -106,7 +107,7 @@ TEST(FileUtilsTest, DeleteFileOfNothingSucceedsQuietly) {
 }
 
 TEST(FileUtilsTest, DeleteFileOnAFolderFailsWithItsError) {
-    TempFolder base;
+    ScratchFolder base;
     ASSERT_EQ(mkdir(base.file("folder").c_str(), 0700), 0);
     LogCapture log;
     EXPECT_FALSE(FileUtils::deleteFile(wide(base.file("folder")), ReadOnlyHandling::Clear));
@@ -114,7 +115,7 @@ TEST(FileUtilsTest, DeleteFileOnAFolderFailsWithItsError) {
 }
 
 TEST(FileUtilsTest, CreateDirectoryIfMissing) {
-    TempFolder base;
+    ScratchFolder base;
     writeBytes(base.file("file"), "x");
     LogCapture log;
     EXPECT_FALSE(FileUtils::createDirectoryIfMissing(wide(base.file("file"))));
@@ -129,12 +130,12 @@ TEST(FileUtilsTest, CreateDirectoryIfMissing) {
 }
 
 TEST(FileUtilsTest, PathExistsTellsFilesFromFolders) {
-    TempFolder base;
+    ScratchFolder base;
     writeBytes(base.file("file"), "x");
     bool isDirectory = true;
     EXPECT_TRUE(FileUtils::pathExists(wide(base.file("file")), isDirectory));
     EXPECT_FALSE(isDirectory);
-    EXPECT_TRUE(FileUtils::pathExists(base.widePath(), isDirectory));
+    EXPECT_TRUE(FileUtils::pathExists(testing_support::widePath(base.path()), isDirectory));
     EXPECT_TRUE(isDirectory);
     EXPECT_FALSE(FileUtils::pathExists(wide(base.file("missing")), isDirectory));
 }
@@ -167,7 +168,7 @@ TEST(FileUtilsTest, TempPathEndsWithASeparator) {
 }
 
 TEST(FileUtilsTest, RenameReplacesATargetFileAndReportsFailures) {
-    TempFolder base;
+    ScratchFolder base;
     writeBytes(base.file("old"), "new content");
     writeBytes(base.file("target"), "old content");
     EXPECT_TRUE(
@@ -181,7 +182,7 @@ TEST(FileUtilsTest, RenameReplacesATargetFileAndReportsFailures) {
 }
 
 TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
-    TempFolder base;
+    ScratchFolder base;
     const struct {
         const char* bytes;
         size_t size;
@@ -206,7 +207,7 @@ TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
 }
 
 TEST(FileUtilsTest, PlatformServicesWithoutAnEquivalentReportFailure) {
-    TempFolder base;
+    ScratchFolder base;
     writeBytes(base.file("file"), "x");
     std::wstring text;
     EXPECT_FALSE(FileUtils::getInstallFolder(text));

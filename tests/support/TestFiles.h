@@ -1,28 +1,12 @@
 #pragma once
 
-// A fresh folder of its own for one test, removed with everything in it when the object goes (links
-// inside are removed, never followed). Safe for tests that run in parallel.
+// Small helpers for tests that work with files and the environment: whole-file reads and writes, wide
+// paths, and environment variables set for the length of a test.
 
+#include <filesystem>
 #include <string>
 
 namespace testing_support {
-
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder, without a trailing '/'.
-    [[nodiscard]] const std::string& path() const { return path_; }
-    [[nodiscard]] std::wstring widePath() const;
-    // `name` inside the folder.
-    [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // Sets an environment variable for the life of the object and restores it after. Tests that use it must
 // not run threads that read the environment meanwhile.
@@ -38,6 +22,9 @@ class ScopedEnvironment {
     bool hadValue_;
     std::string oldValue_;
 };
+
+// A path as the system's wide texts name it (converted through StringUtils).
+[[nodiscard]] std::wstring widePath(const std::filesystem::path& path);
 
 // Whole-file helpers for checking what the code under test wrote.
 [[nodiscard]] std::string readBytes(const std::string& path);
