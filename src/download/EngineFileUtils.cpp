@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "download/EngineLog.h"
+#include "download/NativeFileError.h"
 #include "platform/File.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSystem.h"
@@ -25,7 +26,7 @@ platform::PathType typeOf(const std::wstring& path) {
 }
 
 // Creates the file, or empties the regular file that is there; a link is refused, never followed.
-bool openEmptied(const std::wstring& path, platform::File& file, uint32_t& error) {
+bool openEmptied(const std::wstring& path, platform::File& file, uint32_t& error, orra::AbstractLogger* logger) {
     const std::string native = nativePath(path);
     platform::FileResult result = file.open(native, platform::OpenMode::CreateExclusive);
     if (result.error == EEXIST) {
@@ -33,35 +34,36 @@ bool openEmptied(const std::wstring& path, platform::File& file, uint32_t& error
         if (result) result = file.truncate(0);
     }
     if (result) return true;
-    error = platform::nativeFileError(result.error);
+    error = download::nativeFileErrorOf(result, logger);
     return false;
 }
 
 // Copies a regular file to a new path that must not exist yet; a partial copy is removed.
-bool copyToNewFile(const std::wstring& newPath, const std::wstring& oldPath, uint32_t& error) {
+bool copyToNewFile(const std::wstring& newPath, const std::wstring& oldPath, uint32_t& error,
+                   orra::AbstractLogger* logger) {
     std::error_code code;
     if (std::filesystem::copy_file(std::filesystem::path(nativePath(oldPath)),
                                    std::filesystem::path(nativePath(newPath)),
                                    std::filesystem::copy_options::none, code)) {
         return true;
     }
-    error = platform::nativeFileError(code.value());
+    error = download::nativeFileErrorOf(platform::FileResult{code.value()}, logger);
     if (code != std::errc::file_exists) (void)platform::removeFile(nativePath(newPath));
     return false;
 }
 
 }  // namespace
 
-bool createDirectoryTree(const std::wstring& path, uint32_t& error, orra::AbstractLogger* /*logger*/) {
+bool createDirectoryTree(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger) {
     const platform::FileResult result = platform::createDirectories(nativePath(path));
     if (result) return true;
-    error = platform::nativeFileError(result.error);
+    error = download::nativeFileErrorOf(result, logger);
     return false;
 }
 
 bool createEmptyFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger) {
     platform::File file;
-    if (!openEmptied(path, file, error)) {
+    if (!openEmptied(path, file, error, logger)) {
         logError(logger, L"Failed to create a file at %s. Error (%d)", path, error);
         return false;
     }
@@ -71,12 +73,12 @@ bool createEmptyFile(const std::wstring& path, uint32_t& error, orra::AbstractLo
 bool createAndWriteFile(const std::wstring& path, std::string_view bytes, uint32_t& error,
                         orra::AbstractLogger* logger) {
     platform::File file;
-    if (!openEmptied(path, file, error)) {
+    if (!openEmptied(path, file, error, logger)) {
         logError(logger, L"Failed to create file at path :%s Error:%d", path, error);
         return false;
     }
     if (const platform::FileResult written = file.writeAll(bytes); !written) {
-        error = platform::nativeFileError(written.error);
+        error = download::nativeFileErrorOf(written, logger);
         logError(logger, L"Failed to write in file ERROR_VAL:%d\n", error);
         return false;
     }
@@ -94,7 +96,7 @@ bool deleteFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger*
         return true;
     }
     if (const platform::FileResult removed = platform::removeFile(nativePath(path)); !removed) {
-        error = platform::nativeFileError(removed.error);
+        error = download::nativeFileErrorOf(removed, logger);
         logTrace(logger, L"Failed to delete file at path:%ls error:%d", path, error);
         return false;
     }
@@ -111,7 +113,7 @@ bool deleteDirectoryTree(const std::wstring& path, uint32_t& error, orra::Abstra
         work.pop_back();
         std::vector<platform::DirectoryEntry> entries;
         if (const platform::FileResult listed = platform::listDirectory(nativePath(directory), entries); !listed) {
-            error = platform::nativeFileError(listed.error);
+            error = download::nativeFileErrorOf(listed, logger);
             return false;
         }
         for (const platform::DirectoryEntry& entry : entries) {
@@ -128,14 +130,14 @@ bool deleteDirectoryTree(const std::wstring& path, uint32_t& error, orra::Abstra
     for (const std::wstring& file : files) {
         const platform::FileResult removed = platform::removeFile(nativePath(file));
         if (!removed && removed.error != ENOENT) {
-            error = platform::nativeFileError(removed.error);
+            error = download::nativeFileErrorOf(removed, logger);
             return false;
         }
     }
     // Children were always listed after their parents, so the reversed list removes them first.
     for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {
         if (const platform::FileResult removed = platform::removeDirectory(nativePath(*directory)); !removed) {
-            error = platform::nativeFileError(removed.error);
+            error = download::nativeFileErrorOf(removed, logger);
             return false;
         }
     }
@@ -151,7 +153,7 @@ bool removeDirectoryIfEmpty(const std::wstring& path, bool& removed, uint32_t& e
         return true;
     }
     if (result.error == ENOTEMPTY || result.error == EEXIST || result.error == ENOENT) return true;
-    error = platform::nativeFileError(result.error);
+    error = download::nativeFileErrorOf(result, logger);
     logTrace(logger, L"Failed to remove the folder %s. Error (%d)", path, error);
     return false;
 }
@@ -159,13 +161,13 @@ bool removeDirectoryIfEmpty(const std::wstring& path, bool& removed, uint32_t& e
 bool extendFile(const std::wstring& path, uint32_t& error, uint64_t size, orra::AbstractLogger* logger) {
     platform::File file;
     if (const platform::FileResult opened = file.open(nativePath(path), platform::OpenMode::ReadWrite); !opened) {
-        error = platform::nativeFileError(opened.error);
+        error = download::nativeFileErrorOf(opened, logger);
         logError(logger, L"Failed to open the file handle at %s. Error (%d)", path, error);
         return false;
     }
     logTrace(logger, L"file size to which we have to extend is %llu", size);
     if (const platform::FileResult extended = file.truncate(size); !extended) {
-        error = platform::nativeFileError(extended.error);
+        error = download::nativeFileErrorOf(extended, logger);
         logError(logger, L"Failed to set the end of the file to size %llu. Error - %d", size, error);
         return false;
     }
@@ -199,9 +201,9 @@ bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32
     // Never over an existing target: the caller decides what a taken name means.
     const platform::FileResult moved = platform::renameWithoutReplacing(nativePath(oldPath), nativePath(newPath));
     if (moved.error == EXDEV) {
-        if (copyToNewFile(newPath, oldPath, failure)) (void)platform::removeFile(nativePath(oldPath));
+        if (copyToNewFile(newPath, oldPath, failure, logger)) (void)platform::removeFile(nativePath(oldPath));
     } else if (!moved) {
-        failure = platform::nativeFileError(moved.error);
+        failure = download::nativeFileErrorOf(moved, logger);
     }
     if (failure != 0) {
         error = failure;

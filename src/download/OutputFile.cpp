@@ -4,6 +4,7 @@
 #include <new>
 
 #include "download/EngineLog.h"
+#include "download/NativeFileError.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSystem.h"
 #include "utils/StringUtils.h"
@@ -52,7 +53,7 @@ bool OutputFile::open(const std::wstring& path) {
     } else if (type != platform::PathType::File) {
         error = platform::kErrorAccessDenied;  // only a regular file is ours to write, never a link
     } else if (platform::FileResult opened = file_.open(nativePath, platform::OpenMode::ReadWrite); !opened) {
-        error = platform::nativeFileError(opened.error);
+        error = nativeFileErrorOf(opened, logger_);
     }
     if (error != 0) {
         setError(error, L"Failed to open the file");
@@ -92,7 +93,7 @@ bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uin
     }
     uint64_t fileSize = 0;
     if (platform::FileResult sized = file_.size(fileSize); !sized) {
-        setError(platform::nativeFileError(sized.error), L"");
+        setError(nativeFileErrorOf(sized, logger_), L"");
         logError(logger_, L"failed to get the file size of %s", path_);
         return false;
     }
@@ -110,7 +111,7 @@ bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uin
     }
     uint64_t read = 0;
     if (platform::FileResult result = readFully(file_, start, buffer.get(), wanted, read); !result) {
-        const uint32_t error = platform::nativeFileError(result.error);
+        const uint32_t error = nativeFileErrorOf(result, logger_);
         setError(error, L"");
         logError(logger_, L"failed to read data. Error code - %d", error);
         return false;
@@ -140,12 +141,12 @@ bool OutputFile::transferSegment(const Direction& direction, uint64_t fileOffset
     if (direction.writes) {
         const platform::FileResult written =
             file_.writeAllAt(fileOffset, std::string_view(reinterpret_cast<const char*>(buffer), length));
-        if (!written) error = platform::nativeFileError(written.error);
+        if (!written) error = nativeFileErrorOf(written, logger_);
     } else {
         uint64_t read = 0;
         const platform::FileResult result = readFully(file_, fileOffset, buffer, length, read);
         if (!result) {
-            error = platform::nativeFileError(result.error);
+            error = nativeFileErrorOf(result, logger_);
         } else if (read != length) {
             error = direction.shortTransferError;  // the file ends before the segment does
         }
