@@ -19,23 +19,57 @@ std::string_view untilNul(std::string_view text) { return text.substr(0, text.fi
 
 bool isScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
-void appendUTF8(std::string& out, char32_t c) {
+// Runs of ASCII, the bulk of most texts, are converted a block at a time by loops of fixed length that
+// the compiler turns into vector instructions.
+constexpr size_t kBlock = 32;
+
+bool isAsciiBlock(const wchar_t* text) {
+    char32_t any = 0;
+    for (size_t k = 0; k < kBlock; ++k) any |= static_cast<char32_t>(text[k]);
+    return any < 0x80;
+}
+
+bool isAsciiBlock(const char* text) {
+    unsigned char any = 0;
+    for (size_t k = 0; k < kBlock; ++k) any |= static_cast<unsigned char>(text[k]);
+    return any < 0x80;
+}
+
+// The UTF-8 length of a text, where a non-scalar value takes the 3 bytes of U+FFFD. Branch-free.
+size_t utf8Length(std::wstring_view text) {
+    size_t length = text.size();
+    constexpr size_t kChunk = size_t{1} << 20;  // keeps the 32-bit sum below overflow
+    for (size_t begin = 0; begin < text.size(); begin += kChunk) {
+        const size_t end = std::min(text.size(), begin + kChunk);
+        uint32_t extra = 0;
+        for (size_t i = begin; i < end; ++i) {
+            const auto c = static_cast<char32_t>(text[i]);
+            extra += (c >= 0x80) + (c >= 0x800) + (c >= 0x10000) - (c > 0x10FFFF);
+        }
+        length += extra;
+    }
+    return length;
+}
+
+// Writes the sequence of `c` (U+FFFD for a non-scalar value) and returns the position after it.
+char* writeUTF8(char* out, char32_t c) {
     if (!isScalarValue(c)) c = kReplacement;
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 // Decodes one sequence starting at `i` and advances past it; a malformed sequence yields U+FFFD and
@@ -76,8 +110,19 @@ bool convertNativeToUTF8(std::wstring_view text, std::string& out, orra::Abstrac
     text = untilNul(text);
     std::string result;
     try {
-        result.reserve(text.size());
-        for (wchar_t c : text) appendUTF8(result, static_cast<char32_t>(c));
+        // Texts here are often whole XML documents: sized exactly first, then written in place.
+        result.resize(utf8Length(text));
+        char* end = result.data();
+        size_t i = 0;
+        for (; i + kBlock <= text.size(); i += kBlock) {
+            if (isAsciiBlock(text.data() + i)) {
+                for (size_t k = 0; k < kBlock; ++k) end[k] = static_cast<char>(text[i + k]);
+                end += kBlock;
+            } else {
+                for (size_t k = 0; k < kBlock; ++k) end = writeUTF8(end, static_cast<char32_t>(text[i + k]));
+            }
+        }
+        for (; i < text.size(); ++i) end = writeUTF8(end, static_cast<char32_t>(text[i]));
     } catch (const std::bad_alloc&) {
         orra::logUtility(logger, orra::LogLevel::Warn, kComponent,
                          L"Error allocating memory while converting Native string to UTF8 string");
@@ -91,8 +136,22 @@ bool convertUTF8ToNative(std::string_view text, std::wstring& out) {
     text = untilNul(text);
     std::wstring result;
     try {
-        result.reserve(text.size());
-        for (size_t i = 0; i < text.size();) result += static_cast<wchar_t>(decodeUTF8(text, i));
+        result.resize(text.size());  // never more characters than bytes
+        wchar_t* end = result.data();
+        size_t i = 0;
+        while (i + kBlock <= text.size()) {
+            if (isAsciiBlock(text.data() + i)) {
+                for (size_t k = 0; k < kBlock; ++k) end[k] = static_cast<unsigned char>(text[i + k]);
+                end += kBlock;
+                i += kBlock;
+            } else {
+                // The last sequence may reach past the block; decodeUTF8 stops at the text's end.
+                const size_t blockEnd = i + kBlock;
+                while (i < blockEnd) *end++ = static_cast<wchar_t>(decodeUTF8(text, i));
+            }
+        }
+        while (i < text.size()) *end++ = static_cast<wchar_t>(decodeUTF8(text, i));
+        result.resize(static_cast<size_t>(end - result.data()));
     } catch (const std::bad_alloc&) {
         orra::logUtility(nullptr, orra::LogLevel::Warn, kComponent,
                          L"Error allocating memory while converting UTF8 string to Native string");

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/DomDocument.h"
 
@@ -22,7 +24,7 @@ using XMLNodeList = platform::DomNodeList;
 using XMLStringMap = std::map<std::wstring, std::wstring>;
 
 class XMLParser {
-public:
+  public:
     XMLParser();
     ~XMLParser();
     XMLParser(const XMLParser&) = delete;
@@ -58,7 +60,16 @@ public:
     [[nodiscard]] bool getNodeXMLString(const XMLNode& node, std::wstring& xml);
     [[nodiscard]] bool getXMLString(std::wstring& xml);
 
-private:
+  private:
+    [[nodiscard]] bool adopt(std::unique_ptr<platform::DomDocument> document, bool loaded);
+    [[nodiscard]] bool hasNodeAndDocument(const XMLNode& node, std::wstring_view nullNodeLine,
+                                          std::wstring_view operation);
+    [[nodiscard]] bool serialise(const XMLNode& node, std::wstring_view operation, std::wstring& xml);
+    bool appendNewElement(const std::wstring& name, const std::wstring& text, const XMLNode& parent,
+                          XMLElement* added, std::wstring_view exceptionFormat);
+
     orra::AbstractLogger* logger_ = nullptr;
     std::unique_ptr<platform::DomDocument> document_;
+    // Documents that a later initialisation replaced: handles into them stay valid while the parser lives.
+    std::vector<std::unique_ptr<platform::DomDocument>> replaced_;
 };

@@ -1,0 +1,158 @@
+#pragma once
+
+// The XML DOM under the system's XMLParser, over pugixml with its XPath; texts cross as UTF-8. A document
+// and every handle into it belong to one thread. Handles are cheap values that stay valid while their
+// document lives, also after their node was removed: removed nodes are kept aside, out of every query,
+// child list and serialisation, until the document goes. No DTD is processed and no entity is resolved.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+struct xml_attribute_struct;
+}  // namespace pugi
+
+namespace platform {
+
+class DomDocument;
+class DomElement;
+class DomNodeList;
+
+enum class DomNodeType { Document, Element, Attribute, Text, CData, Other };
+
+// What the DOM refused, as the native DOM's error code, for the caller's log line.
+enum class DomError : uint32_t {
+    None = 0,
+    Failed = 0x80004005,
+    NullPointer = 0x80004003,
+    OutOfMemory = 0x8007000E,
+};
+
+// Any node: the document, an element, an attribute, a text; or null.
+class DomNode {
+  public:
+    DomNode() = default;
+    explicit operator bool() const { return node_ != nullptr; }
+    friend bool operator==(const DomNode&, const DomNode&) = default;
+
+    [[nodiscard]] DomNodeType type() const;
+    // The DOM's node name: the tag or attribute name, "#text", "#cdata-section", "#document".
+    [[nodiscard]] std::string name() const;
+    // The text of the node and all its descendants (CDATA included); an attribute's value.
+    [[nodiscard]] std::string text() const;
+    // Null for the document, an attribute, and a node that is not in a tree (removed).
+    [[nodiscard]] DomNode parent() const;
+    [[nodiscard]] bool hasChildren() const;
+    [[nodiscard]] DomNode firstChild() const;
+    [[nodiscard]] DomNode nextSibling() const;
+    [[nodiscard]] DomNodeList children() const;
+    // Null for anything but an element.
+    [[nodiscard]] DomNodeList attributes() const;
+    // Null when the node is not an element.
+    [[nodiscard]] DomElement asElement() const;
+    // The node serialised without indentation; the document without an XML declaration.
+    [[nodiscard]] DomError xml(std::string& out) const;
+
+    // Appends `child` as this node's last child, moving it from where it was; a node of another document
+    // is copied in and taken out of its own tree.
+    [[nodiscard]] DomError appendChild(const DomNode& child) const;
+    // Appends a new element with the given text (none when empty); `added` receives it when given.
+    [[nodiscard]] DomError appendElement(std::string_view name, std::string_view text,
+                                         DomElement* added) const;
+    // Takes `child` out of this node's children; its handle stays valid.
+    [[nodiscard]] DomError removeChild(const DomNode& child) const;
+
+  protected:
+    DomNode(DomDocument* document, pugi::xml_node_struct* node,
+            pugi::xml_attribute_struct* attribute = nullptr)
+        : document_(document), node_(node), attribute_(attribute) {}
+
+    DomDocument* document_ = nullptr;
+    pugi::xml_node_struct* node_ = nullptr;            // an attribute's element for an attribute
+    pugi::xml_attribute_struct* attribute_ = nullptr;  // set for an attribute only
+
+    friend class DomDocument;
+};
+
+// An element, or null.
+class DomElement : public DomNode {
+  public:
+    DomElement() = default;
+
+    // Creates or replaces the attribute.
+    [[nodiscard]] DomError setAttribute(std::string_view name, std::string_view value) const;
+
+  private:
+    DomElement(DomDocument* document, pugi::xml_node_struct* node) : DomNode(document, node) {}
+
+    friend class DomNode;
+    friend class DomDocument;
+};
+
+// A snapshot of selected or child nodes; null when a query selected nothing.
+class DomNodeList {
+  public:
+    DomNodeList() = default;
+    explicit operator bool() const { return items_ != nullptr; }
+
+    [[nodiscard]] int32_t length() const { return items_ ? static_cast<int32_t>(items_->size()) : 0; }
+    // Null outside the list.
+    [[nodiscard]] DomNode item(int32_t index) const;
+
+  private:
+    explicit DomNodeList(std::vector<DomNode> items)
+        : items_(std::make_shared<const std::vector<DomNode>>(std::move(items))) {}
+
+    std::shared_ptr<const std::vector<DomNode>> items_;
+
+    friend class DomNode;
+    friend class DomDocument;
+};
+
+// Owns one parsed document. Queries are the system's path queries, whose bracketed positions count from 0.
+class DomDocument {
+  public:
+    DomDocument();
+    ~DomDocument();
+    DomDocument(const DomDocument&) = delete;
+    DomDocument& operator=(const DomDocument&) = delete;
+
+    // Parses UTF-8 text into this (fresh) document. Refuses what the native DOM refuses: malformed XML,
+    // no root element, two root elements, text outside the root.
+    // The document keeps the text and parses it in place.
+    [[nodiscard]] bool loadXML(std::string text);
+    // The DOM's own load of a file: the encoding from its byte-order mark or declaration.
+    [[nodiscard]] bool load(const std::filesystem::path& path);
+
+    [[nodiscard]] DomNode documentNode();
+    // Null when the document has no root element (it was removed).
+    [[nodiscard]] DomElement documentElement();
+
+    // `out` is the first selected node in document order, or null.
+    [[nodiscard]] DomError selectSingleNode(std::string_view query, DomNode& out);
+    // `out` lists the selected nodes in document order, or is null when there are none.
+    [[nodiscard]] DomError selectNodes(std::string_view query, DomNodeList& out);
+
+    [[nodiscard]] DomError xml(std::string& out) const;
+
+  private:
+    friend class DomNode;
+    friend class DomElement;
+
+    [[nodiscard]] bool acceptParsed(bool parsed);
+    // The element that removed nodes live under: the document's last child, created on first need.
+    [[nodiscard]] pugi::xml_node_struct* removedHolder();
+    [[nodiscard]] bool isRemoved(pugi::xml_node_struct* node) const;
+
+    std::string text_;  // the parsed text, which the document's names and values point into
+    std::unique_ptr<pugi::xml_document> document_;
+    pugi::xml_node_struct* holder_ = nullptr;  // null until a node was removed
+};
+
+}  // namespace platform
