@@ -19,14 +19,17 @@ namespace {
 using download::logError;
 using download::logTrace;
 
-std::string nativePath(const std::wstring& path) { return StringUtils::toUTF8(path); }
+std::string nativePath(const std::wstring& path) {
+    return StringUtils::toUTF8(path);
+}
 
 platform::PathType typeOf(const std::wstring& path) {
     return platform::pathType(nativePath(path), platform::LinkHandling::NoFollow);
 }
 
 // Creates the file, or empties the regular file that is there; a link is refused, never followed.
-bool openEmptied(const std::wstring& path, platform::File& file, uint32_t& error, orra::AbstractLogger* logger) {
+bool openEmptied(const std::wstring& path, platform::File& file, uint32_t& error,
+                 orra::AbstractLogger* logger) {
     const std::string native = nativePath(path);
     platform::FileResult result = file.open(native, platform::OpenMode::CreateExclusive);
     if (result.error == EEXIST) {
@@ -112,7 +115,8 @@ bool deleteDirectoryTree(const std::wstring& path, uint32_t& error, orra::Abstra
         const std::wstring directory = work.back();
         work.pop_back();
         std::vector<platform::DirectoryEntry> entries;
-        if (const platform::FileResult listed = platform::listDirectory(nativePath(directory), entries); !listed) {
+        if (const platform::FileResult listed = platform::listDirectory(nativePath(directory), entries);
+            !listed) {
             error = download::nativeFileErrorOf(listed, logger);
             return false;
         }
@@ -136,7 +140,8 @@ bool deleteDirectoryTree(const std::wstring& path, uint32_t& error, orra::Abstra
     }
     // Children were always listed after their parents, so the reversed list removes them first.
     for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {
-        if (const platform::FileResult removed = platform::removeDirectory(nativePath(*directory)); !removed) {
+        if (const platform::FileResult removed = platform::removeDirectory(nativePath(*directory));
+            !removed) {
             error = download::nativeFileErrorOf(removed, logger);
             return false;
         }
@@ -160,7 +165,8 @@ bool removeDirectoryIfEmpty(const std::wstring& path, bool& removed, uint32_t& e
 
 bool extendFile(const std::wstring& path, uint32_t& error, uint64_t size, orra::AbstractLogger* logger) {
     platform::File file;
-    if (const platform::FileResult opened = file.open(nativePath(path), platform::OpenMode::ReadWrite); !opened) {
+    if (const platform::FileResult opened = file.open(nativePath(path), platform::OpenMode::ReadWrite);
+        !opened) {
         error = download::nativeFileErrorOf(opened, logger);
         logError(logger, L"Failed to open the file handle at %s. Error (%d)", path, error);
         return false;
@@ -199,7 +205,8 @@ bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32
     }
     uint32_t failure = 0;
     // Never over an existing target: the caller decides what a taken name means.
-    const platform::FileResult moved = platform::renameWithoutReplacing(nativePath(oldPath), nativePath(newPath));
+    const platform::FileResult moved =
+        platform::renameWithoutReplacing(nativePath(oldPath), nativePath(newPath));
     if (moved.error == EXDEV) {
         if (copyToNewFile(newPath, oldPath, failure, logger)) (void)platform::removeFile(nativePath(oldPath));
     } else if (!moved) {
@@ -213,11 +220,17 @@ bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32
     return true;
 }
 
-bool getTempPath(std::wstring& path, orra::AbstractLogger* /*logger*/) { return FileUtils::getTempPath(path); }
+bool getTempPath(std::wstring& path, orra::AbstractLogger* /*logger*/) {
+    return FileUtils::getTempPath(path);
+}
 
-bool utf8ToWide(std::string_view bytes, std::wstring& text) { return StringUtils::convertUTF8ToNative(bytes, text); }
+bool utf8ToWide(std::string_view bytes, std::wstring& text) {
+    return StringUtils::convertUTF8ToNative(bytes, text);
+}
 
-bool wideToUtf8(std::wstring_view text, std::string& bytes) { return StringUtils::convertNativeToUTF8(text, bytes); }
+bool wideToUtf8(std::wstring_view text, std::string& bytes) {
+    return StringUtils::convertNativeToUTF8(text, bytes);
+}
 
 bool parseDecimalDigits(std::wstring_view text, uint64_t& value) {
     value = 0;
@@ -244,6 +257,8 @@ int32_t parseInteger(std::wstring_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::wstring toDecimalString(uint64_t value) { return std::to_wstring(value); }
+std::wstring toDecimalString(uint64_t value) {
+    return std::to_wstring(value);
+}
 
 }  // namespace EngineFileUtils

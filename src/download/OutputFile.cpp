@@ -20,7 +20,8 @@ platform::FileResult readFully(platform::File& file, uint64_t offset, uint8_t* b
     done = 0;
     while (done < length) {
         size_t got = 0;
-        if (platform::FileResult read = file.readAt(offset + done, buffer + done, length - done, got); !read) {
+        if (platform::FileResult read = file.readAt(offset + done, buffer + done, length - done, got);
+            !read) {
             return read;
         }
         if (got == 0) break;
@@ -40,7 +41,9 @@ const OutputFile::Direction OutputFile::kWriting = {
 
 OutputFile::OutputFile(orra::AbstractLogger* logger) : logger_(logger) {}
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() {
+    close();
+}
 
 bool OutputFile::open(const std::wstring& path) {
     std::lock_guard guard(lock_);
@@ -83,7 +86,8 @@ bool OutputFile::size(uint64_t& bytes) {
     return file_.isOpen() && file_.size(bytes);
 }
 
-bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uint64_t start, uint64_t maximumLength) {
+bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uint64_t start,
+                         uint64_t maximumLength) {
     std::lock_guard guard(lock_);
     data.reset();
     length = 0;
@@ -130,7 +134,8 @@ bool OutputFile::writeSegment(uint64_t fileOffset, const uint8_t* buffer, uint32
     return transferSegment(kWriting, fileOffset, const_cast<uint8_t*>(buffer), length);
 }
 
-bool OutputFile::transferSegment(const Direction& direction, uint64_t fileOffset, uint8_t* buffer, uint32_t length) {
+bool OutputFile::transferSegment(const Direction& direction, uint64_t fileOffset, uint8_t* buffer,
+                                 uint32_t length) {
     std::lock_guard guard(lock_);
     if (!file_.isOpen()) {
         logTrace(logger_, direction.notOpenLine);

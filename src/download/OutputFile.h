@@ -19,7 +19,7 @@ class AbstractLogger;
 namespace download {
 
 class OutputFile {
-public:
+  public:
     explicit OutputFile(orra::AbstractLogger* logger = nullptr);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] ErrorRecord getError() const;
     [[nodiscard]] std::wstring path() const;
 
-private:
+  private:
     // What differs between a positioned read and a positioned write.
     struct Direction {
         bool writes;

@@ -11,8 +11,8 @@
 #include "download/PreferenceNormaliser.h"
 #include "support/CapturingLogger.h"
 #include "support/FaultServer.h"
-#include "support/NginxServer.h"
 #include "support/FileBytes.h"
+#include "support/NginxServer.h"
 
 namespace download {
 namespace {
@@ -33,8 +33,9 @@ std::string randomBytes(size_t size, uint32_t seed) {
 
 // A session on a preference made from a URL, as the engine makes them.
 class Download {
-public:
-    explicit Download(const std::wstring& url, const std::map<std::wstring, std::wstring>& extraHeaders = {}) {
+  public:
+    explicit Download(const std::wstring& url,
+                      const std::map<std::wstring, std::wstring>& extraHeaders = {}) {
         DownloadInput input;
         input.serverFullPath = url;
         input.targetFileName = L"target.bin";
@@ -63,7 +64,7 @@ public:
 };
 
 class NginxDownloaderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!nginx.started()) GTEST_SKIP() << nginx.reason();
         body = randomBytes(300000, 1);
@@ -164,7 +165,8 @@ TEST_F(NginxDownloaderTest, MissingFileIsNotFound) {
     EXPECT_FALSE(downloader.fetchFileSize(size));
     EXPECT_EQ(downloader.getError().errorType, ErrorType::NotFound);
     EXPECT_EQ(downloader.getError().systemCode, 404);
-    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Error, L"The error has come and the http error code is - 404"));
+    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Error,
+                                         L"The error has come and the http error code is - 404"));
 }
 
 TEST(HttpDownloaderTest, RefusedConnectionIsServerUnreachable) {
@@ -179,8 +181,8 @@ TEST(HttpDownloaderTest, RefusedConnectionIsServerUnreachable) {
     EXPECT_EQ(downloader.getError().systemCode, 12029);
     EXPECT_EQ(downloader.getError().message, L"Unable to connect to server");
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"The windows error code is - 12029"));
-    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace,
-                                         L"Failed to send the request to server to get the response - 12029"));
+    EXPECT_TRUE(download.logger.contains(
+        orra::LogLevel::Trace, L"Failed to send the request to server to get the response - 12029"));
 }
 
 TEST(HttpDownloaderTest, DownloaderWithoutSessionIsNotInitialised) {
@@ -204,14 +206,15 @@ TEST(HttpDownloaderTest, DownloaderWithoutSessionIsNotInitialised) {
 }
 
 class FaultDownloaderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(server.started());
         body = randomBytes(10000, 2);
         server.setBody(body);
     }
     std::unique_ptr<Download> download(bool singleStream = false) {
-        auto made = std::make_unique<Download>(server.wideUrl(), std::map<std::wstring, std::wstring>{{L"X-Extra", L"1"}});
+        auto made = std::make_unique<Download>(server.wideUrl(),
+                                               std::map<std::wstring, std::wstring>{{L"X-Extra", L"1"}});
         made->preference.isSingleStreamFileDownload = singleStream;
         return made;
     }
@@ -261,7 +264,8 @@ TEST_F(FaultDownloaderTest, SegmentsOfOneDownloadShareConnections) {
     }
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 5u);
-    for (const auto& request : requests) EXPECT_EQ(request.remotePort, requests[0].remotePort) << "one connection";
+    for (const auto& request : requests)
+        EXPECT_EQ(request.remotePort, requests[0].remotePort) << "one connection";
 }
 
 struct RangeFaultCase {
@@ -311,8 +315,8 @@ TEST_F(FaultDownloaderTest, ConnectionClosedMidBodyIsAConnectionReset) {
 TEST_F(FaultDownloaderTest, StalledBodyTimesOut) {
     server.setFault({Fault::Stall});
     auto made = download();
-    made->session.setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000),
-                               std::chrono::milliseconds(300)});
+    made->session.setTimeouts(
+        {std::chrono::milliseconds(5000), std::chrono::milliseconds(5000), std::chrono::milliseconds(300)});
     HttpDownloader downloader(&made->session, &made->preference);
     ASSERT_TRUE(downloader.init(&made->session, &made->preference));
     ASSERT_TRUE(downloader.getRange(0, 9999));
@@ -370,9 +374,10 @@ TEST_F(FaultDownloaderTest, StatusesAreClassifiedByTheTable) {
             EXPECT_EQ(error.retryAfterSeconds, row.retryAfterSeconds);
         }
         if (row.retryAfterSeconds == 120) {
-            EXPECT_TRUE(made->logger.contains(orra::LogLevel::Info,
-                                              L"Value in Retry-After Header (120) is greater than the Maximum Retryable "
-                                              L"value (60). Treating it as a Fatal error."));
+            EXPECT_TRUE(made->logger.contains(
+                orra::LogLevel::Info,
+                L"Value in Retry-After Header (120) is greater than the Maximum Retryable "
+                L"value (60). Treating it as a Fatal error."));
         }
     }
 }
@@ -394,13 +399,15 @@ TEST_F(FaultDownloaderTest, ByteRangeCheck) {
         HttpDownloader downloader(&made->session, &made->preference);
         ASSERT_TRUE(downloader.init(&made->session, &made->preference));
         EXPECT_FALSE(downloader.checkByteRangeAcceptanceByServer(10000, false));
-        EXPECT_TRUE(made->logger.contains(L"Status Code: 200 and Content-Length: 2 does not match the criteria"));
+        EXPECT_TRUE(
+            made->logger.contains(L"Status Code: 200 and Content-Length: 2 does not match the criteria"));
     }
     {
         const size_t before = server.requestCount();
         HttpDownloader downloader(&made->session, &made->preference);
         ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(1, true)) << "a 1-byte file needs no range request";
+        EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(1, true))
+            << "a 1-byte file needs no range request";
         EXPECT_EQ(server.requestCount(), before + 1);
     }
 }
@@ -416,10 +423,13 @@ TEST_F(FaultDownloaderTest, ByteRangeCheckRetriesIntermittentErrorsFiveTimes) {
     server.setFault({Fault::Status, 503});
     EXPECT_FALSE(downloader.checkByteRangeAcceptanceByServer(size, false));
     EXPECT_EQ(server.requestCount(), 1u + 5u);
-    EXPECT_EQ(made->logger.count(L"Byte-Range Call: some intermittent error while fetching remote file size"), 4u);
+    EXPECT_EQ(made->logger.count(L"Byte-Range Call: some intermittent error while fetching remote file size"),
+              4u);
+    EXPECT_TRUE(made->logger.contains(
+        orra::LogLevel::Warn,
+        L"Byte-Range Call: Retry Count: 5 reached for byte and total time taken in seconds is 0"));
     EXPECT_TRUE(made->logger.contains(orra::LogLevel::Warn,
-                                      L"Byte-Range Call: Retry Count: 5 reached for byte and total time taken in seconds is 0"));
-    EXPECT_TRUE(made->logger.contains(orra::LogLevel::Warn, L"Byte-Range Call: failed to check byte range for network"));
+                                      L"Byte-Range Call: failed to check byte range for network"));
 }
 
 TEST_F(FaultDownloaderTest, HeadWithoutContentLengthGivesSizeZero) {
@@ -451,8 +461,9 @@ TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
         response.set_header("X-Api-Key", "top-secret-key");
         response.set_content("ok", "text/plain");
     });
-    auto made = std::make_unique<Download>(server.wideUrl("/secret"),
-                                           std::map<std::wstring, std::wstring>{{L"Authorization", L"Bearer top-secret-token"}});
+    auto made = std::make_unique<Download>(
+        server.wideUrl("/secret"),
+        std::map<std::wstring, std::wstring>{{L"Authorization", L"Bearer top-secret-token"}});
     HttpDownloader downloader(&made->session, &made->preference);
     ASSERT_TRUE(downloader.init(&made->session, &made->preference));
     uint64_t size = 0;
@@ -469,7 +480,8 @@ TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
 TEST(MaskSecretHeadersTest, MasksCredentialValuesOnly) {
     EXPECT_EQ(maskSecretHeaders(L"HTTP/1.1 200 OK\r\nAuthorization: Bearer abc\r\nContent-Length: 5\r\n"
                                 L"cookie: a=b\r\nX-Auth-Token: t\r\nProxy-Authorization: Basic x\r\n\r\n"),
-              L"HTTP/1.1 200 OK\r\nAuthorization: ****\r\nContent-Length: 5\r\ncookie: ****\r\nX-Auth-Token: ****\r\n"
+              L"HTTP/1.1 200 OK\r\nAuthorization: ****\r\nContent-Length: 5\r\ncookie: ****\r\nX-Auth-Token: "
+              L"****\r\n"
               L"Proxy-Authorization: ****\r\n\r\n");
     EXPECT_EQ(maskSecretHeaders(L"a:1\r\nb:2\r\n"), L"a:1\r\nb:2\r\n");
     EXPECT_EQ(chooseRangeValidator(L"W/\"weak\"", L"Tue, 01 Oct 2024"), L"Tue, 01 Oct 2024");
@@ -478,12 +490,13 @@ TEST(MaskSecretHeadersTest, MasksCredentialValuesOnly) {
 
 // A forward proxy that wants Basic credentials.
 class ProxyAuthenticationTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         proxy.routes().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
             authorizations.push_back(request.get_header_value("Proxy-Authorization"));
-            if (request.get_header_value("Proxy-Authorization") == "Basic dXNlcjpzM2NyM3QtcHc=") {  // user:s3cr3t-pw
+            if (request.get_header_value("Proxy-Authorization") ==
+                "Basic dXNlcjpzM2NyM3QtcHc=") {  // user:s3cr3t-pw
                 response.set_content("through the proxy", "text/plain");
                 return;
             }
@@ -492,7 +505,8 @@ protected:
             response.set_content("denied", "text/plain");
         });
         ASSERT_TRUE(proxy.start());
-        saved = std::getenv("http_proxy") ? std::optional<std::string>(std::getenv("http_proxy")) : std::nullopt;
+        saved =
+            std::getenv("http_proxy") ? std::optional<std::string>(std::getenv("http_proxy")) : std::nullopt;
         setenv("http_proxy", proxy.url("").c_str(), 1);
         setenv("no_proxy", "", 1);
     }

@@ -74,10 +74,13 @@ NginxServer::NginxServer(NginxOptions options) {
     for (int attempt = 0; attempt < 5 && !started(); ++attempt) {
         if (!startOnce(options)) stop();
     }
-    if (!started() && reason_.empty()) reason_ = "nginx did not start: " + readFileBytes(folder_.file("error.log"));
+    if (!started() && reason_.empty())
+        reason_ = "nginx did not start: " + readFileBytes(folder_.file("error.log"));
 }
 
-NginxServer::~NginxServer() { stop(); }
+NginxServer::~NginxServer() {
+    stop();
+}
 
 bool NginxServer::startOnce(const NginxOptions& options) {
     port_ = static_cast<uint16_t>(unusedPort());
@@ -133,6 +136,8 @@ std::string NginxServer::url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
-std::wstring NginxServer::wideUrl(std::string_view path) const { return StringUtils::fromUTF8(url(path)); }
+std::wstring NginxServer::wideUrl(std::string_view path) const {
+    return StringUtils::fromUTF8(url(path));
+}
 
 }  // namespace testing_support

@@ -24,7 +24,7 @@ struct NginxOptions {
 };
 
 class NginxServer {
-public:
+  public:
     explicit NginxServer(NginxOptions options = {});
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
@@ -39,7 +39,7 @@ public:
     // Where the served files go; put them there before or after the start.
     [[nodiscard]] std::filesystem::path root() const { return folder_.file("root"); }
 
-private:
+  private:
     bool startOnce(const NginxOptions& options);
     void stop();
 
