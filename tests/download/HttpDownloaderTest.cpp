@@ -45,6 +45,12 @@ class Download {
         DownloadErrorInfo error;
         valid = valid && session.openSession(&preference, error);
     }
+    // A downloader of this download, initialised (null when init failed).
+    std::unique_ptr<HttpDownloader> connect() {
+        auto downloader = std::make_unique<HttpDownloader>(&session, &preference);
+        if (!downloader->init(&session, &preference)) downloader.reset();
+        return downloader;
+    }
     // Reads the whole body, failing on the first failed read.
     ReadResult readAll(HttpDownloader& downloader, std::string& body, uint32_t chunk = 65536) {
         std::string buffer(chunk, '\0');
@@ -77,30 +83,30 @@ class NginxDownloaderTest : public testing::Test {
 TEST_F(NginxDownloaderTest, HeadGivesSizeETagAndLastModified) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    ASSERT_TRUE(downloader.fetchFileSize(size)) << download.logger.dump();
+    ASSERT_TRUE(downloader->fetchFileSize(size)) << download.logger.dump();
     EXPECT_EQ(size, body.size());
     std::wstring eTag;
-    ASSERT_TRUE(downloader.retrieveHeaderFromHttpRequest(L"etag", eTag));
+    ASSERT_TRUE(downloader->retrieveHeaderFromHttpRequest(L"etag", eTag));
     EXPECT_EQ(eTag.front(), L'"') << "nginx sends a strong ETag for a static file";
     std::wstring lastModified;
-    EXPECT_TRUE(downloader.retrieveHeaderFromHttpRequest(L"Last-Modified", lastModified));
+    EXPECT_TRUE(downloader->retrieveHeaderFromHttpRequest(L"Last-Modified", lastModified));
     EXPECT_EQ(chooseRangeValidator(eTag, lastModified), eTag);
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"the remote file size now is 300000"));
-    EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(size, false));
+    EXPECT_TRUE(downloader->checkByteRangeAcceptanceByServer(size, false));
 }
 
 TEST_F(NginxDownloaderTest, RangeDeliversExactlyItsBytes) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    ASSERT_TRUE(downloader.getRange(1000, 200999)) << download.logger.dump();
-    EXPECT_TRUE(downloader.requestSent());
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(1000, 200999)) << download.logger.dump();
+    EXPECT_TRUE(downloader->requestSent());
     std::string received;
-    EXPECT_EQ(download.readAll(downloader, received, 70000), ReadResult::NoMoreData);
+    EXPECT_EQ(download.readAll(*downloader, received, 70000), ReadResult::NoMoreData);
     EXPECT_EQ(received, body.substr(1000, 200000));
 }
 
@@ -108,19 +114,19 @@ TEST_F(NginxDownloaderTest, IfRangeWithTheCurrentETagStillGetsTheRange) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
     {
-        HttpDownloader head(&download.session, &download.preference);
-        ASSERT_TRUE(head.init(&download.session, &download.preference));
+        auto head = download.connect();
+        ASSERT_TRUE(head);
         uint64_t size = 0;
-        ASSERT_TRUE(head.fetchFileSize(size));
+        ASSERT_TRUE(head->fetchFileSize(size));
         std::wstring eTag;
-        ASSERT_TRUE(head.retrieveHeaderFromHttpRequest(L"ETag", eTag));
+        ASSERT_TRUE(head->retrieveHeaderFromHttpRequest(L"ETag", eTag));
         download.preference.rangeValidator = eTag;
     }
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    ASSERT_TRUE(downloader.getRange(0, 9));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 9));
     std::string received;
-    EXPECT_EQ(download.readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(download.readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, body.substr(0, 10));
 }
 
@@ -128,14 +134,14 @@ TEST_F(NginxDownloaderTest, ChangedFileIsNeverSplicedIntoTheOldOne) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
     download.preference.rangeValidator = L"\"an-older-version\"";
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    EXPECT_FALSE(downloader.getRange(0, 9)) << "nginx answers 200 with the whole new file";
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::InvalidServerResponse);
-    EXPECT_EQ(downloader.getError().systemCode, 200);
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    EXPECT_FALSE(downloader->getRange(0, 9)) << "nginx answers 200 with the whole new file";
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::InvalidServerResponse);
+    EXPECT_EQ(downloader->getError().systemCode, 200);
     uint32_t read = 0;
     uint8_t buffer[16];
-    EXPECT_EQ(downloader.readData(buffer, read, sizeof buffer), ReadResult::NotReady);
+    EXPECT_EQ(downloader->readData(buffer, read, sizeof buffer), ReadResult::NotReady);
 }
 
 TEST_F(NginxDownloaderTest, GzipBodyArrivesUndecoded) {
@@ -145,26 +151,26 @@ TEST_F(NginxDownloaderTest, GzipBodyArrivesUndecoded) {
     Download download(nginx.wideUrl("/page.txt"), {{L"Accept-Encoding", L"gzip"}});
     ASSERT_TRUE(download.valid);
     download.preference.isSingleStreamFileDownload = true;
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    ASSERT_TRUE(downloader.getWholeFile());
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getWholeFile());
     std::wstring encoding;
-    ASSERT_TRUE(downloader.retrieveHeaderFromHttpRequest(L"Content-Encoding", encoding));
+    ASSERT_TRUE(downloader->retrieveHeaderFromHttpRequest(L"Content-Encoding", encoding));
     EXPECT_EQ(encoding, L"gzip");
     std::string received;
-    EXPECT_EQ(download.readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(download.readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, encoded);
 }
 
 TEST_F(NginxDownloaderTest, MissingFileIsNotFound) {
     Download download(nginx.wideUrl("/missing.bin"));
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    EXPECT_FALSE(downloader.fetchFileSize(size));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::NotFound);
-    EXPECT_EQ(downloader.getError().systemCode, 404);
+    EXPECT_FALSE(downloader->fetchFileSize(size));
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::NotFound);
+    EXPECT_EQ(downloader->getError().systemCode, 404);
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Error,
                                          L"The error has come and the http error code is - 404"));
 }
@@ -173,13 +179,13 @@ TEST(HttpDownloaderTest, RefusedConnectionIsServerUnreachable) {
     const uint16_t port = static_cast<uint16_t>(testing_support::unusedPort());
     Download download(L"http://127.0.0.1:" + std::to_wstring(port) + L"/file.bin");
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    EXPECT_FALSE(downloader.fetchFileSize(size));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::ServerUnreachable);
-    EXPECT_EQ(downloader.getError().systemCode, 12029);
-    EXPECT_EQ(downloader.getError().message, L"Unable to connect to server");
+    EXPECT_FALSE(downloader->fetchFileSize(size));
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::ServerUnreachable);
+    EXPECT_EQ(downloader->getError().systemCode, 12029);
+    EXPECT_EQ(downloader->getError().message, L"Unable to connect to server");
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"The windows error code is - 12029"));
     EXPECT_TRUE(download.logger.contains(
         orra::LogLevel::Trace, L"Failed to send the request to server to get the response - 12029"));
@@ -225,11 +231,11 @@ class FaultDownloaderTest : public testing::Test {
 TEST_F(FaultDownloaderTest, RangeRequestCarriesItsHeadersOnTheWire) {
     auto made = download();
     made->preference.rangeValidator = L"\"fault-server-1\"";
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(1000, 1999)) << made->logger.dump();
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(1000, 1999)) << made->logger.dump();
     std::string received;
-    EXPECT_EQ(made->readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(made->readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, body.substr(1000, 1000));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -244,23 +250,23 @@ TEST_F(FaultDownloaderTest, RangeRequestCarriesItsHeadersOnTheWire) {
 
 TEST_F(FaultDownloaderTest, GetIsSentOncePerInit) {
     auto made = download();
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(0, 99));
-    EXPECT_TRUE(downloader.getRange(0, 99));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 99));
+    EXPECT_TRUE(downloader->getRange(0, 99));
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(FaultDownloaderTest, SegmentsOfOneDownloadShareConnections) {
     auto made = download();
     for (int segment = 0; segment < 5; ++segment) {
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        ASSERT_TRUE(downloader.getRange(segment * 1000, segment * 1000 + 999));
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        ASSERT_TRUE(downloader->getRange(segment * 1000, segment * 1000 + 999));
         std::string received;
-        ASSERT_EQ(made->readAll(downloader, received), ReadResult::NoMoreData);
+        ASSERT_EQ(made->readAll(*downloader, received), ReadResult::NoMoreData);
         ASSERT_EQ(received, body.substr(segment * 1000, 1000));
-        downloader.closeRequest();
+        downloader->closeRequest();
     }
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 5u);
@@ -285,30 +291,30 @@ TEST_F(FaultDownloaderTest, RangeAnswerIsAcceptedOnlyWhenExact) {
         SCOPED_TRACE(row.name);
         server.setFault({row.fault});
         auto made = download();
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        const bool sent = downloader.getRange(2000, 5999);
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        const bool sent = downloader->getRange(2000, 5999);
         EXPECT_EQ(sent, !row.failsAtSend);
         if (sent) {
             std::string received;
-            EXPECT_EQ(made->readAll(downloader, received), ReadResult::Failure);
+            EXPECT_EQ(made->readAll(*downloader, received), ReadResult::Failure);
             EXPECT_LT(received.size(), 4000u);
         }
-        EXPECT_EQ(downloader.getError().errorType, ErrorType::InvalidServerResponse);
+        EXPECT_EQ(downloader->getError().errorType, ErrorType::InvalidServerResponse);
     }
 }
 
 TEST_F(FaultDownloaderTest, ConnectionClosedMidBodyIsAConnectionReset) {
     server.setFault({Fault::CloseMidBody});
     auto made = download();
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(0, 9999));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 9999));
     std::string received;
-    EXPECT_EQ(made->readAll(downloader, received), ReadResult::Failure);
+    EXPECT_EQ(made->readAll(*downloader, received), ReadResult::Failure);
     EXPECT_EQ(received, body.substr(0, 5000));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::ConnectionReset);
-    EXPECT_EQ(downloader.getError().systemCode, 12030);
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::ConnectionReset);
+    EXPECT_EQ(downloader->getError().systemCode, 12030);
     EXPECT_TRUE(made->logger.contains(orra::LogLevel::Error, L"Error 12030 in WinHttpReadData.\n"));
 }
 
@@ -317,16 +323,16 @@ TEST_F(FaultDownloaderTest, StalledBodyTimesOut) {
     auto made = download();
     made->session.setTimeouts(
         {std::chrono::milliseconds(5000), std::chrono::milliseconds(5000), std::chrono::milliseconds(300)});
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(0, 9999));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 9999));
     std::string received;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(made->readAll(downloader, received), ReadResult::Failure);
+    EXPECT_EQ(made->readAll(*downloader, received), ReadResult::Failure);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(received.size(), 100u);
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::Timeout);
-    EXPECT_EQ(downloader.getError().systemCode, 12002);
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::Timeout);
+    EXPECT_EQ(downloader->getError().systemCode, 12002);
     server.releaseStalls();
 }
 
@@ -364,10 +370,10 @@ TEST_F(FaultDownloaderTest, StatusesAreClassifiedByTheTable) {
         server.setFault({Fault::Status, row.status, row.retryAfter});
         auto made = download(row.singleStream);
         made->preference.noRetryActive = row.noRetry;
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_FALSE(row.singleStream ? downloader.getWholeFile() : downloader.getRange(0, 99));
-        const ErrorRecord error = downloader.getError();
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_FALSE(row.singleStream ? downloader->getWholeFile() : downloader->getRange(0, 99));
+        const ErrorRecord error = downloader->getError();
         EXPECT_EQ(error.errorType, row.type);
         EXPECT_EQ(error.systemCode, row.status);
         if (row.type == ErrorType::BackOff || row.retryAfterSeconds == 120) {
@@ -385,9 +391,9 @@ TEST_F(FaultDownloaderTest, StatusesAreClassifiedByTheTable) {
 TEST_F(FaultDownloaderTest, ByteRangeCheck) {
     auto made = download();
     {
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(body.size(), true));
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_TRUE(downloader->checkByteRangeAcceptanceByServer(body.size(), true));
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0].method, "HEAD");
@@ -396,17 +402,17 @@ TEST_F(FaultDownloaderTest, ByteRangeCheck) {
     {
         server.setFault({Fault::IgnoreRange});
         server.setBody("xy");  // a 200 with Content-Length 2 is still no range support
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_FALSE(downloader.checkByteRangeAcceptanceByServer(10000, false));
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_FALSE(downloader->checkByteRangeAcceptanceByServer(10000, false));
         EXPECT_TRUE(
             made->logger.contains(L"Status Code: 200 and Content-Length: 2 does not match the criteria"));
     }
     {
         const size_t before = server.requestCount();
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(1, true))
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_TRUE(downloader->checkByteRangeAcceptanceByServer(1, true))
             << "a 1-byte file needs no range request";
         EXPECT_EQ(server.requestCount(), before + 1);
     }
@@ -415,13 +421,13 @@ TEST_F(FaultDownloaderTest, ByteRangeCheck) {
 TEST_F(FaultDownloaderTest, ByteRangeCheckRetriesIntermittentErrorsFiveTimes) {
     server.setFault({Fault::Status, 503});
     auto made = download();
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
     server.setFault({});
-    ASSERT_TRUE(downloader.fetchFileSize(size));
+    ASSERT_TRUE(downloader->fetchFileSize(size));
     server.setFault({Fault::Status, 503});
-    EXPECT_FALSE(downloader.checkByteRangeAcceptanceByServer(size, false));
+    EXPECT_FALSE(downloader->checkByteRangeAcceptanceByServer(size, false));
     EXPECT_EQ(server.requestCount(), 1u + 5u);
     EXPECT_EQ(made->logger.count(L"Byte-Range Call: some intermittent error while fetching remote file size"),
               4u);
@@ -441,10 +447,10 @@ TEST_F(FaultDownloaderTest, HeadWithoutContentLengthGivesSizeZero) {
         });
     });
     auto made = std::make_unique<Download>(server.wideUrl("/nolength"));
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 77;
-    ASSERT_TRUE(downloader.fetchFileSize(size));
+    ASSERT_TRUE(downloader->fetchFileSize(size));
     EXPECT_EQ(size, 0u);
     EXPECT_TRUE(made->logger.contains(L"content - length field was not found in header."));
 }
@@ -464,11 +470,11 @@ TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
     auto made = std::make_unique<Download>(
         server.wideUrl("/secret"),
         std::map<std::wstring, std::wstring>{{L"Authorization", L"Bearer top-secret-token"}});
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    ASSERT_TRUE(downloader.fetchFileSize(size));
-    downloader.logResponseHeaders();
+    ASSERT_TRUE(downloader->fetchFileSize(size));
+    downloader->logResponseHeaders();
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(authorization, "Bearer top-secret-token");
@@ -527,11 +533,11 @@ TEST_F(ProxyAuthenticationTest, ChallengeIsAnsweredOnceWithTheCallersCredentials
     Download made(L"http://files.example.test/file.bin");
     made.preference.proxyUserName = L"user";
     made.preference.proxyPassword = L"s3cr3t-pw";
-    HttpDownloader downloader(&made.session, &made.preference);
-    ASSERT_TRUE(downloader.init(&made.session, &made.preference));
-    ASSERT_TRUE(downloader.getWholeFile()) << made.logger.dump();
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getWholeFile()) << made.logger.dump();
     std::string received;
-    EXPECT_EQ(made.readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(made.readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, "through the proxy");
     std::lock_guard lock(mutex);
     EXPECT_EQ(authorizations, (std::vector<std::string>{"", "Basic dXNlcjpzM2NyM3QtcHc="}));
@@ -544,10 +550,10 @@ TEST_F(ProxyAuthenticationTest, SecondChallengeFailsAfterExactlyTwoRequests) {
     Download made(L"http://files.example.test/file.bin");
     made.preference.proxyUserName = L"user";
     made.preference.proxyPassword = L"wrong";
-    HttpDownloader downloader(&made.session, &made.preference);
-    ASSERT_TRUE(downloader.init(&made.session, &made.preference));
-    EXPECT_FALSE(downloader.getWholeFile());
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::ProxyAuthenticationRequired);
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    EXPECT_FALSE(downloader->getWholeFile());
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::ProxyAuthenticationRequired);
     std::lock_guard lock(mutex);
     EXPECT_EQ(authorizations.size(), 2u);
 }
