@@ -13,6 +13,8 @@
 #include "support/FaultServer.h"
 #include "support/FileBytes.h"
 #include "support/NginxServer.h"
+#include "support/TestCertificates.h"
+#include "utils/StringUtils.h"
 
 namespace download {
 namespace {
@@ -481,6 +483,30 @@ TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
     }
     EXPECT_TRUE(made->logger.contains(L"Set-Cookie: ****"));
     EXPECT_EQ(made->logger.count(L"top-secret"), 0u) << made->logger.dump();
+}
+
+// A bearer token sent to an https address must never travel in the clear after a redirect.
+TEST_F(FaultDownloaderTest, RedirectFromHttpsToHttpIsRefused) {
+    testing_support::TestCertificates certificates;
+    ASSERT_TRUE(certificates.valid());
+    testing_support::TestHttpServer secure(certificates);
+    const std::string plainUrl = server.url();
+    secure.routes().Get("/file", [plainUrl](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(plainUrl);
+    });
+    ASSERT_TRUE(secure.start());
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    Download made(StringUtils::fromUTF8(secure.url("/file")), {{L"Authorization", L"Bearer secret"}});
+    unsetenv("LOBBY_CA_BUNDLE");
+    ASSERT_TRUE(made.valid);
+    EXPECT_TRUE(made.preference.isHttps);
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    uint64_t size = 0;
+    EXPECT_FALSE(downloader->fetchFileSize(size));
+    EXPECT_EQ(downloader->getError().systemCode, 12156);
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::OtherHttpOrSystem);
+    EXPECT_EQ(server.requestCount(), 0u) << "nothing reached the plain-text server";
 }
 
 TEST(MaskSecretHeadersTest, MasksCredentialValuesOnly) {
