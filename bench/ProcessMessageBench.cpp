@@ -47,7 +47,7 @@ void roundTrips(benchmark::State& state, const wchar_t* name, bool withLog) {
     (void)host.finalize(L"done");
 }
 
-// The handler logs its payload at DEBUG; the host's log function counts the line.
+// A host that gave a log function; the handler itself writes no line.
 void BM_ProcessMessageSuccessReply(benchmark::State& state) {
     roundTrips(state, L"proxyCredentialsUpdated", true);
 }

@@ -80,7 +80,9 @@ HttpClient::HttpClient(HttpClientOptions options)
 
 HttpClient::~HttpClient() = default;
 
-bool HttpClient::valid() const { return shared_->share != nullptr; }
+bool HttpClient::valid() const {
+    return shared_->share != nullptr;
+}
 
 void HttpClient::setConnectRoutes(std::vector<std::string> newRoutes) {
     std::lock_guard lock(routesMutex);

@@ -44,7 +44,7 @@ struct HttpClientOptions {
 };
 
 class HttpClient {
-public:
+  public:
     explicit HttpClient(HttpClientOptions options = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -61,7 +61,7 @@ public:
     // Inside the layer only (platform/HttpClientShared.h).
     struct Shared;
 
-private:
+  private:
     friend class HttpConnection;
 
     const HttpClientOptions options_;

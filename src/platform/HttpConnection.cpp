@@ -41,9 +41,13 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
-bool isRedirect(int32_t statusCode) { return statusCode >= 300 && statusCode < 400 && statusCode != 304; }
+bool isRedirect(int32_t statusCode) {
+    return statusCode >= 300 && statusCode < 400 && statusCode != 304;
+}
 
 std::string headerLine(const std::string& name, const std::string& value) {
     // "Name;" sends a header with an empty value; "Name:" would remove it.
@@ -154,19 +158,23 @@ bool HttpConnection::send(const HttpRequest& request) {
         return fail(request.url.find("://") == std::string::npos ? kHttpErrorInvalidUrl
                                                                  : kHttpErrorUnrecognizedScheme);
     }
-    if (request.method.empty() || hasLineBreak(request.method) || request.method.find(' ') != std::string::npos) {
+    if (request.method.empty() || hasLineBreak(request.method) ||
+        request.method.find(' ') != std::string::npos) {
         return fail(kHttpErrorInvalidOption);
     }
     for (const auto& [name, value] : request.headers.entries()) {
-        if (name.empty() || hasLineBreak(name) || name.find(':') != std::string::npos || hasLineBreak(value)) {
+        if (name.empty() || hasLineBreak(name) || name.find(':') != std::string::npos ||
+            hasLineBreak(value)) {
             return fail(kHttpErrorInvalidHeader);
         }
         transfer.headerList = curl_slist_append(transfer.headerList, headerLine(name, value).c_str());
     }
     // libcurl's own defaults that the caller did not ask for stay off the wire.
     const bool sendsBody = request.body.has_value() && request.method != "HEAD";
-    if (!request.headers.contains("Accept")) transfer.headerList = curl_slist_append(transfer.headerList, "Accept:");
-    if (!request.headers.contains("Expect")) transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+    if (!request.headers.contains("Accept"))
+        transfer.headerList = curl_slist_append(transfer.headerList, "Accept:");
+    if (!request.headers.contains("Expect"))
+        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
     if (sendsBody && !request.headers.contains("Content-Type")) {
         transfer.headerList = curl_slist_append(transfer.headerList, "Content-Type:");
     }
@@ -203,7 +211,8 @@ bool HttpConnection::send(const HttpRequest& request) {
 
     transfer.timeouts = request.timeouts.value_or(options.timeouts);
     if (transfer.timeouts.connect.count() > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.timeouts.connect.count()));
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(transfer.timeouts.connect.count()));
     }
 
     if (request.method == "HEAD") {
@@ -240,7 +249,8 @@ bool HttpConnection::send(const HttpRequest& request) {
     curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
     if (!request.proxyCredentials.userName.empty()) {
         unsigned long curlAuth = 0;
-        const uint32_t wanted = request.proxyCredentials.scheme == 0 ? kHttpAuthBasic : request.proxyCredentials.scheme;
+        const uint32_t wanted =
+            request.proxyCredentials.scheme == 0 ? kHttpAuthBasic : request.proxyCredentials.scheme;
         for (const AuthSchemeRow& row : kAuthSchemes) {
             if (row.scheme == wanted) curlAuth = row.curlAuth;
         }
@@ -326,14 +336,16 @@ bool HttpConnection::pumpUntil(bool (*satisfied)(const HttpConnection&)) {
         auto wait = kLongestWait;
         const std::chrono::milliseconds limit = stallLimit();
         if (transfer.requestStarted && limit.count() > 0) {
-            const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastProgress);
+            const auto idle =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastProgress);
             if (idle >= limit) {
                 abortTransfer(kHttpErrorTimeout);
                 return false;
             }
             wait = std::min(wait, limit - idle);
         }
-        curl_multi_poll(transfer.multi, nullptr, 0, static_cast<int>(std::max<int64_t>(wait.count(), 1)), nullptr);
+        curl_multi_poll(transfer.multi, nullptr, 0, static_cast<int>(std::max<int64_t>(wait.count(), 1)),
+                        nullptr);
     }
 }
 
@@ -480,7 +492,8 @@ int HttpConnection::onProgress(void* self, int64_t /*downloadTotal*/, int64_t do
                                int64_t uploaded) {
     auto& connection = *static_cast<HttpConnection*>(self);
     Transfer& transfer = *connection.transfer_;
-    if (downloaded != transfer.downloaded || uploaded != transfer.uploaded) transfer.lastProgress = Clock::now();
+    if (downloaded != transfer.downloaded || uploaded != transfer.uploaded)
+        transfer.lastProgress = Clock::now();
     transfer.downloaded = downloaded;
     transfer.uploaded = uploaded;
     transfer.uploadTotal = uploadTotal;

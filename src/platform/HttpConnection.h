@@ -27,7 +27,7 @@ namespace platform {
 struct HttpProxyCredentials {
     std::string userName;  // empty: none
     std::string password;
-    uint32_t scheme = 0;   // one HttpAuthScheme bit; 0 takes Basic
+    uint32_t scheme = 0;  // one HttpAuthScheme bit; 0 takes Basic
 };
 
 struct HttpRequest {
@@ -44,7 +44,7 @@ struct HttpRequest {
 enum class HttpReadResult { Data, End, Failed };
 
 class HttpConnection {
-public:
+  public:
     explicit HttpConnection(const HttpClient& client);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
@@ -77,7 +77,7 @@ public:
     // With collectCertificates, after a TLS handshake on a new connection; UTF-8.
     [[nodiscard]] std::optional<std::string> rootCertificateName() const { return rootCertificateName_; }
 
-private:
+  private:
     struct Transfer;
 
     bool pumpUntil(bool (*satisfied)(const HttpConnection&));

@@ -63,15 +63,15 @@ struct VerifyResultRow {
 
 // X509_V_ERR_* numbers of OpenSSL, grouped by what the secure-failure flags tell apart.
 constexpr VerifyResultRow kVerifyResults[] = {
-    {1, 1, kSecureFailureNameMismatch},           // libcurl's own host name check reports 1
-    {2, 2, kSecureFailureInvalidCa},              // unable to get issuer certificate
-    {3, 3, kSecureFailureRevocationFailed},       // unable to get CRL
-    {9, 10, kSecureFailureDateInvalid},           // not yet valid, expired
-    {11, 12, kSecureFailureRevocationFailed},     // CRL not yet valid, CRL expired
-    {18, 21, kSecureFailureInvalidCa},            // self-signed, unknown issuer, untrusted leaf
+    {1, 1, kSecureFailureNameMismatch},        // libcurl's own host name check reports 1
+    {2, 2, kSecureFailureInvalidCa},           // unable to get issuer certificate
+    {3, 3, kSecureFailureRevocationFailed},    // unable to get CRL
+    {9, 10, kSecureFailureDateInvalid},        // not yet valid, expired
+    {11, 12, kSecureFailureRevocationFailed},  // CRL not yet valid, CRL expired
+    {18, 21, kSecureFailureInvalidCa},         // self-signed, unknown issuer, untrusted leaf
     {23, 23, kSecureFailureCertificateRevoked},
-    {24, 24, kSecureFailureInvalidCa},            // invalid CA
-    {62, 64, kSecureFailureNameMismatch},         // host name, e-mail or IP address mismatch
+    {24, 24, kSecureFailureInvalidCa},     // invalid CA
+    {62, 64, kSecureFailureNameMismatch},  // host name, e-mail or IP address mismatch
 };
 
 }  // namespace

@@ -30,7 +30,9 @@ enum HttpError : uint32_t {
     kHttpErrorInvalidServerResponse = 12152,
     kHttpErrorInvalidHeader = 12153,
     kHttpErrorRedirectFailed = 12156,
+    kHttpErrorUnableToDownloadScript = 12167,
     kHttpErrorSecureFailure = 12175,
+    kHttpErrorAutodetectionFailed = 12180,
 };
 
 // The range of network failures (12001-12185).

@@ -22,8 +22,8 @@ struct AuthSchemeName {
 };
 
 constexpr AuthSchemeName kAuthSchemeNames[] = {
-    {"basic", kHttpAuthBasic},         {"ntlm", kHttpAuthNtlm},           {"passport1.4", kHttpAuthPassport},
-    {"digest", kHttpAuthDigest},       {"negotiate", kHttpAuthNegotiate},
+    {"basic", kHttpAuthBasic},   {"ntlm", kHttpAuthNtlm},           {"passport1.4", kHttpAuthPassport},
+    {"digest", kHttpAuthDigest}, {"negotiate", kHttpAuthNegotiate},
 };
 
 }  // namespace
@@ -83,7 +83,8 @@ HttpResponseHead parseResponseHead(std::string_view rawHead) {
                 int32_t code = 0;
                 size_t position = blank + 1;
                 size_t digits = 0;
-                while (position < line.size() && line[position] >= '0' && line[position] <= '9' && digits < 3) {
+                while (position < line.size() && line[position] >= '0' && line[position] <= '9' &&
+                       digits < 3) {
                     code = code * 10 + (line[position] - '0');
                     ++position;
                     ++digits;

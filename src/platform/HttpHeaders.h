@@ -16,7 +16,7 @@ namespace platform {
 [[nodiscard]] bool equalsIgnoringCase(std::string_view left, std::string_view right);
 
 class HttpHeaderList {
-public:
+  public:
     using Entry = std::pair<std::string, std::string>;
 
     // Replaces the value of the first entry of that name (any case), else appends.
@@ -33,7 +33,7 @@ public:
     [[nodiscard]] bool empty() const { return entries_.empty(); }
     void clear() { entries_.clear(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

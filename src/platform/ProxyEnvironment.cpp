@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/HttpErrors.h"
 #include "platform/HttpHeaders.h"
 
 namespace platform {
@@ -30,6 +31,12 @@ UserProxySettings currentUserProxySettings() {
     }
     settings.bypass = proxies.noProxy;
     return settings;
+}
+
+uint32_t automaticProxyForUrl(std::string_view /*url*/, std::string_view configurationScript,
+                              std::string& proxy) {
+    proxy.clear();
+    return configurationScript.empty() ? kHttpErrorAutodetectionFailed : kHttpErrorUnableToDownloadScript;
 }
 
 std::string proxyForScheme(std::string_view list, std::string_view scheme) {

@@ -5,6 +5,7 @@
 // change applies to the next request. Automatic detection and configuration scripts do not exist here
 // and always read as unset. Safe from any thread that does not change the environment meanwhile.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ struct UserProxySettings {
     std::string bypass;
 };
 [[nodiscard]] UserProxySettings currentUserProxySettings();
+
+// The proxy that automatic detection (empty `configurationScript`) or a configuration script picks for
+// `url`. Neither exists on this platform: the result is always kHttpErrorAutodetectionFailed or
+// kHttpErrorUnableToDownloadScript, with `proxy` left empty.
+[[nodiscard]] uint32_t automaticProxyForUrl(std::string_view url, std::string_view configurationScript,
+                                            std::string& proxy);
 
 // From a proxy list, either one "host:port" for every scheme or "scheme=host:port" entries separated
 // by ';' or blanks, the entry for `scheme` ("http" or "https"); empty when none applies.

@@ -76,9 +76,8 @@ HandlerResult LobbyAppBLMessageProcessor::OnUIQuit(const ContainerMessage& messa
     return HandlerResult::ofStatic(L"0");
 }
 
-HandlerResult LobbyAppBLMessageProcessor::proxyCredentialsUpdated(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent,
-                   L"LobbyAppBLMessageProcessor::proxyCredentialsUpdated : %s", payload);
-    // The reply text is copied for the host.
+HandlerResult LobbyAppBLMessageProcessor::proxyCredentialsUpdated(const std::wstring& /*payload*/) {
+    // Nothing to do: the credentials are read from the container when a request needs them. The payload may
+    // carry them, so it is never logged. The reply text is copied for the host.
     return HandlerResult::ofText(L"Success");
 }

@@ -46,6 +46,51 @@ TEST_F(ContainerClientTest, NewAlertIsWrittenWithItsDefaultsAndThisClientAsRecei
               kClientReceiver);
 }
 
+struct RequestCase {
+    const wchar_t* nameAndFlag;
+    void (*send)(ContainerClient&);
+};
+
+const RequestCase kRequests[] = {
+    {L"ShowProxyDialog, isAsync 1", [](ContainerClient& client) { (void)client.showProxyDialog(); }},
+    {L"UpdateDock, isAsync 1", [](ContainerClient& client) { (void)client.sendUpdateDock({}); }},
+    {L"ChangeNotificationIcon, isAsync 1",
+     [](ContainerClient& client) { (void)client.changeNotificationIcon({}); }},
+    {L"ShowAlert, isAsync 0",
+     [](ContainerClient& client) {
+         AlertData alert;
+         (void)client.showAlert(alert);
+     }},
+    {L"OpenQIDJumpURL, isAsync 0", [](ContainerClient& client) { (void)client.openQIDJumpURL({}); }},
+    {L"GetUserProfileXml, isAsync 0",
+     [](ContainerClient& client) {
+         std::wstring profile;
+         (void)client.getUserProfileXml(profile);
+     }},
+    {L"GetProxyCredentials, isAsync 0",
+     [](ContainerClient& client) {
+         ProxyCredentials credentials;
+         (void)client.getProxyCredentials(credentials);
+     }},
+    {L"GetConfigParams, isAsync 0",
+     [](ContainerClient& client) {
+         std::wstring parameters;
+         (void)client.getConfigParams(L"<ask/>", parameters);
+     }},
+};
+
+TEST_F(ContainerClientTest, EveryRequestGoesToTheContainerWithItsNameAndFlags) {
+    for (const RequestCase& request : kRequests) {
+        const size_t before = host.sentMessages().size();
+        request.send(client);
+        ASSERT_EQ(host.sentMessages().size(), before + 1);
+        EXPECT_EQ(routeOf(lastSent()),
+                  std::wstring(L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 i-3: ") +
+                      request.nameAndFlag + L", flagC 0");
+        EXPECT_EQ(lastSent().targetInstanceID, L"");
+    }
+}
+
 TEST_F(ContainerClientTest, AlertTextsAndCodesAreWrittenByTheirTables) {
     const std::pair<int32_t, const char*> visibilities[] = {
         {0, "modal"},  {1, "hide_modal"}, {2, "hide_no_network"},       {3, "no_network"},

@@ -60,7 +60,8 @@ TEST_F(PrefsClientTest, GetValueAsksWithTheFieldsInOrder) {
 TEST_F(PrefsClientTest, SetValueSucceedsOnlyOnTheExactReplySuccess) {
     reply(L"SetValue", L"Success");
     EXPECT_TRUE(client.setPrefValue(L"k", L"v"));
-    EXPECT_EQ(lastSent().name, L"SetValue");
+    EXPECT_EQ(routeOf(lastSent()),
+              L"Applet to K5Prefs_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: SetValue, isAsync 0, flagC 0");
     EXPECT_EQ(lastPayload().children, (XmlPairs{{"appID", "com.quillon.qsl"},
                                                 {"key", "k"},
                                                 {"value", "v"},
@@ -111,8 +112,11 @@ TEST_F(PrefsClientTest, ConfigurationKeepsTheFirstValueAndSkipsMalformedEntries)
 </K5Config>)");
     PrefsClient lobby = makeClient(L"com.quillon.qslc.lobby");
     ASSERT_TRUE(lobby.loadLocalConfig());
+    EXPECT_EQ(lastPayload().name, "k5prefs");
     EXPECT_EQ(lastPayload().children, (XmlPairs{{"appID", "com.quillon.qslc.lobby"}}));
-    EXPECT_EQ(lastSent().name, L"GetLocalConfigXmlPath");
+    EXPECT_EQ(routeOf(lastSent()),
+              L"Applet to K5Prefs_CoreExt 1.0 from LobbyPanel_BL 1.0 i-3: "
+              L"GetLocalConfigXmlPath, isAsync 0, flagC 0");
 
     const std::map<std::wstring, PrefsClient::Settings> expected = {
         {L"n", {{L"k", L"first"}, {L"", L"nameless"}, {L"other", L"2"}}}};

@@ -20,15 +20,8 @@ using platform::HttpClientOptions;
 using platform::HttpConnection;
 using platform::HttpReadResult;
 using platform::HttpRequest;
+using testing_support::clearProxyEnvironment;
 using testing_support::TestHttpServer;
-
-// Clears the proxy variables for the test and restores nothing: every test runs in a process of its own.
-void clearProxyEnvironment() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY",
-                             "all_proxy", "ALL_PROXY", "LOBBY_CA_BUNDLE"}) {
-        unsetenv(name);
-    }
-}
 
 std::string readAll(HttpConnection& connection, size_t chunk = 4096, HttpReadResult* last = nullptr) {
     std::string body;
@@ -57,7 +50,7 @@ HttpRequest get(const std::string& url) {
 }
 
 class HttpConnectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { clearProxyEnvironment(); }
 
     TestHttpServer server;
@@ -65,7 +58,8 @@ protected:
 
 TEST_F(HttpConnectionTest, GetDeliversStatusHeadersAndTheWholeBodyInPieces) {
     std::string payload(1 << 20, '\0');
-    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index * 7 + index / 251);
+    for (size_t index = 0; index < payload.size(); ++index)
+        payload[index] = static_cast<char>(index * 7 + index / 251);
     server.routes().Get("/file", [&](const httplib::Request&, httplib::Response& response) {
         response.set_header("ETag", "\"v1\"");
         response.set_content(payload, "application/octet-stream");
@@ -93,7 +87,8 @@ TEST_F(HttpConnectionTest, SendsExactlyTheGivenHeadersAndARange) {
     server.routes().Get("/range", [&](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex);
         received = request.headers;
-        response.set_content(std::string(5000, 'r'), "application/octet-stream");  // the server cuts the range
+        response.set_content(std::string(5000, 'r'),
+                             "application/octet-stream");  // the server cuts the range
     });
     ASSERT_TRUE(server.start());
 
@@ -129,13 +124,14 @@ TEST_F(HttpConnectionTest, HeadAndBodiesByMethod) {
     server.routes().Get("/m", record);
     server.routes().Put("/m", record);
     server.routes().Post("/m", record);
-    server.routes().set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
-        if (request.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
-        std::lock_guard lock(mutex);
-        seen.emplace_back(request.method, request.body);
-        response.set_header("Content-Length", "6");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.routes().set_pre_routing_handler(
+        [&](const httplib::Request& request, httplib::Response& response) {
+            if (request.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+            std::lock_guard lock(mutex);
+            seen.emplace_back(request.method, request.body);
+            response.set_header("Content-Length", "6");
+            return httplib::Server::HandlerResponse::Handled;
+        });
     ASSERT_TRUE(server.start());
 
     HttpClient client;
@@ -329,8 +325,8 @@ TEST_F(HttpConnectionTest, HttpsVerifiesAgainstTheExtraBundleAndNamesTheRoot) {
         response.set_content("sealed", "text/plain");
     });
     ASSERT_TRUE(secureServer.start());
-    HttpClient::setConnectRoutes({std::string(testing_support::kTestServerHost) + ":443:127.0.0.1:" +
-                                  std::to_string(secureServer.port())});
+    HttpClient::setConnectRoutes({std::string(testing_support::kTestServerHost) +
+                                  ":443:127.0.0.1:" + std::to_string(secureServer.port())});
     const std::string url = std::string("https://") + testing_support::kTestServerHost + "/secure";
 
     {
@@ -358,7 +354,7 @@ TEST_F(HttpConnectionTest, HttpsVerifiesAgainstTheExtraBundleAndNamesTheRoot) {
 }
 
 class HttpProxyTest : public HttpConnectionTest {
-protected:
+  protected:
     void SetUp() override {
         HttpConnectionTest::SetUp();
         server.routes().Get("/direct", [](const httplib::Request&, httplib::Response& response) {
@@ -427,8 +423,8 @@ TEST_F(HttpProxyTest, NoProxyAndDirectModeBypassTheProxy) {
 }
 
 TEST_F(HttpProxyTest, NamedProxyListPicksTheEntryForTheScheme) {
-    HttpClient client(
-        withProxy(platform::HttpProxyMode::Named, "https=127.0.0.1:1;http=127.0.0.1:" + std::to_string(proxy.port())));
+    HttpClient client(withProxy(platform::HttpProxyMode::Named,
+                                "https=127.0.0.1:1;http=127.0.0.1:" + std::to_string(proxy.port())));
     HttpConnection connection(client);
     ASSERT_TRUE(connection.send(get(server.url("/direct"))));
     EXPECT_EQ(readAll(connection), "via proxy");
@@ -461,7 +457,7 @@ TEST_F(HttpProxyTest, ProxyChallengeIsReportedAndAnsweredWithCredentials) {
 }
 
 class HttpConnectionThreadTest : public HttpConnectionTest {
-protected:
+  protected:
     void SetUp() override {
         HttpConnectionTest::SetUp();
         server.routes().Get("/held", [this](const httplib::Request&, httplib::Response& response) {
@@ -469,15 +465,16 @@ protected:
             response.set_content("late", "text/plain");
         });
         server.routes().Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    sink.write("first", 5);
-                    return true;
-                }
-                server.holdUntilReleased();
-                sink.done();
-                return true;
-            });
+            response.set_chunked_content_provider("text/plain",
+                                                  [this](size_t offset, httplib::DataSink& sink) {
+                                                      if (offset == 0) {
+                                                          sink.write("first", 5);
+                                                          return true;
+                                                      }
+                                                      server.holdUntilReleased();
+                                                      sink.done();
+                                                      return true;
+                                                  });
         });
         server.routes().Get("/small", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string(10000, 'x'), "text/plain");

@@ -22,9 +22,9 @@ TEST(HttpHeadersTest, SettingANameInAnyCaseReplacesItsValueInPlace) {
 }
 
 TEST(HttpHeadersTest, ResponseHeadKeepsNamesRepeatsAndStatus) {
-    const HttpResponseHead head =
-        parseResponseHead("HTTP/1.1 503 Service Unavailable\r\nRetry-After:  120\r\nset-cookie: a\r\n"
-                          "Set-Cookie: b\r\nno colon here\r\n\r\n");
+    const HttpResponseHead head = parseResponseHead(
+        "HTTP/1.1 503 Service Unavailable\r\nRetry-After:  120\r\nset-cookie: a\r\n"
+        "Set-Cookie: b\r\nno colon here\r\n\r\n");
     EXPECT_EQ(head.statusCode, 503);
     ASSERT_EQ(head.headers.entries().size(), 3u);
     EXPECT_EQ(head.headers.entries()[0].second, "  120");  // as received
@@ -39,7 +39,8 @@ TEST(HttpHeadersTest, OfferedSchemesComeFromEveryChallenge) {
     headers.append("proxy-authenticate", "NTLM");
     headers.append("Proxy-Authenticate", "Digest realm=\"x\", nonce=\"y\"");
     headers.append("WWW-Authenticate", "Basic realm=\"server\"");
-    EXPECT_EQ(offeredAuthSchemes(headers, "Proxy-Authenticate"), kHttpAuthNegotiate | kHttpAuthNtlm | kHttpAuthDigest);
+    EXPECT_EQ(offeredAuthSchemes(headers, "Proxy-Authenticate"),
+              kHttpAuthNegotiate | kHttpAuthNtlm | kHttpAuthDigest);
     EXPECT_EQ(offeredAuthSchemes(headers, "WWW-Authenticate"), kHttpAuthBasic);
 }
 
@@ -49,11 +50,21 @@ TEST(HttpHeadersTest, CurlResultsMapToNativeErrorNumbers) {
         uint32_t error;
     };
     const Case cases[] = {
-        {0, 0},           {28, kHttpErrorTimeout},        {3, kHttpErrorInvalidUrl},
-        {6, kHttpErrorNameNotResolved}, {5, kHttpErrorNameNotResolved}, {7, kHttpErrorCannotConnect},
-        {56, kHttpErrorConnectionError}, {55, kHttpErrorConnectionError}, {18, kHttpErrorConnectionError},
-        {60, kHttpErrorSecureFailure}, {35, kHttpErrorSecureFailure}, {42, kHttpErrorOperationCancelled},
-        {27, kHttpErrorNotEnoughMemory}, {8, kHttpErrorInvalidServerResponse}, {47, kHttpErrorRedirectFailed},
+        {0, 0},
+        {28, kHttpErrorTimeout},
+        {3, kHttpErrorInvalidUrl},
+        {6, kHttpErrorNameNotResolved},
+        {5, kHttpErrorNameNotResolved},
+        {7, kHttpErrorCannotConnect},
+        {56, kHttpErrorConnectionError},
+        {55, kHttpErrorConnectionError},
+        {18, kHttpErrorConnectionError},
+        {60, kHttpErrorSecureFailure},
+        {35, kHttpErrorSecureFailure},
+        {42, kHttpErrorOperationCancelled},
+        {27, kHttpErrorNotEnoughMemory},
+        {8, kHttpErrorInvalidServerResponse},
+        {47, kHttpErrorRedirectFailed},
         {9999, kHttpErrorInternal},
     };
     for (const Case& testCase : cases) {

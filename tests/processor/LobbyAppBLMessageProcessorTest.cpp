@@ -45,7 +45,11 @@ TEST_F(LobbyAppBLMessageProcessorTest, StartAndStopAreLoggedWithTheirTexts) {
     ASSERT_EQ(host.finalize(L"bye"), 1);
     const auto lines = host.logLines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.front().level, 30u);
+    for (const emulator::LogLine& line : {lines.front(), lines.back()}) {
+        EXPECT_EQ(line.level, 30u);
+        EXPECT_EQ(line.module, L"LobbyPanelBL");
+        EXPECT_EQ(line.component, L"") << "the start and stop lines name no component";
+    }
     EXPECT_EQ(lines.front().text, std::wstring(L"Initialize called: ") + testing_support::kStartupXml);
     EXPECT_EQ(lines.back().text, L"Finalize called: bye");
 }
@@ -68,15 +72,25 @@ TEST_F(LobbyAppBLMessageProcessorTest, FinalizeBeforeAnyLoadStillUnloadsAndAnswe
     EXPECT_EQ(sentNamed(L"UnloadApplet").reply, std::nullopt);
 }
 
-TEST_F(LobbyAppBLMessageProcessorTest, OwnHandlersAnswerAndLogTheirPayload) {
+TEST_F(LobbyAppBLMessageProcessorTest, UIQuitAnswersZeroAndLogsItsPayload) {
     start();
     EXPECT_EQ(host.deliver(message(L"OnUIQuit", L"<quit/>")).text, L"0");
     EXPECT_EQ(host.logLines().back().text, L"LobbyAppBLMessageProcessor::OnUIQuit : <quit/>");
     EXPECT_EQ(host.logLines().back().level, 20u);
+}
 
-    const emulator::DeliveryReply reply = host.deliver(message(L"proxyCredentialsUpdated", L"<p/>"));
+TEST_F(LobbyAppBLMessageProcessorTest, ProxyCredentialsUpdateAnswersSuccessAndLogsNoCredential) {
+    start();
+    const size_t logged = host.logLineCount();
+    const emulator::DeliveryReply reply = host.deliver(
+        message(L"proxyCredentialsUpdated",
+                L"<proxy-preferences><proxy-user>alice</proxy-user><proxy-password>pw-1234</proxy-password>"
+                L"</proxy-preferences>"));
     EXPECT_EQ(reply.text, L"Success");
-    EXPECT_EQ(host.logLines().back().text, L"LobbyAppBLMessageProcessor::proxyCredentialsUpdated : <p/>");
+    EXPECT_EQ(host.logLineCount(), logged) << "the handler does nothing, and logs nothing";
+    for (const emulator::LogLine& line : host.logLines()) {
+        EXPECT_EQ(line.text.find(L"pw-1234"), std::wstring::npos) << "a proxy password reached the log";
+    }
 }
 
 TEST_F(LobbyAppBLMessageProcessorTest, HandlerNamesAreCaseSensitive) {

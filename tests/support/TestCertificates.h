@@ -14,15 +14,17 @@ inline constexpr const char* kTestRootName = "Lobby Test Root CA";
 inline constexpr const char* kTestServerHost = "lobby.test";
 
 class TestCertificates {
-public:
+  public:
     TestCertificates();
 
     [[nodiscard]] bool valid() const { return valid_; }
     [[nodiscard]] std::string rootPath() const { return folder_.file("root.pem").string(); }
-    [[nodiscard]] std::string chainPath() const { return folder_.file("chain.pem").string(); }  // server + intermediate
+    [[nodiscard]] std::string chainPath() const {
+        return folder_.file("chain.pem").string();
+    }  // server + intermediate
     [[nodiscard]] std::string keyPath() const { return folder_.file("server.key").string(); }
 
-private:
+  private:
     ScratchFolder folder_;
     bool valid_ = false;
 };

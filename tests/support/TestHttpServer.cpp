@@ -2,12 +2,26 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "support/TestCertificates.h"
 
+// The packaged cpp-httplib is built without ThreadSanitizer, so the race run cannot see the
+// synchronisation inside it and reports its own threads. Our code's races are still reported.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}
+
 namespace testing_support {
+
+void clearProxyEnvironment() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY",
+                             "all_proxy", "ALL_PROXY", "LOBBY_CA_BUNDLE"}) {
+        unsetenv(name);
+    }
+}
 
 int unusedPort() {
     const int socketHandle = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -46,7 +60,12 @@ bool TestHttpServer::start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    return true;
+    // stop() is lost on a server whose loop has not begun yet, and its thread would never end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return server_->is_running();
 }
 
 std::string TestHttpServer::url(const std::string& path) const {

@@ -18,11 +18,15 @@ namespace testing_support {
 
 class TestCertificates;
 
+// Unsets the proxy variables (both cases), LOBBY_CA_BUNDLE among them, for a test that must not meet
+// the machine's own; each test runs in a process of its own, so nothing is restored.
+void clearProxyEnvironment();
+
 // A port on 127.0.0.1 that nothing listens on (bound and released again), for refused connections.
 [[nodiscard]] int unusedPort();
 
 class TestHttpServer {
-public:
+  public:
     TestHttpServer();
     explicit TestHttpServer(const TestCertificates& certificates);
     ~TestHttpServer();
@@ -41,7 +45,7 @@ public:
     // Waits until a handler is holding (true) or until `limit` passed (false).
     bool waitForHold(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-private:
+  private:
     std::unique_ptr<httplib::Server> server_;
     bool secure_ = false;
     int port_ = -1;

@@ -1,25 +1,13 @@
 #include "utils/StringUtils.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
+#include "support/GzipCompress.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-std::string gzipCompress(const std::string& data, int windowBits = 31) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, data.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+using testing_support::gzipCompress;
 
 TEST(StringUtilsTest, Utf8RoundTripsEveryPlane) {
     const std::wstring text = L"a\u00e9\u4e2d\U0001F600z";
