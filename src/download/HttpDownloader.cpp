@@ -209,6 +209,7 @@ bool HttpDownloader::sendRequest(const std::wstring& headers) {
         return false;
     }
     impl_->request.headers.setLines(StringUtils::toUTF8(headers));
+    const UserContextScope userContext(impl_->logger);
     if (!connection->send(impl_->request)) {
         classifyWindowsError(connection->error());
         return false;

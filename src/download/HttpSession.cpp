@@ -62,6 +62,7 @@ bool HttpSession::openSession(EffectiveDownloadPreference* preference, DownloadE
         errorInfo.message = L"Input preference is null";
         return false;
     }
+    const UserContextScope userContext(logger_);
     closeSession();
     platform::HttpClientOptions options;
     options.userAgent = StringUtils::toUTF8(preference->userAgent);
