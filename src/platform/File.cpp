@@ -32,11 +32,17 @@ std::string temporaryNameBeside(const std::string& path) {
     return path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(generator() & 0xFFFFFFFFu);
 }
 
-bool isAccessDenied(int error) { return error == EACCES || error == EPERM; }
+bool isAccessDenied(int error) {
+    return error == EACCES || error == EPERM;
+}
 
-File::~File() { close(); }
+File::~File() {
+    close();
+}
 
-File::File(File&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+File::File(File&& other) noexcept : descriptor_(other.descriptor_) {
+    other.descriptor_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -130,22 +136,6 @@ FileResult File::truncate(uint64_t bytes) {
 
 FileResult File::seekToStart() {
     if (::lseek(descriptor_, 0, SEEK_SET) < 0) return {errno};
-    return {};
-}
-
-FileResult readWholeFile(const std::string& path, std::string& content, size_t limit) {
-    File file;
-    if (FileResult opened = file.open(path, OpenMode::Read); !opened) return opened;
-    std::string result;
-    char buffer[65536];
-    for (;;) {
-        size_t got = 0;
-        if (FileResult read = file.read(buffer, sizeof buffer, got); !read) return read;
-        if (got == 0) break;
-        if (result.size() + got > limit) return {EFBIG};
-        result.append(buffer, got);
-    }
-    content = std::move(result);
     return {};
 }
 

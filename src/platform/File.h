@@ -28,7 +28,7 @@ enum class OpenMode {
 };
 
 class File {
-public:
+  public:
     File() = default;
     ~File();
     File(File&& other) noexcept;
@@ -53,12 +53,9 @@ public:
     [[nodiscard]] FileResult truncate(uint64_t bytes);
     [[nodiscard]] FileResult seekToStart();
 
-private:
+  private:
     int descriptor_ = -1;
 };
-
-// The whole content of a file (following a symbolic link), at most `limit` bytes.
-[[nodiscard]] FileResult readWholeFile(const std::string& path, std::string& content, size_t limit);
 
 // A fresh name for a temporary file next to `path` (same folder, so a rename into place is atomic).
 [[nodiscard]] std::string temporaryNameBeside(const std::string& path);

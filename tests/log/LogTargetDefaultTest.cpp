@@ -21,7 +21,7 @@ constexpr uint64_t kFixedTime = 1767604023123;  // 2026-01-05 09:07:03.123 UTC
 const orra::LogColumns kNoColumns{};
 
 class LogTargetDefaultTest : public log_testing::LogFolderFixture {
-protected:
+  protected:
     std::string logPath() const { return file("DLM.log"); }
     std::wstring threadId() const { return std::to_wstring(platform::currentThreadId()); }
 
@@ -49,8 +49,8 @@ TEST_F(LogTargetDefaultTest, FileHoldsTheExactBytesOfEachLine) {
     const auto store = fmt::make_wprintf_args(world, 7);
     const fmt::wprintf_args arguments(store);
     const orra::LogColumns columns{L"one", L"", L"three", L"Named"};
-    target_->logWide(orra::LogLevel::Error, columns, L"context", L"more", L"hello %s %d", &arguments, kFixedTime + 1,
-                     orra::MutexUse::Acquire);
+    target_->logWide(orra::LogLevel::Error, columns, L"context", L"more", L"hello %s %d", &arguments,
+                     kFixedTime + 1, orra::MutexUse::Acquire);
 
     const std::wstring expected =
         L"01/05/26 09:07:03:123 | [INFO] |  |  |  |  |  |  | " + threadId() + L" | hello %s\r\n" +
@@ -105,16 +105,18 @@ TEST_F(LogTargetDefaultTest, TokensAreSkippedAndCredentialsMaskedInTheFile) {
     orra::Logger logger("Vesper");
     logger.info(L"Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln");
     logger.info(L"just eyJ once");
-    logger.error(L"", L"<Proxy><ProxyUserName>bob</ProxyUserName><PASSWORD>s3cret</PASSWORD>"
-                      L"<password></password><password>again</password></Proxy>");
+    logger.error(L"",
+                 L"<Proxy><ProxyUserName>bob</ProxyUserName><PASSWORD>s3cret</PASSWORD>"
+                 L"<password></password><password>again</password></Proxy>");
     const auto lines = logLines(readBytes(logPath()));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(levelOf(lines[0]), L"WARN");
     EXPECT_EQ(messageOf(lines[0]), L"Found access/device token. Log skipped.");
     EXPECT_EQ(messageOf(lines[1]), L"just eyJ once");
     EXPECT_EQ(levelOf(lines[2]), L"ERROR");
-    EXPECT_EQ(messageOf(lines[2]), L"<Proxy><ProxyUserName>****</ProxyUserName><PASSWORD>****</PASSWORD>"
-                                   L"<password></password><password>****</password></Proxy>");
+    EXPECT_EQ(messageOf(lines[2]),
+              L"<Proxy><ProxyUserName>****</ProxyUserName><PASSWORD>****</PASSWORD>"
+              L"<password></password><password>****</password></Proxy>");
 }
 
 TEST_F(LogTargetDefaultTest, LongMessagesAreCutTo4095Characters) {
@@ -126,6 +128,31 @@ TEST_F(LogTargetDefaultTest, LongMessagesAreCutTo4095Characters) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(messageOf(lines[0]), std::wstring(4095, L'x'));
     EXPECT_EQ(messageOf(lines[1]), std::wstring(4094, L'n')) << "a narrow cut never splits a character";
+}
+
+TEST_F(LogTargetDefaultTest, GivenHeaderIsWrittenAsItIsOrMergedIntoTheDefault) {
+    registerTarget();
+    orra::LogHeader own;
+    own.firstLine = L"=== own ===";
+    own.entries[L"Key: "] = L"value";
+    target_->writeHeader(orra::LogLevel::Warn, kNoColumns, &own, orra::MutexUse::Acquire);
+    orra::LogHeader merged;
+    merged.merge = true;
+    merged.firstLine = L"--- merged ---";
+    merged.entries = {{L"OS Name: ", L"Replaced"}, {L"Added: ", L"yes"}};
+    target_->writeHeader(orra::LogLevel::Info, kNoColumns, &merged, orra::MutexUse::Acquire);
+
+    std::vector<std::wstring> messages;
+    const auto lines = logLines(readBytes(logPath()));
+    for (const auto& line : lines) messages.push_back(messageOf(line));
+    ASSERT_GE(messages.size(), 5u);
+    EXPECT_EQ(levelOf(lines[0]), L"WARN");
+    EXPECT_EQ(messages[0], L"=== own ===");
+    EXPECT_EQ(messages[1], L"Key: value");
+    EXPECT_EQ(messages[2], L"--- merged ---") << "an own header without a last line has none";
+    EXPECT_EQ(messages[3], L"Added: yes");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), L"OS Name: Replaced"), messages.end());
+    EXPECT_EQ(messages.back(), std::wstring(78, L'*')) << "the default's last line stays";
 }
 
 TEST_F(LogTargetDefaultTest, MarkerFilesInTheTempFolderLowerTheLevel) {
@@ -179,7 +206,8 @@ TEST_F(LogTargetDefaultTest, ForeignFilesAreMovedAsideAndANewLogStarted) {
         orra::LogTargetDefault target("Vesper");
         ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder())) << c.what;
         const std::wstring moved = target.movedAsidePath();
-        EXPECT_TRUE(std::regex_match(moved, std::wregex(folder() + LR"(/DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d( \(\d+\))?\.log)")))
+        EXPECT_TRUE(std::regex_match(
+            moved, std::wregex(folder() + LR"(/DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d( \(\d+\))?\.log)")))
             << c.what << ": " << StringUtils::toUTF8(moved);
         EXPECT_EQ(readBytes(StringUtils::toUTF8(moved)), c.content) << c.what;
         EXPECT_EQ(readBytes(logPath()), "\xFF\xFE") << c.what;

@@ -54,16 +54,6 @@ TEST(PlatformFileTest, PublishNewFileAppearsWholeOrNotAtAll) {
     EXPECT_EQ(entries.size(), 1u) << "no temporary file is left behind";
 }
 
-TEST(PlatformFileTest, ReadWholeFileHonoursItsLimit) {
-    TempFolder folder;
-    writeBytes(folder.file("text"), "0123456789");
-    std::string content;
-    EXPECT_TRUE(platform::readWholeFile(folder.file("text"), content, 10));
-    EXPECT_EQ(content, "0123456789");
-    EXPECT_FALSE(platform::readWholeFile(folder.file("text"), content, 9));
-    EXPECT_EQ(platform::readWholeFile(folder.file("missing"), content, 9).error, ENOENT);
-}
-
 TEST(PlatformFileSystemTest, RenameWithoutReplacingKeepsAnExistingTarget) {
     TempFolder folder;
     writeBytes(folder.file("a"), "a");
@@ -72,7 +62,8 @@ TEST(PlatformFileSystemTest, RenameWithoutReplacingKeepsAnExistingTarget) {
     EXPECT_EQ(readBytes(folder.file("b")), "b");
     EXPECT_TRUE(platform::renameWithoutReplacing(folder.file("a"), folder.file("c")));
     EXPECT_EQ(readBytes(folder.file("c")), "a");
-    EXPECT_EQ(platform::pathType(folder.file("a"), platform::LinkHandling::NoFollow), platform::PathType::Missing);
+    EXPECT_EQ(platform::pathType(folder.file("a"), platform::LinkHandling::NoFollow),
+              platform::PathType::Missing);
 }
 
 TEST(PlatformFileSystemTest, ListingRefusesALinkToAFolderAndReportsLinksAsLinks) {
@@ -85,7 +76,8 @@ TEST(PlatformFileSystemTest, ListingRefusesALinkToAFolderAndReportsLinksAsLinks)
     ASSERT_TRUE(platform::listDirectory(folder.path(), entries));
     ASSERT_EQ(entries.size(), 2u);
     for (const auto& entry : entries) {
-        EXPECT_EQ(entry.type, entry.name == "sub" ? platform::PathType::Directory : platform::PathType::SymbolicLink);
+        EXPECT_EQ(entry.type,
+                  entry.name == "sub" ? platform::PathType::Directory : platform::PathType::SymbolicLink);
     }
 }
 

@@ -50,7 +50,8 @@ TEST(SettingsStoreTest, UnsafeKeysNamesAndValuesAreRefused) {
 TEST(SettingsStoreTest, CurrentUserStoreLivesUnderTheConfigFolder) {
     TempFolder config;
     ScopedEnvironment xdg("XDG_CONFIG_HOME", config.path().c_str());
-    ASSERT_TRUE(platform::SettingsStore::forCurrentUser().writeString("Software\\Quillon\\QLCID", "SLLangPref", "de_DE"));
+    ASSERT_TRUE(platform::SettingsStore::forCurrentUser().writeString("Software\\Quillon\\QLCID",
+                                                                      "SLLangPref", "de_DE"));
     EXPECT_EQ(readBytes(config.file("LobbyPanel/Software/Quillon/QLCID.ini")), "SLLangPref=de_DE\n");
 }
 

@@ -32,7 +32,9 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, error);
 }
 
-std::wstring TempFolder::widePath() const { return StringUtils::fromUTF8(path_); }
+std::wstring TempFolder::widePath() const {
+    return StringUtils::fromUTF8(path_);
+}
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);

@@ -8,7 +8,7 @@
 namespace testing_support {
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -20,20 +20,20 @@ public:
     // `name` inside the folder.
     [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Sets an environment variable for the life of the object and restores it after. Tests that use it must
 // not run threads that read the environment meanwhile.
 class ScopedEnvironment {
-public:
+  public:
     ScopedEnvironment(const char* name, const char* value);  // a null value unsets it
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
+  private:
     std::string name_;
     bool hadValue_;
     std::string oldValue_;

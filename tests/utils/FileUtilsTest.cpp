@@ -16,7 +16,9 @@ using testing_support::ScopedEnvironment;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
 
-std::wstring wide(const std::string& text) { return StringUtils::fromUTF8(text); }
+std::wstring wide(const std::string& text) {
+    return StringUtils::fromUTF8(text);
+}
 bool exists(const std::string& path) {
     struct stat status {};
     return lstat(path.c_str(), &status) == 0;
@@ -36,7 +38,8 @@ TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
     EXPECT_TRUE(FileUtils::deleteDirectoryTree(tree.widePath()));
     EXPECT_FALSE(exists(tree.path()));
     EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
-    EXPECT_TRUE(log.contains(L"Successfully deleted directory from path: " + tree.widePath() + L". Recursive: 1"));
+    EXPECT_TRUE(
+        log.contains(L"Successfully deleted directory from path: " + tree.widePath() + L". Recursive: 1"));
 }
 
 TEST(FileUtilsTest, DeletingALinkToAFolderAsTheTreeLeavesBoth) {
@@ -87,7 +90,8 @@ TEST(FileUtilsTest, DeleteDirectoryOnAFileLogsNotPresent) {
     ASSERT_EQ(log.count(), 1u);
     EXPECT_EQ(log.lines()[0].level, 40u);
     EXPECT_EQ(log.lines()[0].component, L"FileUtils");
-    EXPECT_EQ(log.lines()[0].text, L"Directory to delete not present at location '" + wide(base.file("file")) + L"'");
+    EXPECT_EQ(log.lines()[0].text,
+              L"Directory to delete not present at location '" + wide(base.file("file")) + L"'");
     EXPECT_TRUE(exists(base.file("file")));
 }
 
@@ -166,12 +170,14 @@ TEST(FileUtilsTest, RenameReplacesATargetFileAndReportsFailures) {
     TempFolder base;
     writeBytes(base.file("old"), "new content");
     writeBytes(base.file("target"), "old content");
-    EXPECT_TRUE(FileUtils::renamePath(wide(base.file("old")), wide(base.file("target")), PermissionRetry::No));
+    EXPECT_TRUE(
+        FileUtils::renamePath(wide(base.file("old")), wide(base.file("target")), PermissionRetry::No));
     EXPECT_EQ(readBytes(base.file("target")), "new content");
     LogCapture log;
-    EXPECT_FALSE(FileUtils::renamePath(wide(base.file("old")), wide(base.file("x")), PermissionRetry::TryAdminAccess));
-    EXPECT_TRUE(log.contains(L"Failed to rename path '" + wide(base.file("old")) + L"' to '" + wide(base.file("x")) +
-                             L"'. LastError: 2"));
+    EXPECT_FALSE(
+        FileUtils::renamePath(wide(base.file("old")), wide(base.file("x")), PermissionRetry::TryAdminAccess));
+    EXPECT_TRUE(log.contains(L"Failed to rename path '" + wide(base.file("old")) + L"' to '" +
+                             wide(base.file("x")) + L"'. LastError: 2"));
 }
 
 TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
@@ -183,7 +189,9 @@ TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
     } cases[] = {
         {"plain\r\ntext\n", 12, L"plain\ntext\n"},
         {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", 8, L"\u00e9t\u00e9"},
-        {"\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12, L"a\n\U0001F600"},
+        {"\xFF\xFE"
+         "a\0\r\0\n\0\x3D\xD8\x00\xDE",
+         12, L"a\n\U0001F600"},
         {"lone\rcr", 7, L"lone\rcr"},
         {"", 0, L""},
     };

@@ -18,7 +18,7 @@ using testing_support::TempFolder;
 
 // The environment as a test sets it: the three locale variables and an empty settings store.
 class OSInfoTest : public ::testing::Test {
-protected:
+  protected:
     void setLocale(const char* all, const char* messages, const char* lang) {
         all_.emplace("LC_ALL", all);
         messages_.emplace("LC_MESSAGES", messages);
