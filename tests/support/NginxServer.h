@@ -49,7 +49,4 @@ class NginxServer {
     std::string reason_;
 };
 
-// Waits until something accepts connections on 127.0.0.1:port; false after `timeoutMilliseconds`.
-[[nodiscard]] bool waitForPort(uint16_t port, int timeoutMilliseconds);
-
 }  // namespace testing_support
