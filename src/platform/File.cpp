@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 
 namespace platform {
@@ -87,6 +88,36 @@ FileResult File::writeAll(std::string_view bytes) {
             return {errno};
         }
         bytes.remove_prefix(static_cast<size_t>(count));
+    }
+    return {};
+}
+
+FileResult File::readAt(uint64_t offset, void* buffer, size_t size, size_t& got) {
+    got = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return {EINVAL};
+    for (;;) {
+        const ssize_t count = ::pread(descriptor_, buffer, size, static_cast<off_t>(offset));
+        if (count >= 0) {
+            got = static_cast<size_t>(count);
+            return {};
+        }
+        if (errno != EINTR) return {errno};
+    }
+}
+
+FileResult File::writeAllAt(uint64_t offset, std::string_view bytes) {
+    if (offset > static_cast<uint64_t>(INT64_MAX) || bytes.size() > static_cast<uint64_t>(INT64_MAX) - offset) {
+        return {EINVAL};
+    }
+    while (!bytes.empty()) {
+        const ssize_t count = ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return {errno};
+        }
+        if (count == 0) return {ENOSPC};  // no progress and no reason: nothing more fits
+        bytes.remove_prefix(static_cast<size_t>(count));
+        offset += static_cast<uint64_t>(count);
     }
     return {};
 }

@@ -45,6 +45,10 @@ class File {
     [[nodiscard]] FileResult read(void* buffer, size_t size, size_t& got);
     // Writes all of `bytes` in one call where the system allows, so an appended line is never split.
     [[nodiscard]] FileResult writeAll(std::string_view bytes);
+    // Positioned transfers that leave the current position alone, for files that several parts of one
+    // object are read and written at once. `got` 0 means the end of the file.
+    [[nodiscard]] FileResult readAt(uint64_t offset, void* buffer, size_t size, size_t& got);
+    [[nodiscard]] FileResult writeAllAt(uint64_t offset, std::string_view bytes);
     [[nodiscard]] FileResult size(uint64_t& bytes) const;
     [[nodiscard]] FileResult truncate(uint64_t bytes);
     [[nodiscard]] FileResult seekToStart();
