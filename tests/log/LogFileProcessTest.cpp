@@ -17,8 +17,8 @@ namespace {
 
 using log_testing::logLines;
 using log_testing::messageOf;
-using testing_support::readBytes;
-using testing_support::writeBytes;
+using testing_support::readFileBytes;
+using testing_support::writeFileBytes;
 
 constexpr int kChildren = 2;
 constexpr int kLinesPerChild = 1000;
@@ -99,14 +99,14 @@ TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
     std::wstring prefill;
     for (int i = 0; (prefill.size() + 2) * 2 < kPrefillSize; ++i)
         prefill += fmt::sprintf(L"filler %06d\r\n", i);
-    writeBytes(file("DLM.log"), "\xFF\xFE" + StringUtils::toUTF16LE(prefill));
+    writeFileBytes(file("DLM.log"), "\xFF\xFE" + StringUtils::toUTF16LE(prefill));
 
     runChildren(kLinesPerChild / 2);
     const std::vector<std::string> backups = datedFiles();
     ASSERT_EQ(backups.size(), 1u) << "one rotation";
 
-    const auto before = logLines(readBytes(file(backups[0])));
-    const auto after = logLines(readBytes(file("DLM.log")));
+    const auto before = logLines(readFileBytes(file(backups[0])));
+    const auto after = logLines(readFileBytes(file("DLM.log")));
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(messageOf(after.front()), std::wstring(78, L'*')) << "the rotated log starts with its header";
 
@@ -146,13 +146,13 @@ TEST_F(LogFileProcessTest, TwoProcessesShareOneLogThroughARotation) {
 
 TEST_F(LogFileProcessTest, TwoProcessesStartingOnAForeignFileMoveItAsideOnce) {
     const std::string foreign = "a log written by something else\r\n";
-    writeBytes(file("DLM.log"), foreign);
+    writeFileBytes(file("DLM.log"), foreign);
     runChildren(kNoForcedMaintenance);
     const std::vector<std::string> moved = datedFiles();
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(readBytes(file(moved[0])), foreign);
+    EXPECT_EQ(readFileBytes(file(moved[0])), foreign);
     int lines[kChildren] = {};
-    for (const std::wstring& line : logLines(readBytes(file("DLM.log")))) {
+    for (const std::wstring& line : logLines(readFileBytes(file("DLM.log")))) {
         int c = -1, i = -1;
         if (swscanf(messageOf(line).c_str(), L"child %d line %d", &c, &i) == 2 && c >= 0 && c < kChildren)
             ++lines[c];

@@ -16,8 +16,8 @@ namespace {
 using log_testing::levelOf;
 using log_testing::logLines;
 using log_testing::messageOf;
-using testing_support::readBytes;
-using testing_support::writeBytes;
+using testing_support::readFileBytes;
+using testing_support::writeFileBytes;
 
 constexpr uint64_t kMebibyte = 1024 * 1024;
 
@@ -35,7 +35,7 @@ class LogRotationTest : public log_testing::LogFolderFixture {
     std::string writeLogOfSize(uint64_t size) {
         std::string bytes = "\xFF\xFE" + StringUtils::toUTF16LE(L"old line\r\n");
         bytes.resize(size, 'p');
-        writeBytes(logPath(), bytes);
+        writeFileBytes(logPath(), bytes);
         return bytes;
     }
 
@@ -77,11 +77,11 @@ TEST_F(LogRotationTest, RotationCopiesEmptiesAndPutsTheHeaderBeforeTheNextLine) 
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d\.log)")))
         << names[0];
-    EXPECT_EQ(readBytes(logFile(names[0])), old) << "the backup holds the whole log";
-    EXPECT_EQ(readBytes(logPath()), "\xFF\xFE") << "the emptied log keeps its byte-order mark";
+    EXPECT_EQ(readFileBytes(logFile(names[0])), old) << "the backup holds the whole log";
+    EXPECT_EQ(readFileBytes(logPath()), "\xFF\xFE") << "the emptied log keeps its byte-order mark";
 
     orra::Logger("Vesper").warn(L"", L"first line after the rotation");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     std::vector<std::wstring> messages;
     for (const auto& line : lines) messages.push_back(messageOf(line));
     ASSERT_GE(lines.size(), 3u);
@@ -100,7 +100,7 @@ TEST_F(LogRotationTest, RotationCopiesEmptiesAndPutsTheHeaderBeforeTheNextLine) 
         << "in key order, and no product version without the product's executable";
 
     orra::Logger("Vesper").info(L"second line");
-    EXPECT_EQ(logLines(readBytes(logPath())).size(), lines.size() + 1) << "the header comes once";
+    EXPECT_EQ(logLines(readFileBytes(logPath())).size(), lines.size() + 1) << "the header comes once";
 }
 
 TEST_F(LogRotationTest, RotationWaitsForItsIntervalWhileLogging) {
@@ -116,7 +116,7 @@ TEST_F(LogRotationTest, RotationWaitsForItsIntervalWhileLogging) {
     EXPECT_TRUE(backups().empty()) << "the check runs before the line that moves the time on";
     logger.info(L"the next line rotates");
     EXPECT_EQ(backups().size(), 1u);
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     EXPECT_EQ(messageOf(lines.back()), L"the next line rotates");
 }
 
@@ -131,21 +131,21 @@ TEST_F(LogRotationTest, LevelsChooseTheirThreshold) {
 
 TEST_F(LogRotationTest, TakenNamesGetACounterAndAreNeverOverwritten) {
     const std::tm when = platform::localCalendarTime(1767604023);
-    writeBytes(logPath(), "first");
+    writeFileBytes(logPath(), "first");
     std::wstring first, second;
     ASSERT_TRUE(orra::copyToNewBackup(StringUtils::fromUTF8(logPath()), when, first));
-    writeBytes(logPath(), "second");
+    writeFileBytes(logPath(), "second");
     ASSERT_TRUE(orra::copyToNewBackup(StringUtils::fromUTF8(logPath()), when, second));
     EXPECT_EQ(first, logFolder() + L"/DLM 2026-1-5 09-07-03.log");
     EXPECT_EQ(second, logFolder() + L"/DLM 2026-1-5 09-07-03 (2).log");
-    EXPECT_EQ(readBytes(StringUtils::toUTF8(first)), "first");
-    EXPECT_EQ(readBytes(StringUtils::toUTF8(second)), "second");
+    EXPECT_EQ(readFileBytes(StringUtils::toUTF8(first)), "first");
+    EXPECT_EQ(readFileBytes(StringUtils::toUTF8(second)), "second");
 
     std::wstring moved;
     ASSERT_TRUE(orra::moveAside(StringUtils::fromUTF8(logPath()), when, moved));
     EXPECT_EQ(moved, logFolder() + L"/DLM 2026-1-5 09-07-03 (3).log");
-    EXPECT_EQ(readBytes(StringUtils::toUTF8(moved)), "second");
-    EXPECT_EQ(readBytes(StringUtils::toUTF8(first)), "first");
+    EXPECT_EQ(readFileBytes(StringUtils::toUTF8(moved)), "second");
+    EXPECT_EQ(readFileBytes(StringUtils::toUTF8(first)), "first");
 }
 
 TEST_F(LogRotationTest, KeepLogsMarkerMustHoldExactlyItsWord) {
@@ -158,10 +158,10 @@ TEST_F(LogRotationTest, KeepLogsMarkerMustHoldExactlyItsWord) {
         for (int hour = 0; hour < 5; ++hour) {
             std::tm at = now;
             at.tm_hour = hour;
-            writeBytes(StringUtils::toUTF8(orra::datedFileName(logFolder() + L"/DLM", L".log", at, 1)),
-                       "old");
+            writeFileBytes(StringUtils::toUTF8(orra::datedFileName(logFolder() + L"/DLM", L".log", at, 1)),
+                           "old");
         }
-        if (c.marker) writeBytes(logFile("kvt.trace"), c.marker);
+        if (c.marker) writeFileBytes(logFile("kvt.trace"), c.marker);
         writeLogOfSize(10 * kMebibyte);
         registerTarget(orra::LogLevel::Info);
         EXPECT_EQ(backups().size(), c.backupsLeft) << (c.marker ? c.marker : "no marker");

@@ -14,8 +14,8 @@ namespace {
 using log_testing::levelOf;
 using log_testing::logLines;
 using log_testing::messageOf;
-using testing_support::readBytes;
-using testing_support::writeBytes;
+using testing_support::readFileBytes;
+using testing_support::writeFileBytes;
 
 constexpr uint64_t kFixedTime = 1767604023123;  // 2026-01-05 09:07:03.123 UTC
 const orra::LogColumns kNoColumns{};
@@ -56,7 +56,7 @@ TEST_F(LogTargetDefaultTest, FileHoldsTheExactBytesOfEachLine) {
         L"01/05/26 09:07:03:123 | [INFO] |  |  |  |  |  |  | " + threadId() + L" | hello %s\r\n" +
         L"01/05/26 09:07:03:124 | [ERROR] | one |  | three | Named | context | more | " + threadId() +
         L" | hello world 7\r\n";
-    EXPECT_EQ(readBytes(logPath()), "\xFF\xFE" + StringUtils::toUTF16LE(expected));
+    EXPECT_EQ(readFileBytes(logPath()), "\xFF\xFE" + StringUtils::toUTF16LE(expected));
 }
 
 TEST_F(LogTargetDefaultTest, LoggerFrontEndsFillLevelColumnsAndContexts) {
@@ -90,7 +90,7 @@ TEST_F(LogTargetDefaultTest, LoggerFrontEndsFillLevelColumnsAndContexts) {
         L"[INFO] |  |  |  |  | n1 | n2 | " + tid + L" | narrow log",
         L"[INFO] |  |  |  |  |  |  | " + tid + L" | 100% sure, 50% kept",
     };
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), expected.size());
     const std::wregex time(LR"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d:\d{3} \| )");
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -108,7 +108,7 @@ TEST_F(LogTargetDefaultTest, TokensAreSkippedAndCredentialsMaskedInTheFile) {
     logger.error(L"",
                  L"<Proxy><ProxyUserName>bob</ProxyUserName><PASSWORD>s3cret</PASSWORD>"
                  L"<password></password><password>again</password></Proxy>");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(levelOf(lines[0]), L"WARN");
     EXPECT_EQ(messageOf(lines[0]), L"Found access/device token. Log skipped.");
@@ -124,7 +124,7 @@ TEST_F(LogTargetDefaultTest, LongMessagesAreCutTo4095Characters) {
     orra::Logger logger("Vesper");
     logger.info(L"%s", std::wstring(5000, L'x'));
     logger.info("%s", std::string(4094, 'n') + "\xC3\xA9" + "tail");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(messageOf(lines[0]), std::wstring(4095, L'x'));
     EXPECT_EQ(messageOf(lines[1]), std::wstring(4094, L'n')) << "a narrow cut never splits a character";
@@ -143,7 +143,7 @@ TEST_F(LogTargetDefaultTest, GivenHeaderIsWrittenAsItIsOrMergedIntoTheDefault) {
     target_->writeHeader(orra::LogLevel::Info, kNoColumns, &merged, orra::MutexUse::Acquire);
 
     std::vector<std::wstring> messages;
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     for (const auto& line : lines) messages.push_back(messageOf(line));
     ASSERT_GE(messages.size(), 5u);
     EXPECT_EQ(levelOf(lines[0]), L"WARN");
@@ -170,7 +170,7 @@ TEST_F(LogTargetDefaultTest, MarkerFilesInTheScratchFolderLowerTheLevel) {
         {"Other.trace", orra::LogLevel::Info, orra::LogLevel::Info},
     };
     for (const auto& c : cases) {
-        if (c.marker) writeBytes(file(c.marker), "");
+        if (c.marker) writeFileBytes(file(c.marker), "");
         orra::LogTargetDefault target("Vesper");
         ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder()));
         target.setLogLevel(c.given);
@@ -180,14 +180,14 @@ TEST_F(LogTargetDefaultTest, MarkerFilesInTheScratchFolderLowerTheLevel) {
 }
 
 TEST_F(LogTargetDefaultTest, LevelDecidesWhichLinesAreWritten) {
-    writeBytes(file("DLM.debug"), "");
+    writeFileBytes(file("DLM.debug"), "");
     registerTarget();
     orra::Logger logger("Vesper");
     EXPECT_FALSE(logger.accepts(orra::LogLevel::Trace));
     EXPECT_TRUE(logger.accepts(orra::LogLevel::Debug));
     logger.trace(L"trace");
     logger.debug(L"debug");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(messageOf(lines[0]), L"debug");
 }
@@ -202,26 +202,26 @@ TEST_F(LogTargetDefaultTest, ForeignFilesAreMovedAsideAndANewLogStarted) {
         {"a big-endian UTF-16 file", std::string("\xFE\xFF\0a", 4)},
     };
     for (const auto& c : cases) {
-        writeBytes(logPath(), c.content);
+        writeFileBytes(logPath(), c.content);
         orra::LogTargetDefault target("Vesper");
         ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder())) << c.what;
         const std::wstring moved = target.movedAsidePath();
         EXPECT_TRUE(std::regex_match(
             moved, std::wregex(folder() + LR"(/DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d( \(\d+\))?\.log)")))
             << c.what << ": " << StringUtils::toUTF8(moved);
-        EXPECT_EQ(readBytes(StringUtils::toUTF8(moved)), c.content) << c.what;
-        EXPECT_EQ(readBytes(logPath()), "\xFF\xFE") << c.what;
+        EXPECT_EQ(readFileBytes(StringUtils::toUTF8(moved)), c.content) << c.what;
+        EXPECT_EQ(readFileBytes(logPath()), "\xFF\xFE") << c.what;
         std::remove(StringUtils::toUTF8(moved).c_str());
         std::remove(logPath().c_str());
     }
 }
 
 TEST_F(LogTargetDefaultTest, OwnLogIsAppendedTo) {
-    writeBytes(logPath(), "\xFF\xFE" + StringUtils::toUTF16LE(L"earlier line\r\n"));
+    writeFileBytes(logPath(), "\xFF\xFE" + StringUtils::toUTF16LE(L"earlier line\r\n"));
     registerTarget();
     EXPECT_TRUE(target_->movedAsidePath().empty());
     orra::Logger("Vesper").info(L"later line");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], L"earlier line");
     EXPECT_EQ(messageOf(lines[1]), L"later line");
@@ -229,12 +229,12 @@ TEST_F(LogTargetDefaultTest, OwnLogIsAppendedTo) {
 
 TEST_F(LogTargetDefaultTest, PlantedLinkAtTheLogNameIsMovedAsideNotFollowed) {
     testing_support::ScratchFolder elsewhere;
-    writeBytes(elsewhere.file("victim"), "untouched");
+    writeFileBytes(elsewhere.file("victim"), "untouched");
     ASSERT_EQ(symlink(elsewhere.file("victim").c_str(), logPath().c_str()), 0);
     registerTarget();
     orra::Logger("Vesper").info(L"line");
-    EXPECT_EQ(readBytes(elsewhere.file("victim")), "untouched");
-    EXPECT_EQ(logLines(readBytes(logPath())).size(), 1u);
+    EXPECT_EQ(readFileBytes(elsewhere.file("victim")), "untouched");
+    EXPECT_EQ(logLines(readFileBytes(logPath())).size(), 1u);
 }
 
 TEST_F(LogTargetDefaultTest, FileNameHoldingAFolderIsRefused) {
@@ -248,7 +248,7 @@ TEST_F(LogTargetDefaultTest, EmptyFolderMeansTheProductFolderInTemp) {
     orra::LogTargetDefault target("Vesper");
     ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", L""));
     EXPECT_EQ(target.logFilePath(), folder() + L"/Skyloft/QSL/DLM.log");
-    EXPECT_EQ(readBytes(file("Skyloft/QSL/DLM.log")), "\xFF\xFE");
+    EXPECT_EQ(readFileBytes(file("Skyloft/QSL/DLM.log")), "\xFF\xFE");
 }
 
 TEST_F(LogTargetDefaultTest, UnconfiguredTargetLogsIntoTheScratchFolder) {
@@ -256,19 +256,19 @@ TEST_F(LogTargetDefaultTest, UnconfiguredTargetLogsIntoTheScratchFolder) {
     ASSERT_TRUE(orra::getLoggerRegistry().registerTarget(&target));
     orra::Logger("Plain").info(L"line");
     EXPECT_EQ(target.logFilePath(), folder() + L"/Orra.log");
-    EXPECT_EQ(logLines(readBytes(file("Orra.log"))).size(), 1u);
+    EXPECT_EQ(logLines(readFileBytes(file("Orra.log"))).size(), 1u);
     EXPECT_TRUE(orra::getLoggerRegistry().unregisterTarget(&target));
 }
 
 TEST_F(LogTargetDefaultTest, Utf8ModeWritesUtf8Lines) {
-    writeBytes(logPath(), "kept as it is\r\n");
+    writeFileBytes(logPath(), "kept as it is\r\n");
     orra::LogTargetDefault target("Narrow");
     target.setUTF16Mode(false);
     ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder()));
     ASSERT_TRUE(orra::getLoggerRegistry().registerTarget(&target));
     orra::Logger("Narrow").info(L"\u00e9t\u00e9");
     EXPECT_TRUE(orra::getLoggerRegistry().unregisterTarget(&target));
-    const std::string bytes = readBytes(logPath());
+    const std::string bytes = readFileBytes(logPath());
     EXPECT_TRUE(bytes.starts_with("kept as it is\r\n"));
     EXPECT_TRUE(bytes.ends_with(" | \xC3\xA9t\xC3\xA9\r\n"));
 
@@ -276,7 +276,7 @@ TEST_F(LogTargetDefaultTest, Utf8ModeWritesUtf8Lines) {
     orra::LogTargetDefault fresh("Narrow");
     fresh.setUTF16Mode(false);
     ASSERT_TRUE(fresh.setFileAndFolder(L"DLM.log", folder()));
-    EXPECT_EQ(readBytes(logPath()), "\xEF\xBB\xBF");
+    EXPECT_EQ(readFileBytes(logPath()), "\xEF\xBB\xBF");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
 #include "support/TestFiles.h"
 #include "utils/StringUtils.h"

@@ -15,7 +15,7 @@ namespace {
 
 using log_testing::logLines;
 using log_testing::messageOf;
-using testing_support::readBytes;
+using testing_support::readFileBytes;
 
 class LoggerRegistryThreadTest : public log_testing::LogFolderFixture {
   protected:
@@ -44,7 +44,7 @@ TEST_F(LoggerRegistryThreadTest, ThreadsWritingOneFileNeverTearALine) {
     EXPECT_TRUE(orra::getLoggerRegistry().unregisterTarget(target.get()));
 
     std::set<std::wstring> seen;
-    for (const auto& line : logLines(readBytes(file("DLM.log")))) {
+    for (const auto& line : logLines(readFileBytes(file("DLM.log")))) {
         const std::wstring message = messageOf(line);
         int t = -1, i = -1;
         ASSERT_EQ(swscanf(message.c_str(), L"thread %d line %d", &t, &i), 2) << StringUtils::toUTF8(line);
@@ -79,7 +79,7 @@ TEST_F(LoggerRegistryThreadTest, ReleasingTheTargetWhileOthersLogIsSafe) {
     EXPECT_TRUE(orra::getLoggerRegistry().unregisterTarget(again.get()));
     stop.store(true);
     for (auto& thread : threads) thread.join();
-    EXPECT_GT(logLines(readBytes(file("DLM.log"))).size(), 200u);
+    EXPECT_GT(logLines(readFileBytes(file("DLM.log"))).size(), 200u);
 }
 
 }  // namespace

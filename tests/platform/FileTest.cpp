@@ -7,18 +7,18 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
+#include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
-#include "support/TestFiles.h"
 
 namespace {
 
-using testing_support::readBytes;
+using testing_support::readFileBytes;
 using testing_support::ScratchFolder;
-using testing_support::writeBytes;
+using testing_support::writeFileBytes;
 
 TEST(PlatformFileTest, WritingModesNeverFollowALink) {
     ScratchFolder folder;
-    writeBytes(folder.file("target"), "keep");
+    writeFileBytes(folder.file("target"), "keep");
     ASSERT_EQ(symlink(folder.file("target").c_str(), folder.file("link").c_str()), 0);
     for (platform::OpenMode mode : {platform::OpenMode::Append, platform::OpenMode::ReadWrite}) {
         platform::File file;
@@ -26,12 +26,12 @@ TEST(PlatformFileTest, WritingModesNeverFollowALink) {
     }
     platform::File reader;
     EXPECT_TRUE(reader.open(folder.file("link"), platform::OpenMode::Read));
-    EXPECT_EQ(readBytes(folder.file("target")), "keep");
+    EXPECT_EQ(readFileBytes(folder.file("target")), "keep");
 }
 
 TEST(PlatformFileTest, CreateExclusiveRefusesAnExistingName) {
     ScratchFolder folder;
-    writeBytes(folder.file("taken"), "old");
+    writeFileBytes(folder.file("taken"), "old");
     platform::File file;
     EXPECT_EQ(file.open(folder.file("taken"), platform::OpenMode::CreateExclusive).error, EEXIST);
     ASSERT_TRUE(file.open(folder.file("new"), platform::OpenMode::CreateExclusive));
@@ -49,7 +49,7 @@ TEST(PlatformFileTest, PublishNewFileAppearsWholeOrNotAtAll) {
     const std::string path = folder.file("log");
     EXPECT_EQ(platform::publishNewFile(path, "\xFF\xFE"), platform::PublishResult::Created);
     EXPECT_EQ(platform::publishNewFile(path, "other"), platform::PublishResult::Exists);
-    EXPECT_EQ(readBytes(path), "\xFF\xFE");
+    EXPECT_EQ(readFileBytes(path), "\xFF\xFE");
     std::vector<platform::DirectoryEntry> entries;
     ASSERT_TRUE(platform::listDirectory(folder.path(), entries));
     EXPECT_EQ(entries.size(), 1u) << "no temporary file is left behind";
@@ -57,12 +57,12 @@ TEST(PlatformFileTest, PublishNewFileAppearsWholeOrNotAtAll) {
 
 TEST(PlatformFileSystemTest, RenameWithoutReplacingKeepsAnExistingTarget) {
     ScratchFolder folder;
-    writeBytes(folder.file("a"), "a");
-    writeBytes(folder.file("b"), "b");
+    writeFileBytes(folder.file("a"), "a");
+    writeFileBytes(folder.file("b"), "b");
     EXPECT_EQ(platform::renameWithoutReplacing(folder.file("a"), folder.file("b")).error, EEXIST);
-    EXPECT_EQ(readBytes(folder.file("b")), "b");
+    EXPECT_EQ(readFileBytes(folder.file("b")), "b");
     EXPECT_TRUE(platform::renameWithoutReplacing(folder.file("a"), folder.file("c")));
-    EXPECT_EQ(readBytes(folder.file("c")), "a");
+    EXPECT_EQ(readFileBytes(folder.file("c")), "a");
     EXPECT_EQ(platform::pathType(folder.file("a"), platform::LinkHandling::NoFollow),
               platform::PathType::Missing);
 }
@@ -88,7 +88,7 @@ TEST(PlatformFileSystemTest, CreateDirectoriesMakesParentsAndAcceptsAnExistingFo
     EXPECT_TRUE(platform::createDirectories(deep));
     EXPECT_TRUE(platform::createDirectories(deep + "/"));
     EXPECT_EQ(platform::pathType(deep, platform::LinkHandling::NoFollow), platform::PathType::Directory);
-    writeBytes(folder.file("file"), "x");
+    writeFileBytes(folder.file("file"), "x");
     EXPECT_FALSE(platform::createDirectories(folder.file("file/sub")));
 }
 

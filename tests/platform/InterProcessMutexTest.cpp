@@ -6,8 +6,8 @@
 
 #include <chrono>
 
+#include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
-#include "support/TestFiles.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(InterProcessMutexTest, AnotherProcessHoldsItUntilItEnds) {
 
 TEST(InterProcessMutexTest, LockFileIsNeverALink) {
     ScratchFolder folder;
-    testing_support::writeBytes(folder.file("elsewhere"), "");
+    testing_support::writeFileBytes(folder.file("elsewhere"), "");
     ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), folder.file("DLM.log.lock").c_str()), 0);
     platform::InterProcessMutex mutex;
     EXPECT_FALSE(mutex.open(folder.file("DLM.log.lock")));

@@ -7,7 +7,6 @@
 
 #include "platform/InterProcessMutex.h"
 #include "support/ScratchFolder.h"
-#include "support/TestFiles.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
 #include "support/TestFiles.h"
 
@@ -45,7 +46,7 @@ TEST(UserFoldersTest, PlantedLinksFilesAndForeignFoldersAreRefused) {
     ScratchFolder elsewhere;
     ASSERT_EQ(symlink(elsewhere.path().c_str(), base.file("link").c_str()), 0);
     EXPECT_FALSE(platform::ensurePrivateFolder(base.file("link")));
-    testing_support::writeBytes(base.file("file"), "x");
+    testing_support::writeFileBytes(base.file("file"), "x");
     EXPECT_FALSE(platform::ensurePrivateFolder(base.file("file")));
     if (geteuid() == 0) {
         ASSERT_EQ(mkdir(base.file("foreign").c_str(), 0777), 0);

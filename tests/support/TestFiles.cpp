@@ -3,8 +3,6 @@
 #include <stdlib.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "utils/StringUtils.h"
 
@@ -31,18 +29,6 @@ ScopedEnvironment::~ScopedEnvironment() {
     } else {
         unsetenv(name_.c_str());
     }
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 }  // namespace testing_support

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers for tests that work with files and the environment: whole-file reads and writes, wide
-// paths, and environment variables set for the length of a test.
+// Small helpers for tests that work with files and the environment: wide paths, and environment
+// variables set for the length of a test.
 
 #include <filesystem>
 #include <string>
@@ -25,9 +25,5 @@ class ScopedEnvironment {
 
 // A path as the system's wide texts name it (converted through StringUtils).
 [[nodiscard]] std::wstring widePath(const std::filesystem::path& path);
-
-// Whole-file helpers for checking what the code under test wrote.
-[[nodiscard]] std::string readBytes(const std::string& path);
-void writeBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace testing_support

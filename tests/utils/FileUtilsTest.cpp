@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestFiles.h"
@@ -12,10 +13,10 @@
 namespace {
 
 using testing_support::LogCapture;
-using testing_support::readBytes;
+using testing_support::readFileBytes;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchFolder;
-using testing_support::writeBytes;
+using testing_support::writeFileBytes;
 
 std::wstring wide(const std::string& text) {
     return StringUtils::fromUTF8(text);
@@ -28,9 +29,9 @@ bool exists(const std::string& path) {
 TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
     ScratchFolder tree;
     ScratchFolder outside;
-    writeBytes(outside.file("precious.txt"), "keep me");
+    writeFileBytes(outside.file("precious.txt"), "keep me");
     ASSERT_EQ(mkdir(tree.file("sub").c_str(), 0700), 0);
-    writeBytes(tree.file("sub/file.txt"), "x");
+    writeFileBytes(tree.file("sub/file.txt"), "x");
     ASSERT_EQ(symlink(outside.path().c_str(), tree.file("sub/link-to-outside").c_str()), 0);
     ASSERT_EQ(symlink(outside.file("precious.txt").c_str(), tree.file("link-to-file").c_str()), 0);
     ASSERT_EQ(symlink("/nonexistent/target", tree.file("dangling").c_str()), 0);
@@ -38,7 +39,7 @@ TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
     LogCapture log;
     EXPECT_TRUE(FileUtils::deleteDirectoryTree(testing_support::widePath(tree.path())));
     EXPECT_FALSE(exists(tree.path()));
-    EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
+    EXPECT_EQ(readFileBytes(outside.file("precious.txt")), "keep me");
     EXPECT_TRUE(log.contains(L"Successfully deleted directory from path: " +
                              testing_support::widePath(tree.path()) + L". Recursive: 1"));
 }
@@ -46,14 +47,14 @@ TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
 TEST(FileUtilsTest, DeletingALinkToAFolderAsTheTreeLeavesBoth) {
     ScratchFolder base;
     ScratchFolder outside;
-    writeBytes(outside.file("precious.txt"), "keep me");
+    writeFileBytes(outside.file("precious.txt"), "keep me");
     ASSERT_EQ(symlink(outside.path().c_str(), base.file("link").c_str()), 0);
     LogCapture log;
     std::vector<std::wstring> failed;
     EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("link")), failed, Recursion::WholeTree,
                                             ReadOnlyHandling::Clear));
     EXPECT_TRUE(log.contains(L"Directory to delete not present at location"));
-    EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
+    EXPECT_EQ(readFileBytes(outside.file("precious.txt")), "keep me");
 }
 
 TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
@@ -61,7 +62,7 @@ TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
     const std::string tree = base.file("tree");
     ASSERT_EQ(mkdir(tree.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((tree + "/locked").c_str(), 0700), 0);
-    writeBytes(tree + "/locked/read-only.txt", "x");
+    writeFileBytes(tree + "/locked/read-only.txt", "x");
     ASSERT_EQ(chmod((tree + "/locked/read-only.txt").c_str(), 0400), 0);
     ASSERT_EQ(chmod((tree + "/locked").c_str(), 0500), 0);
     EXPECT_TRUE(FileUtils::deleteDirectoryTree(wide(tree)));
@@ -71,7 +72,7 @@ TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
 TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
     ScratchFolder base;
     ASSERT_EQ(mkdir(base.file("full").c_str(), 0700), 0);
-    writeBytes(base.file("full/file"), "x");
+    writeFileBytes(base.file("full/file"), "x");
     LogCapture log;
     std::vector<std::wstring> failed;
     EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("full")), failed, Recursion::FolderOnly,
@@ -83,7 +84,7 @@ TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
 
 TEST(FileUtilsTest, DeleteDirectoryOnAFileLogsNotPresent) {
     ScratchFolder base;
-    writeBytes(base.file("file"), "x");
+    writeFileBytes(base.file("file"), "x");
     LogCapture log;
     std::vector<std::wstring> failed;
     EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("file")), failed, Recursion::WholeTree,
@@ -101,7 +102,7 @@ TEST(FileUtilsTest, DeleteFileOfNothingSucceedsQuietly) {
     LogCapture log;
     EXPECT_TRUE(FileUtils::deleteFile(wide(base.file("missing")), ReadOnlyHandling::Clear));
     EXPECT_EQ(log.count(), 0u);
-    writeBytes(base.file("present"), "x");
+    writeFileBytes(base.file("present"), "x");
     EXPECT_TRUE(FileUtils::deleteFile(wide(base.file("present")), ReadOnlyHandling::Keep));
     EXPECT_FALSE(exists(base.file("present")));
 }
@@ -116,10 +117,10 @@ TEST(FileUtilsTest, DeleteFileOnAFolderFailsWithItsError) {
 
 TEST(FileUtilsTest, CreateDirectoryIfMissing) {
     ScratchFolder base;
-    writeBytes(base.file("file"), "x");
+    writeFileBytes(base.file("file"), "x");
     LogCapture log;
     EXPECT_FALSE(FileUtils::createDirectoryIfMissing(wide(base.file("file"))));
-    EXPECT_EQ(readBytes(base.file("file")), "x");
+    EXPECT_EQ(readFileBytes(base.file("file")), "x");
     EXPECT_TRUE(FileUtils::createDirectoryIfMissing(wide(base.file("a/b/c"))));
     EXPECT_TRUE(FileUtils::createDirectoryIfMissing(wide(base.file("a/b/c"))));
     bool isDirectory = false;
@@ -131,7 +132,7 @@ TEST(FileUtilsTest, CreateDirectoryIfMissing) {
 
 TEST(FileUtilsTest, PathExistsTellsFilesFromFolders) {
     ScratchFolder base;
-    writeBytes(base.file("file"), "x");
+    writeFileBytes(base.file("file"), "x");
     bool isDirectory = true;
     EXPECT_TRUE(FileUtils::pathExists(wide(base.file("file")), isDirectory));
     EXPECT_FALSE(isDirectory);
@@ -169,11 +170,11 @@ TEST(FileUtilsTest, TempPathEndsWithASeparator) {
 
 TEST(FileUtilsTest, RenameReplacesATargetFileAndReportsFailures) {
     ScratchFolder base;
-    writeBytes(base.file("old"), "new content");
-    writeBytes(base.file("target"), "old content");
+    writeFileBytes(base.file("old"), "new content");
+    writeFileBytes(base.file("target"), "old content");
     EXPECT_TRUE(
         FileUtils::renamePath(wide(base.file("old")), wide(base.file("target")), PermissionRetry::No));
-    EXPECT_EQ(readBytes(base.file("target")), "new content");
+    EXPECT_EQ(readFileBytes(base.file("target")), "new content");
     LogCapture log;
     EXPECT_FALSE(
         FileUtils::renamePath(wide(base.file("old")), wide(base.file("x")), PermissionRetry::TryAdminAccess));
@@ -197,7 +198,7 @@ TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
         {"", 0, L""},
     };
     for (const auto& c : cases) {
-        writeBytes(base.file("text"), std::string(c.bytes, c.size));
+        writeFileBytes(base.file("text"), std::string(c.bytes, c.size));
         std::wstring text = L"stale";
         ASSERT_TRUE(FileUtils::readUTF8TextFile(wide(base.file("text")), text));
         EXPECT_EQ(text, c.text);
@@ -208,7 +209,7 @@ TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
 
 TEST(FileUtilsTest, PlatformServicesWithoutAnEquivalentReportFailure) {
     ScratchFolder base;
-    writeBytes(base.file("file"), "x");
+    writeFileBytes(base.file("file"), "x");
     std::wstring text;
     EXPECT_FALSE(FileUtils::getInstallFolder(text));
     EXPECT_FALSE(FileUtils::getFileVersion(wide(base.file("file")), text));
