@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "download/GzipCompletion.h"
 #include "support/CapturingLogger.h"
 #include "support/FileBytes.h"
+#include "support/GzipCompress.h"
 #include "support/ScratchFolder.h"
 
 namespace download {
@@ -20,20 +20,6 @@ using testing_support::CapturingLogger;
 using testing_support::readFileBytes;
 using testing_support::ScratchFolder;
 using testing_support::writeFileBytes;
-
-std::string gzip(std::string_view text) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 TEST(EngineFileUtilsTest, DirectoryTreeIsCreatedAndExistingOneSucceeds) {
     ScratchFolder folder;
@@ -301,7 +287,7 @@ TEST_F(GzipCompletionTest, EncodingNameMatchesWithoutRegardToCase) {
 
 TEST_F(GzipCompletionTest, DecodesIntoTheTargetAndRemovesTheTemporaryFile) {
     const std::string body(200000, 'z');
-    writeFileBytes(temporary(), gzip(body));
+    writeFileBytes(temporary(), testing_support::gzipCompress(body));
     ASSERT_TRUE(unzipDownloadedFile(preference, DownloadState::Running, L"", error, &logger))
         << logger.dump();
     EXPECT_EQ(readFileBytes(target()), body);
@@ -310,14 +296,14 @@ TEST_F(GzipCompletionTest, DecodesIntoTheTargetAndRemovesTheTemporaryFile) {
 }
 
 TEST_F(GzipCompletionTest, NewNameAndCompletedStatePickTheirFiles) {
-    writeFileBytes(target(), gzip("renamed"));
+    writeFileBytes(target(), testing_support::gzipCompress("renamed"));
     ASSERT_TRUE(unzipDownloadedFile(preference, DownloadState::Completed, L"other.txt", error));
     EXPECT_EQ(readFileBytes(folder.file("other.txt")), "renamed");
     EXPECT_FALSE(fs::exists(target()));
 }
 
 TEST_F(GzipCompletionTest, ExistingTargetFailsWithMinus100AndRemovesTheTemporaryFile) {
-    writeFileBytes(temporary(), gzip("new"));
+    writeFileBytes(temporary(), testing_support::gzipCompress("new"));
     writeFileBytes(target(), "existing");
     EXPECT_FALSE(unzipDownloadedFile(preference, DownloadState::Running, L"", error));
     EXPECT_EQ(error.code, -100);
@@ -330,7 +316,7 @@ TEST_F(GzipCompletionTest, ExistingTargetFailsWithMinus100AndRemovesTheTemporary
 }
 
 TEST_F(GzipCompletionTest, BodyThatDoesNotDecodeIsAFailureWithACode) {
-    const std::string truncated = gzip(std::string(5000, 'q')).substr(0, 20);
+    const std::string truncated = testing_support::gzipCompress(std::string(5000, 'q')).substr(0, 20);
     for (const std::string& body : {std::string("plainly not gzip"), truncated}) {
         writeFileBytes(temporary(), body);
         DownloadErrorInfo failure;
