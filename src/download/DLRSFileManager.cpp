@@ -16,7 +16,9 @@ constexpr uint32_t kRecordWidth = kDLRSRecordLength - 1;  // digits and padding 
 constexpr uint64_t kMaximumHeaderBlockLength = 1024 * 1024;
 constexpr uint32_t kScanChunk = 64 * 1024;
 
-uint64_t recordOffset(uint64_t index) { return kMagicLength + kDLRSRecordLength * index; }
+uint64_t recordOffset(uint64_t index) {
+    return kMagicLength + kDLRSRecordLength * index;
+}
 
 // A clean slot: blanks, then at least one digit, then the line feed, and a value that fits 32 bits.
 bool parseRecord(const char* slot, uint32_t& value) {
@@ -46,6 +48,14 @@ std::wstring textOf(const DLRSHeaders& headers, const wchar_t* key) {
     return entry == headers.end() ? std::wstring() : entry->second;
 }
 
+ErrorRecord fileSystemError(uint32_t error, const wchar_t* message) {
+    ErrorRecord record;
+    record.errorType = ErrorType::FileSystem;
+    record.systemCode = static_cast<int32_t>(error);
+    record.message = message;
+    return record;
+}
+
 }  // namespace
 
 DLRSFileManager::DLRSFileManager(orra::AbstractLogger* logger) : logger_(logger), file_(logger) {}
@@ -71,7 +81,7 @@ bool DLRSFileManager::recreate() {
     if (!deleteMetaFile()) return false;
     uint32_t error = 0;
     if (!EngineFileUtils::createEmptyFile(path_, error, logger_)) {
-        error_ = {ErrorType::FileSystem, static_cast<int32_t>(error), 0, L"Failed to create the file meta file.", 0, 0};
+        error_ = fileSystemError(error, L"Failed to create the file meta file.");
         return false;
     }
     return initialize(path_);
@@ -83,13 +93,15 @@ bool DLRSFileManager::deleteMetaFile() {
     if (path_.empty()) return true;
     uint32_t error = 0;
     if (!EngineFileUtils::deleteFile(path_, error, logger_)) {
-        error_ = {ErrorType::FileSystem, static_cast<int32_t>(error), 0, L"Failed to delete the file meta file.", 0, 0};
+        error_ = fileSystemError(error, L"Failed to delete the file meta file.");
         return false;
     }
     return true;
 }
 
-bool DLRSFileManager::isInitialized() const { return initialized_; }
+bool DLRSFileManager::isInitialized() const {
+    return initialized_;
+}
 
 bool DLRSFileManager::writeDLRSMetaInfoString() {
     if (!initialized_) {
@@ -98,7 +110,8 @@ bool DLRSFileManager::writeDLRSMetaInfoString() {
     }
     std::string text(kDLRSMagic);
     text.push_back('\n');
-    if (!file_.writeSegment(0, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()))) {
+    if (!file_.writeSegment(0, reinterpret_cast<const uint8_t*>(text.data()),
+                            static_cast<uint32_t>(text.size()))) {
         copyFileError();
         return false;
     }
@@ -175,7 +188,7 @@ bool DLRSFileManager::readDLRSHeaders(DLRSHeaders& headers) {
     // Records and magic never hold a "<": the block starts at the first one.
     uint64_t fileSize = 0;
     if (!file_.size(fileSize)) {
-        error_ = {ErrorType::FileSystem, static_cast<int32_t>(platform::lastNativeFileError()), 0, L"", 0, 0};
+        error_ = fileSystemError(platform::kErrorGeneralFailure, L"");
         return false;
     }
     uint64_t blockStart = fileSize;
@@ -198,7 +211,8 @@ bool DLRSFileManager::readDLRSHeaders(DLRSHeaders& headers) {
         return false;
     }
     std::wstring text;
-    (void)EngineFileUtils::utf8ToWide(std::string_view(reinterpret_cast<const char*>(data.get()), length), text);
+    (void)EngineFileUtils::utf8ToWide(std::string_view(reinterpret_cast<const char*>(data.get()), length),
+                                      text);
 
     const size_t open = text.find(L"<headers>");
     const size_t close = text.find(L"</headers>");
@@ -220,9 +234,13 @@ bool DLRSFileManager::readDLRSHeaders(DLRSHeaders& headers) {
     return true;
 }
 
-ErrorRecord DLRSFileManager::getError() const { return error_; }
+ErrorRecord DLRSFileManager::getError() const {
+    return error_;
+}
 
-std::wstring DLRSFileManager::path() const { return path_; }
+std::wstring DLRSFileManager::path() const {
+    return path_;
+}
 
 std::string DLRSFileManager::formatRecord(uint32_t value) {
     std::string digits = std::to_string(value);
@@ -232,14 +250,17 @@ std::string DLRSFileManager::formatRecord(uint32_t value) {
 
 std::string DLRSFileManager::buildHeaderBlock(const DLRSHeaders& headers) {
     std::wstring block = L"<headers>";
-    for (const auto& [key, value] : headers) block.append(L"@START@").append(key).append(L"{|}").append(value).append(L"@END@");
+    for (const auto& [key, value] : headers)
+        block.append(L"@START@").append(key).append(L"{|}").append(value).append(L"@END@");
     block.append(L"</headers>");
     std::string bytes;
     (void)EngineFileUtils::wideToUtf8(block, bytes);
     return bytes;
 }
 
-void DLRSFileManager::copyFileError() { error_ = file_.getError(); }
+void DLRSFileManager::copyFileError() {
+    error_ = file_.getError();
+}
 
 void buildDLRSHeaders(const DLRSDownloadFacts& facts, DLRSHeaders& headers) {
     using EngineFileUtils::toDecimalString;
@@ -253,19 +274,23 @@ void buildDLRSHeaders(const DLRSDownloadFacts& facts, DLRSHeaders& headers) {
     headers[kHeaderServerPath] = facts.serverPath;
 }
 
-bool validateDLRSHeaders(const DLRSHeaders& headers, const DLRSDownloadFacts& facts, orra::AbstractLogger* logger) {
+bool validateDLRSHeaders(const DLRSHeaders& headers, const DLRSDownloadFacts& facts,
+                         orra::AbstractLogger* logger) {
     const auto refuse = [logger](const wchar_t* reason) {
         logTrace(logger, reason);
         return false;
     };
-    if (textOf(headers, kHeaderETag) != facts.eTag || textOf(headers, kHeaderServerPath) != facts.serverPath) {
-        return refuse(L"Either ETAG value or server URL is changed from the last download. Hence download will "
-                      L"resume from start again");
+    if (textOf(headers, kHeaderETag) != facts.eTag ||
+        textOf(headers, kHeaderServerPath) != facts.serverPath) {
+        return refuse(
+            L"Either ETAG value or server URL is changed from the last download. Hence download will "
+            L"resume from start again");
     }
     if (facts.eTag.empty() &&
         (facts.lastModified.empty() || textOf(headers, kHeaderLastModified) != facts.lastModified)) {
-        return refuse(L"Neither ETAG nor Last-Modified shows that the file is unchanged on the server. Hence "
-                      L"download will resume from start again");
+        return refuse(
+            L"Neither ETAG nor Last-Modified shows that the file is unchanged on the server. Hence "
+            L"download will resume from start again");
     }
     if (parseNumber(headers, kHeaderFileSize) != facts.fileSize) {
         return refuse(L"File size has changed. Restarting the download");

@@ -39,7 +39,7 @@ inline constexpr const wchar_t* kHeaderServerPath = L"SERVER_PATH";
 using DLRSHeaders = std::map<std::wstring, std::wstring>;
 
 class DLRSFileManager {
-public:
+  public:
     explicit DLRSFileManager(orra::AbstractLogger* logger = nullptr);
     ~DLRSFileManager();
     DLRSFileManager(const DLRSFileManager&) = delete;
@@ -73,7 +73,7 @@ public:
     [[nodiscard]] static std::string formatRecord(uint32_t value);
     [[nodiscard]] static std::string buildHeaderBlock(const DLRSHeaders& headers);
 
-private:
+  private:
     void copyFileError();
 
     orra::AbstractLogger* const logger_;

@@ -13,11 +13,11 @@ namespace {
 enum class Rule {
     NoError,
     FileSystem,
-    Fatal,            // action 2, not recoverable
-    Unauthorised,     // fatal, with its own log line
-    Pause,            // action 0
-    RetryThenPause,   // retried below the limit, then paused and counted afresh
-    RetryThenStay,    // retried below the limit, then paused on every later record
+    Fatal,           // action 2, not recoverable
+    Unauthorised,    // fatal, with its own log line
+    Pause,           // action 0
+    RetryThenPause,  // retried below the limit, then paused and counted afresh
+    RetryThenStay,   // retried below the limit, then paused on every later record
     BackOff,
     SegmentValidation,
 };
@@ -33,7 +33,8 @@ constexpr TypeRow kTypeTable[] = {
     {ErrorType::None, kErrorNone, Rule::NoError, L""},
     {ErrorType::FileSystem, kErrorNone, Rule::FileSystem, L""},
     {ErrorType::NotFound, kErrorNotFound, Rule::Fatal, L""},
-    {ErrorType::ServerUnreachable, kErrorServerUnreachable, Rule::RetryThenStay, L"ERROR_HTTP_SERVER_UNREACHABLE"},
+    {ErrorType::ServerUnreachable, kErrorServerUnreachable, Rule::RetryThenStay,
+     L"ERROR_HTTP_SERVER_UNREACHABLE"},
     {ErrorType::ConnectionReset, kErrorConnection, Rule::RetryThenPause, L"ERROR_HTTP_CONNECTION_ERR"},
     {ErrorType::Timeout, kErrorConnection, Rule::RetryThenPause, L"http_timeout_error"},
     {ErrorType::Unauthorised, kErrorNotAuthorised, Rule::Unauthorised, L""},
@@ -61,7 +62,8 @@ struct FileSystemRow {
 };
 
 constexpr const wchar_t* kInvalidPathMessage =
-    L"The path used is invalid or unavailable and hence operation is not permitted at this path. It may be because "
+    L"The path used is invalid or unavailable and hence operation is not permitted at this path. It may be "
+    L"because "
     L"of the long path name (more than 256  characters).";
 
 constexpr FileSystemRow kFileSystemTable[] = {
@@ -69,7 +71,8 @@ constexpr FileSystemRow kFileSystemTable[] = {
     {53, kErrorInvalidPath, kInvalidPathMessage},
     {64, kErrorInvalidPath, kInvalidPathMessage},
     {161, kErrorInvalidPath, kInvalidPathMessage},
-    {5, kErrorAccessDenied, L"Access is denied to read or write the file (or directory) at the given location."},
+    {5, kErrorAccessDenied,
+     L"Access is denied to read or write the file (or directory) at the given location."},
     {112, kErrorDiskFull, L"The disk is full to create file."},
     {206, kErrorPathTooLong,
      L"The path specified is invalid. It may be because of the long path name (more than 256  characters)."},
@@ -173,20 +176,27 @@ void DownloadErrorHandler::decideSegmentValidation(const ErrorRecord& record) {
     decision_.action = static_cast<uint32_t>(ErrorAction::Fatal);
 }
 
-void DownloadErrorHandler::copyDecision(DownloadErrorInfo& out) const { out = decision_; }
+void DownloadErrorHandler::copyDecision(DownloadErrorInfo& out) const {
+    out = decision_;
+}
 
 void DownloadErrorHandler::resetIntermittentCounters() {
     for (const ErrorType type : resetTypes_) {
         const auto counter = typeCounters_.find(type);
         if (counter == typeCounters_.end()) continue;
-        logInfo(logger_, L"resetting intermitent error %d from to %d to 0", static_cast<int32_t>(type), counter->second);
+        logInfo(logger_, L"resetting intermitent error %d from to %d to 0", static_cast<int32_t>(type),
+                counter->second);
         typeCounters_.erase(counter);
     }
 }
 
-void DownloadErrorHandler::addResetType(ErrorType type) { resetTypes_.push_back(type); }
+void DownloadErrorHandler::addResetType(ErrorType type) {
+    resetTypes_.push_back(type);
+}
 
-void DownloadErrorHandler::clearCounters() { typeCounters_.clear(); }
+void DownloadErrorHandler::clearCounters() {
+    typeCounters_.clear();
+}
 
 uint32_t DownloadErrorHandler::counter(ErrorType type) const {
     const auto found = typeCounters_.find(type);
@@ -200,8 +210,9 @@ uint32_t DownloadErrorHandler::segmentCounter(uint32_t segmentIndex) const {
 
 void classifyFileSystemError(uint32_t systemError, const std::wstring& path, DownloadErrorInfo& info) {
     info.systemCode = static_cast<int32_t>(systemError);
-    const auto row = std::find_if(std::begin(kFileSystemTable), std::end(kFileSystemTable),
-                                  [systemError](const FileSystemRow& candidate) { return candidate.error == systemError; });
+    const auto row = std::find_if(
+        std::begin(kFileSystemTable), std::end(kFileSystemTable),
+        [systemError](const FileSystemRow& candidate) { return candidate.error == systemError; });
     if (row == std::end(kFileSystemTable)) {
         info.code = kErrorFileSystem;
         info.message = L"There is some error in handling the file system.";
@@ -209,7 +220,8 @@ void classifyFileSystemError(uint32_t systemError, const std::wstring& path, Dow
         info.action = static_cast<uint32_t>(ErrorAction::Fatal);
         return;
     }
-    info.code = row->code == kErrorInvalidPath && path.size() > kLongPathLength ? kErrorPathTooLong : row->code;
+    info.code =
+        row->code == kErrorInvalidPath && path.size() > kLongPathLength ? kErrorPathTooLong : row->code;
     info.message = row->message;
     info.recoverable = 1;
     info.action = static_cast<uint32_t>(ErrorAction::PauseAndReport);

@@ -28,7 +28,7 @@ inline constexpr uint32_t kSegmentValidationRetryLimit = 11;
 inline constexpr size_t kLongPathLength = 250;
 
 class DownloadErrorHandler {
-public:
+  public:
     // Draws a number for the back-off spread; the default is a uniform generator seeded from the clock.
     using RandomSource = std::function<uint32_t()>;
 
@@ -48,7 +48,7 @@ public:
     [[nodiscard]] uint32_t counter(ErrorType type) const;
     [[nodiscard]] uint32_t segmentCounter(uint32_t segmentIndex) const;
 
-private:
+  private:
     void decideRepeated(uint32_t& count, const wchar_t* name, bool resetWhenExceeded);
     void decideBackOff(const ErrorRecord& record, uint32_t& count);
     void decideSegmentValidation(const ErrorRecord& record);

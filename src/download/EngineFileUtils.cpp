@@ -1,17 +1,16 @@
 #include "download/EngineFileUtils.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "download/EngineLog.h"
+#include "download/NativeFileError.h"
+#include "platform/File.h"
 #include "platform/FileErrors.h"
+#include "platform/FileSystem.h"
+#include "utils/FileUtils.h"
 #include "utils/StringUtils.h"
 
 namespace EngineFileUtils {
@@ -20,92 +19,73 @@ namespace {
 using download::logError;
 using download::logTrace;
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
-
-std::string nativePath(const std::wstring& path) { return StringUtils::toUTF8(path); }
-
-// Opens without following a symbolic link; -1 with `error` set on failure.
-int openNoFollow(const std::wstring& path, int flags, uint32_t& error) {
-    int descriptor;
-    do {
-        descriptor = ::open(nativePath(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) error = platform::lastNativeFileError();
-    return descriptor;
+std::string nativePath(const std::wstring& path) {
+    return StringUtils::toUTF8(path);
 }
 
-bool writeAll(int descriptor, std::string_view bytes, uint32_t& error) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0) {
-            if (errno == EINTR) continue;
-            error = platform::lastNativeFileError();
-            return false;
-        }
-        written += static_cast<size_t>(result);
+platform::PathType typeOf(const std::wstring& path) {
+    return platform::pathType(nativePath(path), platform::LinkHandling::NoFollow);
+}
+
+// Creates the file, or empties the regular file that is there; a link is refused, never followed.
+bool openEmptied(const std::wstring& path, platform::File& file, uint32_t& error,
+                 orra::AbstractLogger* logger) {
+    const std::string native = nativePath(path);
+    platform::FileResult result = file.open(native, platform::OpenMode::CreateExclusive);
+    if (result.error == EEXIST) {
+        result = file.open(native, platform::OpenMode::ReadWrite);
+        if (result) result = file.truncate(0);
     }
-    return true;
+    if (result) return true;
+    error = download::nativeFileErrorOf(result, logger);
+    return false;
 }
 
-bool linkStatus(const std::wstring& path, struct stat& status) {
-    return ::lstat(nativePath(path).c_str(), &status) == 0;
-}
-
-// Copies a regular file to a new path that must not exist yet.
-bool copyToNewFile(const std::wstring& newPath, const std::wstring& oldPath, uint32_t& error) {
+// Copies a regular file to a new path that must not exist yet; a partial copy is removed.
+bool copyToNewFile(const std::wstring& newPath, const std::wstring& oldPath, uint32_t& error,
+                   orra::AbstractLogger* logger) {
     std::error_code code;
     if (std::filesystem::copy_file(std::filesystem::path(nativePath(oldPath)),
                                    std::filesystem::path(nativePath(newPath)),
                                    std::filesystem::copy_options::none, code)) {
         return true;
     }
-    error = platform::nativeFileError(code.value());
-    // A partial copy goes; an existing target was never touched.
-    if (code != std::errc::file_exists) ::unlink(nativePath(newPath).c_str());
+    error = download::nativeFileErrorOf(platform::FileResult{code.value()}, logger);
+    if (code != std::errc::file_exists) (void)platform::removeFile(nativePath(newPath));
     return false;
 }
 
 }  // namespace
 
-bool createDirectoryTree(const std::wstring& path, uint32_t& error, orra::AbstractLogger* /*logger*/) {
-    if (path.empty()) {
-        error = platform::kErrorPathNotFound;
-        return false;
-    }
-    std::error_code code;
-    std::filesystem::create_directories(std::filesystem::path(nativePath(path)), code);
-    // Another thread may have made it at the same moment; what counts is a folder at the path.
-    if (std::filesystem::is_directory(std::filesystem::path(nativePath(path)))) return true;
-    error = code ? platform::nativeFileError(code.value()) : platform::kErrorAlreadyExists;
+bool createDirectoryTree(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger) {
+    const platform::FileResult result = platform::createDirectories(nativePath(path));
+    if (result) return true;
+    error = download::nativeFileErrorOf(result, logger);
     return false;
 }
 
 bool createEmptyFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger) {
-    const int descriptor = openNoFollow(path, O_WRONLY | O_CREAT | O_TRUNC, error);
-    if (descriptor < 0) {
+    platform::File file;
+    if (!openEmptied(path, file, error, logger)) {
         logError(logger, L"Failed to create a file at %s. Error (%d)", path, error);
         return false;
     }
-    ::close(descriptor);
     return true;
 }
 
 bool createAndWriteFile(const std::wstring& path, std::string_view bytes, uint32_t& error,
                         orra::AbstractLogger* logger) {
-    const int descriptor = openNoFollow(path, O_WRONLY | O_CREAT | O_TRUNC, error);
-    if (descriptor < 0) {
+    platform::File file;
+    if (!openEmptied(path, file, error, logger)) {
         logError(logger, L"Failed to create file at path :%s Error:%d", path, error);
         return false;
     }
-    const bool written = writeAll(descriptor, bytes, error);
-    if (!written) logError(logger, L"Failed to write in file ERROR_VAL:%d\n", error);
-    if (::close(descriptor) != 0 && written) {
-        error = platform::lastNativeFileError();
+    if (const platform::FileResult written = file.writeAll(bytes); !written) {
+        error = download::nativeFileErrorOf(written, logger);
         logError(logger, L"Failed to write in file ERROR_VAL:%d\n", error);
         return false;
     }
-    return written;
+    return true;
 }
 
 bool createAndWriteFile(const std::wstring& path, std::string_view bytes, orra::AbstractLogger* logger) {
@@ -114,13 +94,12 @@ bool createAndWriteFile(const std::wstring& path, std::string_view bytes, orra::
 }
 
 bool deleteFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger) {
-    struct stat status {};
-    if (!linkStatus(path, status)) {
+    if (typeOf(path) == platform::PathType::Missing) {
         logTrace(logger, L"File does not exist at %s", path);
         return true;
     }
-    if (::unlink(nativePath(path).c_str()) != 0) {
-        error = platform::lastNativeFileError();
+    if (const platform::FileResult removed = platform::removeFile(nativePath(path)); !removed) {
+        error = download::nativeFileErrorOf(removed, logger);
         logTrace(logger, L"Failed to delete file at path:%ls error:%d", path, error);
         return false;
     }
@@ -135,42 +114,35 @@ bool deleteDirectoryTree(const std::wstring& path, uint32_t& error, orra::Abstra
     while (!work.empty()) {
         const std::wstring directory = work.back();
         work.pop_back();
-        DIR* stream = ::opendir(nativePath(directory).c_str());
-        if (!stream) {
-            error = platform::lastNativeFileError();
+        std::vector<platform::DirectoryEntry> entries;
+        if (const platform::FileResult listed = platform::listDirectory(nativePath(directory), entries);
+            !listed) {
+            error = download::nativeFileErrorOf(listed, logger);
             return false;
         }
-        errno = 0;
-        while (const dirent* entry = ::readdir(stream)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            const std::wstring child = directory + L'/' + StringUtils::fromUTF8(name);
-            struct stat status {};
+        for (const platform::DirectoryEntry& entry : entries) {
+            const std::wstring child = directory + L'/' + StringUtils::fromUTF8(entry.name);
             // A link is an entry like a file: removed, never followed.
-            if (linkStatus(child, status) && S_ISDIR(status.st_mode)) {
+            if (entry.type == platform::PathType::Directory) {
                 work.push_back(child);
                 directories.push_back(child);
             } else {
                 files.push_back(child);
             }
-            errno = 0;
-        }
-        const int enumerationError = errno;
-        ::closedir(stream);
-        if (enumerationError != 0) {
-            error = platform::nativeFileError(enumerationError);
-            return false;
         }
     }
     for (const std::wstring& file : files) {
-        if (::unlink(nativePath(file).c_str()) != 0 && errno != ENOENT) {
-            error = platform::lastNativeFileError();
+        const platform::FileResult removed = platform::removeFile(nativePath(file));
+        if (!removed && removed.error != ENOENT) {
+            error = download::nativeFileErrorOf(removed, logger);
             return false;
         }
     }
+    // Children were always listed after their parents, so the reversed list removes them first.
     for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {
-        if (::rmdir(nativePath(*directory).c_str()) != 0) {
-            error = platform::lastNativeFileError();
+        if (const platform::FileResult removed = platform::removeDirectory(nativePath(*directory));
+            !removed) {
+            error = download::nativeFileErrorOf(removed, logger);
             return false;
         }
     }
@@ -180,55 +152,47 @@ bool deleteDirectoryTree(const std::wstring& path, uint32_t& error, orra::Abstra
 bool removeDirectoryIfEmpty(const std::wstring& path, bool& removed, uint32_t& error,
                             orra::AbstractLogger* logger) {
     removed = false;
-    if (::rmdir(nativePath(path).c_str()) == 0) {
+    const platform::FileResult result = platform::removeDirectory(nativePath(path));
+    if (result) {
         removed = true;
         return true;
     }
-    if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT) return true;
-    error = platform::lastNativeFileError();
+    if (result.error == ENOTEMPTY || result.error == EEXIST || result.error == ENOENT) return true;
+    error = download::nativeFileErrorOf(result, logger);
     logTrace(logger, L"Failed to remove the folder %s. Error (%d)", path, error);
     return false;
 }
 
 bool extendFile(const std::wstring& path, uint32_t& error, uint64_t size, orra::AbstractLogger* logger) {
-    const int descriptor = openNoFollow(path, O_WRONLY, error);
-    if (descriptor < 0) {
+    platform::File file;
+    if (const platform::FileResult opened = file.open(nativePath(path), platform::OpenMode::ReadWrite);
+        !opened) {
+        error = download::nativeFileErrorOf(opened, logger);
         logError(logger, L"Failed to open the file handle at %s. Error (%d)", path, error);
         return false;
     }
     logTrace(logger, L"file size to which we have to extend is %llu", size);
-    if (size > static_cast<uint64_t>(LLONG_MAX)) {
-        error = platform::kErrorInvalidParameter;
-        logError(logger, L"Failed to move the file pointer to %llu. Error - %d", size, error);
-        ::close(descriptor);
+    if (const platform::FileResult extended = file.truncate(size); !extended) {
+        error = download::nativeFileErrorOf(extended, logger);
+        logError(logger, L"Failed to set the end of the file to size %llu. Error - %d", size, error);
         return false;
     }
-    int result;
-    do {
-        result = ::ftruncate(descriptor, static_cast<off_t>(size));
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        error = platform::lastNativeFileError();
-        logError(logger, L"Failed to set the end of the file to size %llu. Error - %d", size, error);
-    }
-    ::close(descriptor);
-    return result == 0;
+    return true;
 }
 
 bool isDirectory(const std::wstring& path, orra::AbstractLogger* logger) {
-    struct stat status {};
-    if (!linkStatus(path, status)) {
+    const platform::PathType type = typeOf(path);
+    if (type == platform::PathType::Missing) {
         logError(logger, L"Failed to get the directory attributes for - %s. Error is %d.", path,
-                 platform::lastNativeFileError());
+                 platform::kErrorPathNotFound);
         return false;
     }
-    logTrace(logger, L"The file attributes of directory - %s is %d", path, status.st_mode);
-    return S_ISDIR(status.st_mode);
+    logTrace(logger, L"The file attributes of directory - %s is %d", path, static_cast<int>(type));
+    return type == platform::PathType::Directory;
 }
 
 bool fileExists(const std::wstring& path, orra::AbstractLogger* logger) {
-    struct stat status {};
-    if (linkStatus(path, status)) return true;
+    if (typeOf(path) != platform::PathType::Missing) return true;
     logTrace(logger, L"File does not exist at %s", path);
     return false;
 }
@@ -239,24 +203,14 @@ bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32
         logTrace(logger, L"invalid params for renameFile");
         return false;
     }
-    const std::string from = nativePath(oldPath);
-    const std::string to = nativePath(newPath);
     uint32_t failure = 0;
-    // A hard link never replaces an existing target; the old name is dropped afterwards.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-    } else if (errno == EXDEV) {
-        if (copyToNewFile(newPath, oldPath, failure)) ::unlink(from.c_str());
-    } else if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP) {
-        // The file system has no hard links: rename, once nothing is there to be replaced.
-        struct stat status {};
-        if (linkStatus(newPath, status)) {
-            failure = platform::kErrorFileExists;
-        } else if (::rename(from.c_str(), to.c_str()) != 0) {
-            failure = platform::lastNativeFileError();
-        }
-    } else {
-        failure = platform::lastNativeFileError();
+    // Never over an existing target: the caller decides what a taken name means.
+    const platform::FileResult moved =
+        platform::renameWithoutReplacing(nativePath(oldPath), nativePath(newPath));
+    if (moved.error == EXDEV) {
+        if (copyToNewFile(newPath, oldPath, failure, logger)) (void)platform::removeFile(nativePath(oldPath));
+    } else if (!moved) {
+        failure = download::nativeFileErrorOf(moved, logger);
     }
     if (failure != 0) {
         error = failure;
@@ -266,9 +220,17 @@ bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32
     return true;
 }
 
-bool utf8ToWide(std::string_view bytes, std::wstring& text) { return StringUtils::convertUTF8ToNative(bytes, text); }
+bool getTempPath(std::wstring& path, orra::AbstractLogger* /*logger*/) {
+    return FileUtils::getTempPath(path);
+}
 
-bool wideToUtf8(std::wstring_view text, std::string& bytes) { return StringUtils::convertNativeToUTF8(text, bytes); }
+bool utf8ToWide(std::string_view bytes, std::wstring& text) {
+    return StringUtils::convertUTF8ToNative(bytes, text);
+}
+
+bool wideToUtf8(std::wstring_view text, std::string& bytes) {
+    return StringUtils::convertNativeToUTF8(text, bytes);
+}
 
 bool parseDecimalDigits(std::wstring_view text, uint64_t& value) {
     value = 0;
@@ -295,6 +257,8 @@ int32_t parseInteger(std::wstring_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::wstring toDecimalString(uint64_t value) { return std::to_wstring(value); }
+std::wstring toDecimalString(uint64_t value) {
+    return std::to_wstring(value);
+}
 
 }  // namespace EngineFileUtils

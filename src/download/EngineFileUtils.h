@@ -19,13 +19,15 @@ namespace EngineFileUtils {
 [[nodiscard]] bool createDirectoryTree(const std::wstring& path, uint32_t& error,
                                        orra::AbstractLogger* logger = nullptr);
 // Creates or truncates.
-[[nodiscard]] bool createEmptyFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger = nullptr);
+[[nodiscard]] bool createEmptyFile(const std::wstring& path, uint32_t& error,
+                                   orra::AbstractLogger* logger = nullptr);
 [[nodiscard]] bool createAndWriteFile(const std::wstring& path, std::string_view bytes,
                                       orra::AbstractLogger* logger = nullptr);
 [[nodiscard]] bool createAndWriteFile(const std::wstring& path, std::string_view bytes, uint32_t& error,
                                       orra::AbstractLogger* logger = nullptr);
 // A missing path is success. A symbolic link is removed itself.
-[[nodiscard]] bool deleteFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger = nullptr);
+[[nodiscard]] bool deleteFile(const std::wstring& path, uint32_t& error,
+                              orra::AbstractLogger* logger = nullptr);
 // Deletes the folder and everything in it; a link inside is removed, never followed. False with `error`
 // untouched when the path is not a folder.
 [[nodiscard]] bool deleteDirectoryTree(const std::wstring& path, uint32_t& error,

@@ -11,7 +11,8 @@
 namespace download {
 
 template <typename... Args>
-void engineLog(orra::AbstractLogger* logger, orra::LogLevel level, std::wstring_view format, const Args&... args) {
+void engineLog(orra::AbstractLogger* logger, orra::LogLevel level, std::wstring_view format,
+               const Args&... args) {
     if (logger) logger->log(level, L"", L"", format, args...);
 }
 template <typename... Args>

@@ -15,11 +15,12 @@ void setRecoverableError(DownloadErrorInfo& errorInfo, int32_t code, const wchar
 
 }  // namespace
 
-bool validateFilePartPreference(const EffectiveDownloadPreference& preference, uint64_t fileSize, FilePart& part,
-                                DownloadErrorInfo& errorInfo, orra::AbstractLogger* logger) {
+bool validateFilePartPreference(const EffectiveDownloadPreference& preference, uint64_t fileSize,
+                                FilePart& part, DownloadErrorInfo& errorInfo, orra::AbstractLogger* logger) {
     const uint64_t start = preference.startAddress;
     uint64_t bytes = preference.bytesToDownload;
-    logTrace(logger, L"Validating preference for startAddress=%llu and bytesToDownload=%llu for fileSize=%llu", start,
+    logTrace(logger,
+             L"Validating preference for startAddress=%llu and bytesToDownload=%llu for fileSize=%llu", start,
              bytes, fileSize);
     if (start == 0 && bytes == 0) {
         part = {0, fileSize};

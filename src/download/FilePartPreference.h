@@ -21,8 +21,8 @@ struct FilePart {
 };
 
 // False with `errorInfo` filled (-15 for a part of a single stream, -10 for a part outside the file).
-[[nodiscard]] bool validateFilePartPreference(const EffectiveDownloadPreference& preference, uint64_t fileSize,
-                                              FilePart& part, DownloadErrorInfo& errorInfo,
+[[nodiscard]] bool validateFilePartPreference(const EffectiveDownloadPreference& preference,
+                                              uint64_t fileSize, FilePart& part, DownloadErrorInfo& errorInfo,
                                               orra::AbstractLogger* logger = nullptr);
 
 }  // namespace download

@@ -43,11 +43,13 @@ bool isGzipContentEncoding(const std::wstring& contentEncoding) {
 }
 
 bool unzipDownloadedFile(const EffectiveDownloadPreference& preference, DownloadState reportedState,
-                         const std::wstring& newName, DownloadErrorInfo& errorInfo, orra::AbstractLogger* logger) {
+                         const std::wstring& newName, DownloadErrorInfo& errorInfo,
+                         orra::AbstractLogger* logger) {
     const std::wstring source = preference.targetFolderPath + (reportedState == DownloadState::Completed
                                                                    ? preference.targetFileName
                                                                    : preference.temporaryFileName);
-    const std::wstring target = preference.targetFolderPath + (newName.empty() ? preference.targetFileName : newName);
+    const std::wstring target =
+        preference.targetFolderPath + (newName.empty() ? preference.targetFileName : newName);
     uint32_t error = 0;
     if (EngineFileUtils::fileExists(target, logger)) {
         setError(errorInfo, kErrorTargetExists, 0,
@@ -61,13 +63,15 @@ bool unzipDownloadedFile(const EffectiveDownloadPreference& preference, Download
 
     std::string encoded;
     std::string decoded;
-    const bool decodedWell = readWholeFile(source, encoded, logger) && StringUtils::inflateString(encoded, decoded);
+    const bool decodedWell =
+        readWholeFile(source, encoded, logger) && StringUtils::inflateString(encoded, decoded);
     encoded = std::string();
     if (decodedWell) {
         logInfo(logger, L"successfully unzipped the gzip response");
     } else {
         logError(logger, L"Failed in Unzipping the gzipped http response");
-        setError(errorInfo, kErrorHttp, 0, L"Failed in Unzipping the gzipped http response", 0, ErrorAction::Fatal);
+        setError(errorInfo, kErrorHttp, 0, L"Failed in Unzipping the gzipped http response", 0,
+                 ErrorAction::Fatal);
     }
     if (!EngineFileUtils::deleteFile(source, error, logger)) {
         logTrace(logger, L"Failed to delete the temporary file %s. Error (%d)", source, error);

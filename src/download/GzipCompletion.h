@@ -20,8 +20,8 @@ namespace download {
 // Source: the temporary file (the target name once the reported state is Completed); target: `newName`,
 // or the preference's target name when empty. An existing target fails with -100. A body that does not
 // decode fails with -40. The source is removed in every case. On failure `errorInfo` says why.
-[[nodiscard]] bool unzipDownloadedFile(const EffectiveDownloadPreference& preference, DownloadState reportedState,
-                                       const std::wstring& newName, DownloadErrorInfo& errorInfo,
-                                       orra::AbstractLogger* logger = nullptr);
+[[nodiscard]] bool unzipDownloadedFile(const EffectiveDownloadPreference& preference,
+                                       DownloadState reportedState, const std::wstring& newName,
+                                       DownloadErrorInfo& errorInfo, orra::AbstractLogger* logger = nullptr);
 
 }  // namespace download

@@ -55,7 +55,8 @@ bool isSecretHeaderName(std::wstring_view name) {
     for (const wchar_t* exact : {L"authorization", L"proxy-authorization", L"cookie", L"set-cookie"}) {
         if (lower == exact) return true;
     }
-    for (const wchar_t* part : {L"token", L"api-key", L"apikey", L"api_key", L"secret", L"password", L"session"}) {
+    for (const wchar_t* part :
+         {L"token", L"api-key", L"apikey", L"api_key", L"secret", L"password", L"session"}) {
         if (lower.find(part) != std::wstring::npos) return true;
     }
     return false;
@@ -156,7 +157,9 @@ bool HttpDownloader::init(HttpSession* session, EffectiveDownloadPreference* pre
     return impl_->initialized.load();
 }
 
-bool HttpDownloader::isInitialized() const { return impl_->initialized.load(); }
+bool HttpDownloader::isInitialized() const {
+    return impl_->initialized.load();
+}
 
 bool HttpDownloader::connect(const std::wstring& host) {
     impl_->releaseLease(true);
@@ -206,6 +209,7 @@ bool HttpDownloader::sendRequest(const std::wstring& headers) {
         return false;
     }
     impl_->request.headers.setLines(StringUtils::toUTF8(headers));
+    const UserContextScope userContext(impl_->logger);
     if (!connection->send(impl_->request)) {
         classifyWindowsError(connection->error());
         return false;
@@ -240,9 +244,9 @@ bool HttpDownloader::initHttpDownload(const std::wstring& headers, bool logHeade
         logTrace(impl_->logger, L"Response from proxy server is : %s",
                  maskSecretHeaders(StringUtils::fromUTF8(impl_->connection()->rawHeaders())));
         const uint32_t offered = impl_->connection()->offeredProxyAuthSchemes();
-        for (const uint32_t candidate : {platform::kHttpAuthNegotiate, platform::kHttpAuthNtlm,
-                                         platform::kHttpAuthPassport, platform::kHttpAuthDigest,
-                                         platform::kHttpAuthBasic}) {
+        for (const uint32_t candidate :
+             {platform::kHttpAuthNegotiate, platform::kHttpAuthNtlm, platform::kHttpAuthPassport,
+              platform::kHttpAuthDigest, platform::kHttpAuthBasic}) {
             if (scheme == 0 && (offered & candidate) != 0) scheme = candidate;
         }
         {
@@ -252,13 +256,14 @@ bool HttpDownloader::initHttpDownload(const std::wstring& headers, bool logHeade
         }
         if (attempt == 1) return false;
         logTrace(impl_->logger,
-                 L"Trying to authenticate Proxy using latest set preferences  - username(****) and password(****)");
+                 L"Trying to authenticate Proxy using latest set preferences  - username(****) and "
+                 L"password(****)");
     }
     return false;
 }
 
-bool HttpDownloader::sendAndReceive(const std::wstring& path, const std::wstring& verb, const std::wstring& headers,
-                                    bool logHeaders) {
+bool HttpDownloader::sendAndReceive(const std::wstring& path, const std::wstring& verb,
+                                    const std::wstring& headers, bool logHeaders) {
     impl_->path = path;
     impl_->verb = verb;
     if (initHttpDownload(headers, logHeaders)) return true;
@@ -281,7 +286,8 @@ bool HttpDownloader::get(bool wholeFile, uint64_t start, uint64_t end) {
             headers += L"If-Range: " + impl_->preference->rangeValidator + L"\r\n";
         }
     }
-    return sendAndReceive(impl_->preference ? impl_->preference->urlPath : std::wstring(), L"GET", headers, false);
+    return sendAndReceive(impl_->preference ? impl_->preference->urlPath : std::wstring(), L"GET", headers,
+                          false);
 }
 
 bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
@@ -299,12 +305,13 @@ bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
     uint64_t answeredStart = 0;
     uint64_t answeredEnd = 0;
     uint64_t length = 0;
-    const bool lengthMatches =
-        !contentLength || (EngineFileUtils::parseDecimalDigits(StringUtils::fromUTF8(*contentLength), length) &&
-                           length == end - start + 1);
+    const bool lengthMatches = !contentLength || (EngineFileUtils::parseDecimalDigits(
+                                                      StringUtils::fromUTF8(*contentLength), length) &&
+                                                  length == end - start + 1);
     if (status != 206 || !contentRange || !parseContentRange(*contentRange, answeredStart, answeredEnd) ||
         answeredStart != start || answeredEnd != end || !lengthMatches) {
-        logError(impl_->logger, L"The server did not answer the byte range %llu-%llu as asked: status %d, Content-Range %s",
+        logError(impl_->logger,
+                 L"The server did not answer the byte range %llu-%llu as asked: status %d, Content-Range %s",
                  start, end, status, StringUtils::fromUTF8(contentRange.value_or("")));
         setError(ErrorType::InvalidServerResponse, static_cast<int32_t>(status),
                  L"The server did not answer the byte range as asked");
@@ -332,7 +339,9 @@ bool HttpDownloader::getWholeFile() {
     return true;
 }
 
-bool HttpDownloader::requestSent() const { return impl_->requestSent.load(); }
+bool HttpDownloader::requestSent() const {
+    return impl_->requestSent.load();
+}
 
 ReadResult HttpDownloader::readData(uint8_t* buffer, uint32_t& bytesRead, uint32_t maxBytes) {
     bytesRead = 0;
@@ -345,8 +354,8 @@ ReadResult HttpDownloader::readData(uint8_t* buffer, uint32_t& bytesRead, uint32
     }
     // With no room left, a read only learns whether the body has ended where it should.
     char probe = 0;
-    const std::span<char> target =
-        maxBytes == 0 ? std::span<char>(&probe, 1) : std::span<char>(reinterpret_cast<char*>(buffer), maxBytes);
+    const std::span<char> target = maxBytes == 0 ? std::span<char>(&probe, 1)
+                                                 : std::span<char>(reinterpret_cast<char*>(buffer), maxBytes);
     size_t received = 0;
     const platform::HttpReadResult result = connection->read(target, received);
     if (result == platform::HttpReadResult::Failed) {
@@ -358,7 +367,8 @@ ReadResult HttpDownloader::readData(uint8_t* buffer, uint32_t& bytesRead, uint32
     if (result == platform::HttpReadResult::End) {
         if (expected && impl_->bodyReceived < *expected) {
             setError(ErrorType::InvalidServerResponse, 0, L"The body ended before its announced length");
-            logError(impl_->logger, L"the body ended after %llu of %llu bytes", impl_->bodyReceived, *expected);
+            logError(impl_->logger, L"the body ended after %llu of %llu bytes", impl_->bodyReceived,
+                     *expected);
             return ReadResult::Failure;
         }
         return ReadResult::NoMoreData;
@@ -366,7 +376,8 @@ ReadResult HttpDownloader::readData(uint8_t* buffer, uint32_t& bytesRead, uint32
     impl_->bodyReceived += received;
     if (maxBytes == 0 || (expected && impl_->bodyReceived > *expected)) {
         setError(ErrorType::InvalidServerResponse, 0, L"The body is longer than announced");
-        logError(impl_->logger, L"the server sent more than the %llu bytes it announced", expected.value_or(0));
+        logError(impl_->logger, L"the server sent more than the %llu bytes it announced",
+                 expected.value_or(0));
         connection->close();
         return ReadResult::Failure;
     }
@@ -374,7 +385,8 @@ ReadResult HttpDownloader::readData(uint8_t* buffer, uint32_t& bytesRead, uint32
     return ReadResult::DataRead;
 }
 
-ReadResult HttpDownloader::readData(std::unique_ptr<uint8_t[]>& buffer, uint32_t& bytesRead, uint32_t maxBytes) {
+ReadResult HttpDownloader::readData(std::unique_ptr<uint8_t[]>& buffer, uint32_t& bytesRead,
+                                    uint32_t maxBytes) {
     bytesRead = 0;
     std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[maxBytes == 0 ? 1 : maxBytes]);
     if (!fresh) {
@@ -393,16 +405,19 @@ bool HttpDownloader::fetchFileSize(uint64_t& size) {
         return false;
     }
     logTrace(impl_->logger, L"Fetching the file size of %s/%s", impl_->host, impl_->path);
-    if (!sendAndReceive(impl_->preference->urlPath, L"HEAD", impl_->preference->extraHeaderText, false)) return false;
+    if (!sendAndReceive(impl_->preference->urlPath, L"HEAD", impl_->preference->extraHeaderText, false))
+        return false;
     return parseContentLength(size);
 }
 
 bool HttpDownloader::parseContentLength(uint64_t& size) {
     platform::HttpConnection* connection = impl_->connection();
-    const std::wstring headers = connection ? StringUtils::fromUTF8(connection->rawHeaders()) : std::wstring();
+    const std::wstring headers =
+        connection ? StringUtils::fromUTF8(connection->rawHeaders()) : std::wstring();
     logInfo(impl_->logger, L"Header Field for the HEAD request is :\n\n %s", maskSecretHeaders(headers));
     std::wstring value = L"0";
-    if (const std::optional<std::string> length = connection ? connection->header("Content-Length") : std::nullopt) {
+    if (const std::optional<std::string> length =
+            connection ? connection->header("Content-Length") : std::nullopt) {
         value = StringUtils::fromUTF8(*length);
     } else {
         logTrace(impl_->logger,
@@ -422,7 +437,8 @@ bool HttpDownloader::checkByteRangeAcceptanceByServer(uint64_t fileSize, bool do
     }
     if (const auto header = impl_->connection()->header("Accept-Ranges")) {
         logTrace(impl_->logger,
-                 L"Header Field for Accept-Ranges is %s But skipping it as it can be wrong if the Firewall/Proxy is "
+                 L"Header Field for Accept-Ranges is %s But skipping it as it can be wrong if the "
+                 L"Firewall/Proxy is "
                  L"there in network",
                  StringUtils::fromUTF8(*header));
     }
@@ -437,18 +453,21 @@ bool HttpDownloader::checkByteRangeAcceptanceByServer(uint64_t fileSize, bool do
                                   std::chrono::steady_clock::now() - firstAttempt <= kByteRangeTimeLimit;
         if (action == ErrorAction::RetryNow && withinLimits) {
             logWarn(impl_->logger,
-                    L"Byte-Range Call: some intermittent error while fetching remote file size. Retrying now. Error "
+                    L"Byte-Range Call: some intermittent error while fetching remote file size. Retrying "
+                    L"now. Error "
                     L"code is %d and error type is %d",
                     handler.decision().systemCode, handler.decision().code);
             std::this_thread::sleep_for(kByteRangeRetryWait);
             continue;
         }
         if (action == ErrorAction::RetryNow) {
-            logWarn(impl_->logger,
-                    L"Byte-Range Call: Retry Count: %d reached for byte and total time taken in seconds is %d",
-                    attempt,
-                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - firstAttempt)
-                        .count());
+            logWarn(
+                impl_->logger,
+                L"Byte-Range Call: Retry Count: %d reached for byte and total time taken in seconds is %d",
+                attempt,
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                 firstAttempt)
+                    .count());
         }
         logWarn(impl_->logger, L"Byte-Range Call: failed to check byte range for network");
         return false;
@@ -456,7 +475,8 @@ bool HttpDownloader::checkByteRangeAcceptanceByServer(uint64_t fileSize, bool do
 
     if (hasHttpError()) {
         logResponseHeaders();
-        logInfo(impl_->logger, L"failed to get the byte range response server. It means byte range is not supported.");
+        logInfo(impl_->logger,
+                L"failed to get the byte range response server. It means byte range is not supported.");
         return false;
     }
     logInfo(impl_->logger, L"Logging the HTTP Header for Byte-Range query : ");
@@ -473,7 +493,8 @@ bool HttpDownloader::checkByteRangeAcceptanceByServer(uint64_t fileSize, bool do
     }
     if (status == 206 && *length == "2") return true;
     logTrace(impl_->logger,
-             L"Status Code: %s and Content-Length: %s does not match the criteria of byte range acceptance by server",
+             L"Status Code: %s and Content-Length: %s does not match the criteria of byte range acceptance "
+             L"by server",
              std::to_wstring(status), StringUtils::fromUTF8(*length));
     return false;
 }
@@ -497,7 +518,8 @@ bool HttpDownloader::retrieveHeaderFromHttpRequest(const std::wstring& name, std
 void HttpDownloader::logResponseHeaders() {
     platform::HttpConnection* connection = impl_->connection();
     if (!connection || connection->rawHeaders().empty()) return;
-    logInfo(impl_->logger, L"Header contents: \n%s", maskSecretHeaders(StringUtils::fromUTF8(connection->rawHeaders())));
+    logInfo(impl_->logger, L"Header contents: \n%s",
+            maskSecretHeaders(StringUtils::fromUTF8(connection->rawHeaders())));
 }
 
 uint32_t HttpDownloader::statusCode() const {
@@ -527,7 +549,9 @@ bool HttpDownloader::classifyHttpStatus(uint32_t status) {
             type = ErrorType::ProxyAuthenticationRequired;
             break;
         case 408:
-            type = noRetry ? ErrorType::OtherHttpOrSystem : singleStream ? ErrorType::BackOff : ErrorType::Timeout;
+            type = noRetry        ? ErrorType::OtherHttpOrSystem
+                   : singleStream ? ErrorType::BackOff
+                                  : ErrorType::Timeout;
             break;
         case 429:
             type = singleStream && !noRetry ? ErrorType::BackOff : ErrorType::OtherHttpOrSystem;
@@ -547,8 +571,9 @@ bool HttpDownloader::classifyHttpStatus(uint32_t status) {
 }
 
 void HttpDownloader::classifyWindowsError(uint32_t error) {
-    const auto row = std::find_if(std::begin(kNativeErrors), std::end(kNativeErrors),
-                                  [error](const NativeErrorRow& candidate) { return candidate.error == error; });
+    const auto row =
+        std::find_if(std::begin(kNativeErrors), std::end(kNativeErrors),
+                     [error](const NativeErrorRow& candidate) { return candidate.error == error; });
     if (row == std::end(kNativeErrors)) {
         setError(ErrorType::OtherHttpOrSystem, static_cast<int32_t>(error), L"");
     } else {
@@ -566,13 +591,17 @@ void HttpDownloader::setError(ErrorType type, int32_t code, const std::wstring& 
     if (type != ErrorType::BackOff) return;
     std::wstring retryAfter;
     if (impl_->connection()) {
-        if (const auto header = impl_->connection()->header("Retry-After")) retryAfter = StringUtils::fromUTF8(*header);
+        if (const auto header = impl_->connection()->header("Retry-After"))
+            retryAfter = StringUtils::fromUTF8(*header);
     }
-    impl_->error.retryAfterSeconds = static_cast<uint32_t>(std::max(0, EngineFileUtils::parseInteger(retryAfter)));
-    const uint32_t limit = impl_->preference ? impl_->preference->retryAfterLimitSeconds : kDefaultRetryAfterLimitSeconds;
+    impl_->error.retryAfterSeconds =
+        static_cast<uint32_t>(std::max(0, EngineFileUtils::parseInteger(retryAfter)));
+    const uint32_t limit =
+        impl_->preference ? impl_->preference->retryAfterLimitSeconds : kDefaultRetryAfterLimitSeconds;
     if (impl_->error.retryAfterSeconds > limit) {
         logInfo(impl_->logger,
-                L"Value in Retry-After Header (%d) is greater than the Maximum Retryable value (%d). Treating it as a "
+                L"Value in Retry-After Header (%d) is greater than the Maximum Retryable value (%d). "
+                L"Treating it as a "
                 L"Fatal error.",
                 impl_->error.retryAfterSeconds, limit);
         impl_->error.errorType = ErrorType::OtherHttpOrSystem;
@@ -594,7 +623,9 @@ bool HttpDownloader::closeRequest() {
     return true;
 }
 
-ErrorRecord HttpDownloader::getError() const { return impl_->error; }
+ErrorRecord HttpDownloader::getError() const {
+    return impl_->error;
+}
 
 std::wstring chooseRangeValidator(const std::wstring& eTag, const std::wstring& lastModified) {
     // A weak ETag cannot be compared strongly, which If-Range needs.
@@ -607,7 +638,8 @@ std::wstring maskSecretHeaders(std::wstring_view headerText) {
     masked.reserve(headerText.size());
     while (!headerText.empty()) {
         const size_t end = headerText.find(L'\n');
-        const std::wstring_view line = headerText.substr(0, end == std::wstring_view::npos ? headerText.size() : end + 1);
+        const std::wstring_view line =
+            headerText.substr(0, end == std::wstring_view::npos ? headerText.size() : end + 1);
         headerText.remove_prefix(line.size());
         const size_t colon = line.find(L':');
         if (colon != std::wstring_view::npos && isSecretHeaderName(line.substr(0, colon))) {

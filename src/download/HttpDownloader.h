@@ -27,7 +27,7 @@ enum class ReadResult : uint32_t {
 };
 
 class HttpDownloader {
-public:
+  public:
     // Either may be null; `init` then fails with a not-initialised error until both are given.
     HttpDownloader(HttpSession* session = nullptr, EffectiveDownloadPreference* preference = nullptr);
     ~HttpDownloader();
@@ -78,7 +78,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

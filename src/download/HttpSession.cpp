@@ -48,9 +48,12 @@ void HttpSession::Shared::giveBack(Lease lease) {
     // Anything else goes with the lease, its client last.
 }
 
-HttpSession::HttpSession(orra::AbstractLogger* logger) : logger_(logger), shared_(std::make_unique<Shared>()) {}
+HttpSession::HttpSession(orra::AbstractLogger* logger)
+    : logger_(logger), shared_(std::make_unique<Shared>()) {}
 
-HttpSession::~HttpSession() { closeSession(); }
+HttpSession::~HttpSession() {
+    closeSession();
+}
 
 bool HttpSession::openSession(EffectiveDownloadPreference* preference, DownloadErrorInfo& errorInfo) {
     if (!preference) {
@@ -59,6 +62,7 @@ bool HttpSession::openSession(EffectiveDownloadPreference* preference, DownloadE
         errorInfo.message = L"Input preference is null";
         return false;
     }
+    const UserContextScope userContext(logger_);
     closeSession();
     platform::HttpClientOptions options;
     options.userAgent = StringUtils::toUTF8(preference->userAgent);
@@ -80,9 +84,11 @@ bool HttpSession::openSession(EffectiveDownloadPreference* preference, DownloadE
 
     // The user's proxy settings are the environment's; automatic detection does not exist here.
     const platform::UserProxySettings proxy = platform::currentUserProxySettings();
-    if (preference->bypassAutoProxyDetection) logTrace(logger_, L"Client Setting : Auto Detect Proxy Setting BY PASSED");
+    if (preference->bypassAutoProxyDetection)
+        logTrace(logger_, L"Client Setting : Auto Detect Proxy Setting BY PASSED");
     if (!proxy.proxy.empty()) {
-        logTrace(logger_, L"Using manually set proxy on the machine - %s", StringUtils::fromUTF8(withoutCredentials(proxy.proxy)));
+        logTrace(logger_, L"Using manually set proxy on the machine - %s",
+                 StringUtils::fromUTF8(withoutCredentials(proxy.proxy)));
     }
 
     std::lock_guard guard(shared_->mutex);
@@ -118,8 +124,12 @@ EffectiveDownloadPreference* HttpSession::preference() const {
     return shared_->preference;
 }
 
-orra::AbstractLogger* HttpSession::logger() const { return logger_; }
+orra::AbstractLogger* HttpSession::logger() const {
+    return logger_;
+}
 
-HttpSession::Shared* HttpSession::shared() const { return shared_.get(); }
+HttpSession::Shared* HttpSession::shared() const {
+    return shared_.get();
+}
 
 }  // namespace download

@@ -26,7 +26,7 @@ struct HttpTimeouts {
 };
 
 class HttpSession {
-public:
+  public:
     explicit HttpSession(orra::AbstractLogger* logger = nullptr);
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
@@ -48,7 +48,7 @@ public:
     struct Shared;  // the connection cache and settings the downloaders use
     [[nodiscard]] Shared* shared() const;
 
-private:
+  private:
     orra::AbstractLogger* const logger_;
     std::unique_ptr<Shared> shared_;
 };

@@ -10,6 +10,7 @@
 #include "download/HttpSession.h"
 #include "platform/HttpClient.h"
 #include "platform/HttpConnection.h"
+#include "utils/ProcessUtils.h"
 
 namespace download {
 
@@ -36,6 +37,23 @@ struct HttpSession::Shared {
     // Guards the proxy-authentication fields of the preference, which downloaders on several threads
     // read and set.
     std::mutex proxyMutex;
+};
+
+// The engine's requests go out in the signed-in user's context; the thread goes back to the process's
+// context when the scope ends, on the same thread.
+class UserContextScope {
+  public:
+    explicit UserContextScope(orra::AbstractLogger* logger)
+        : logger_(logger), changed_(changeThreadContextToExplorerContext(logger)) {}
+    ~UserContextScope() {
+        if (changed_) revertThreadContextToProcessContext(logger_);
+    }
+    UserContextScope(const UserContextScope&) = delete;
+    UserContextScope& operator=(const UserContextScope&) = delete;
+
+  private:
+    orra::AbstractLogger* const logger_;
+    const bool changed_;
 };
 
 [[nodiscard]] inline platform::HttpTimeouts platformTimeouts(const HttpTimeouts& timeouts) {

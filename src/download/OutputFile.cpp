@@ -1,40 +1,33 @@
 #include "download/OutputFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <mutex>
 #include <new>
 
 #include "download/EngineLog.h"
+#include "download/NativeFileError.h"
 #include "platform/FileErrors.h"
+#include "platform/FileSystem.h"
 #include "utils/StringUtils.h"
 
 namespace download {
 namespace {
 
+constexpr int kNoError = 0;
 
-// Moves up to `length` bytes at `offset`; stops early only at the end of the file. -1 on an error.
-template <typename Transfer>
-int64_t transferAll(Transfer transfer, uint64_t offset, uint64_t length) {
-    uint64_t done = 0;
+// Reads up to `length` bytes at `offset`, stopping early only at the end of the file.
+platform::FileResult readFully(platform::File& file, uint64_t offset, uint8_t* buffer, uint64_t length,
+                               uint64_t& done) {
+    done = 0;
     while (done < length) {
-        const ssize_t result = transfer(done, static_cast<off_t>(offset + done));
-        if (result < 0) {
-            if (errno == EINTR) continue;
-            return -1;
+        size_t got = 0;
+        if (platform::FileResult read = file.readAt(offset + done, buffer + done, length - done, got);
+            !read) {
+            return read;
         }
-        if (result == 0) break;
-        done += static_cast<uint64_t>(result);
+        if (got == 0) break;
+        done += got;
     }
-    return static_cast<int64_t>(done);
-}
-
-bool offsetFits(uint64_t offset, uint64_t length) {
-    return offset <= static_cast<uint64_t>(LLONG_MAX) && length <= static_cast<uint64_t>(LLONG_MAX) - offset;
+    return {kNoError};
 }
 
 }  // namespace
@@ -48,70 +41,63 @@ const OutputFile::Direction OutputFile::kWriting = {
 
 OutputFile::OutputFile(orra::AbstractLogger* logger) : logger_(logger) {}
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() {
+    close();
+}
 
 bool OutputFile::open(const std::wstring& path) {
     std::lock_guard guard(lock_);
     close();
-    int descriptor;
-    do {
-        descriptor = ::open(StringUtils::toUTF8(path).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-    uint32_t error = descriptor < 0 ? platform::lastNativeFileError() : 0;
-    struct stat status {};
-    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
-        error = platform::kErrorAccessDenied;  // only a regular file is ours to write
-        ::close(descriptor);
-        descriptor = -1;
+    const std::string nativePath = StringUtils::toUTF8(path);
+    const platform::PathType type = platform::pathType(nativePath, platform::LinkHandling::NoFollow);
+    uint32_t error = 0;
+    if (type == platform::PathType::Missing) {
+        error = platform::kErrorPathNotFound;
+    } else if (type != platform::PathType::File) {
+        error = platform::kErrorAccessDenied;  // only a regular file is ours to write, never a link
+    } else if (platform::FileResult opened = file_.open(nativePath, platform::OpenMode::ReadWrite); !opened) {
+        error = nativeFileErrorOf(opened, logger_);
     }
-    if (descriptor < 0) {
+    if (error != 0) {
         setError(error, L"Failed to open the file");
         logError(logger_, L"Failed to init file at %s. The error code is %d\n", path, error);
         return false;
     }
-    descriptor_ = descriptor;
     path_ = path;
     return true;
 }
 
 bool OutputFile::close() {
     std::lock_guard guard(lock_);
-    if (descriptor_ < 0) return true;
+    if (!file_.isOpen()) return true;
     logTrace(logger_, L"before closing");
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
+    file_.close();
     logTrace(logger_, L"after closing");
-    if (result != 0) {
-        setError(platform::lastNativeFileError(), L"Failed to close the file");
-        return false;
-    }
     return true;
 }
 
 bool OutputFile::isOpen() const {
     std::lock_guard guard(lock_);
-    return descriptor_ >= 0;
+    return file_.isOpen();
 }
 
 bool OutputFile::size(uint64_t& bytes) {
     std::lock_guard guard(lock_);
-    struct stat status {};
-    if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) return false;
-    bytes = static_cast<uint64_t>(status.st_size);
-    return true;
+    return file_.isOpen() && file_.size(bytes);
 }
 
-bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uint64_t start, uint64_t maximumLength) {
+bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uint64_t start,
+                         uint64_t maximumLength) {
     std::lock_guard guard(lock_);
     data.reset();
     length = 0;
-    if (descriptor_ < 0) {
+    if (!file_.isOpen()) {
         logTrace(logger_, L"file handler to read not initialized");
         return false;
     }
     uint64_t fileSize = 0;
-    if (!size(fileSize)) {
-        setError(platform::lastNativeFileError(), L"");
+    if (platform::FileResult sized = file_.size(fileSize); !sized) {
+        setError(nativeFileErrorOf(sized, logger_), L"");
         logError(logger_, L"failed to get the file size of %s", path_);
         return false;
     }
@@ -121,29 +107,22 @@ bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uin
     }
     const uint64_t wanted = fileSize - start;
     const uint64_t limit = maximumLength < 0xFFFFFFFFull ? maximumLength : 0xFFFFFFFFull;
-    if (wanted > limit) {
-        setError(platform::kErrorNotEnoughMemory, L"");
-        logError(logger_, L"failed to read data. Error code - %d", platform::kErrorNotEnoughMemory);
-        return false;
-    }
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[wanted + 1]);
+    std::unique_ptr<uint8_t[]> buffer(wanted > limit ? nullptr : new (std::nothrow) uint8_t[wanted + 1]);
     if (!buffer) {
         setError(platform::kErrorNotEnoughMemory, L"");
         logError(logger_, L"failed to read data. Error code - %d", platform::kErrorNotEnoughMemory);
         return false;
     }
-    const int64_t read = transferAll(
-        [&](uint64_t done, off_t offset) { return ::pread(descriptor_, buffer.get() + done, wanted - done, offset); },
-        start, wanted);
-    if (read < 0) {
-        const uint32_t error = platform::lastNativeFileError();
+    uint64_t read = 0;
+    if (platform::FileResult result = readFully(file_, start, buffer.get(), wanted, read); !result) {
+        const uint32_t error = nativeFileErrorOf(result, logger_);
         setError(error, L"");
         logError(logger_, L"failed to read data. Error code - %d", error);
         return false;
     }
     buffer[read] = 0;  // a file that shrank while being read ends early, as at the end of the file
     data = std::move(buffer);
-    length = static_cast<uint64_t>(read);
+    length = read;
     return true;
 }
 
@@ -155,28 +134,29 @@ bool OutputFile::writeSegment(uint64_t fileOffset, const uint8_t* buffer, uint32
     return transferSegment(kWriting, fileOffset, const_cast<uint8_t*>(buffer), length);
 }
 
-bool OutputFile::transferSegment(const Direction& direction, uint64_t fileOffset, uint8_t* buffer, uint32_t length) {
+bool OutputFile::transferSegment(const Direction& direction, uint64_t fileOffset, uint8_t* buffer,
+                                 uint32_t length) {
     std::lock_guard guard(lock_);
-    if (descriptor_ < 0) {
+    if (!file_.isOpen()) {
         logTrace(logger_, direction.notOpenLine);
         setError(platform::kErrorInvalidParameter, direction.failureMessage);
         return false;
     }
-    if (!offsetFits(fileOffset, length)) {
-        setError(platform::kErrorInvalidParameter, direction.failureMessage);
-        logError(logger_, L"file pointer set error - %d", platform::kErrorInvalidParameter);
-        return false;
+    uint32_t error = 0;
+    if (direction.writes) {
+        const platform::FileResult written =
+            file_.writeAllAt(fileOffset, std::string_view(reinterpret_cast<const char*>(buffer), length));
+        if (!written) error = nativeFileErrorOf(written, logger_);
+    } else {
+        uint64_t read = 0;
+        const platform::FileResult result = readFully(file_, fileOffset, buffer, length, read);
+        if (!result) {
+            error = nativeFileErrorOf(result, logger_);
+        } else if (read != length) {
+            error = direction.shortTransferError;  // the file ends before the segment does
+        }
     }
-    const int64_t moved = transferAll(
-        [&](uint64_t done, off_t offset) {
-            return direction.writes ? ::pwrite(descriptor_, buffer + done, length - done, offset)
-                                    : ::pread(descriptor_, buffer + done, length - done, offset);
-        },
-        fileOffset, length);
-    if (moved != static_cast<int64_t>(length)) {
-        // Ending early means the end of the file for a read; for a write the system gave no reason,
-        // which is a full disk as the system would report it.
-        const uint32_t error = moved < 0 ? platform::lastNativeFileError() : direction.shortTransferError;
+    if (error != 0) {
         setError(error, direction.failureMessage);
         logError(logger_, direction.failureLine, error);
         return false;

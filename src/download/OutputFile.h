@@ -10,6 +10,7 @@
 
 #include "download/EngineErrors.h"
 #include "platform/CriticalSection.h"
+#include "platform/File.h"
 
 namespace orra {
 class AbstractLogger;
@@ -18,7 +19,7 @@ class AbstractLogger;
 namespace download {
 
 class OutputFile {
-public:
+  public:
     explicit OutputFile(orra::AbstractLogger* logger = nullptr);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -43,14 +44,14 @@ public:
     [[nodiscard]] ErrorRecord getError() const;
     [[nodiscard]] std::wstring path() const;
 
-private:
+  private:
     // What differs between a positioned read and a positioned write.
     struct Direction {
         bool writes;
         const wchar_t* notOpenLine;
         const wchar_t* failureLine;
         const wchar_t* failureMessage;
-        uint32_t shortTransferError;
+        uint32_t shortTransferError;  // a transfer that ended early without a system error
     };
     static const Direction kReading;
     static const Direction kWriting;
@@ -63,7 +64,7 @@ private:
 
     mutable platform::CriticalSection lock_;
     // Guarded by lock_.
-    int descriptor_ = -1;
+    platform::File file_;
     std::wstring path_;
     ErrorRecord error_;
 };

@@ -66,13 +66,15 @@ bool isSafeHeaderText(std::wstring_view text) {
     return text.find_first_of(std::wstring_view(L"\r\n\0", 3)) == std::wstring_view::npos;
 }
 
-bool validateInput(EffectiveDownloadPreference& target, const DownloadInput& input, orra::AbstractLogger* logger) {
+bool validateInput(EffectiveDownloadPreference& target, const DownloadInput& input,
+                   orra::AbstractLogger* logger) {
     if (!normalisePreference(target, input.preference, logger) || !parseServerUrl(target, input, logger)) {
         return false;
     }
     if (input.targetFileName.empty() && target.targetFileName.empty()) {
         logTrace(logger,
-                 L"target file name is not specified and no file name is detected in the url passed to Vesper - %s",
+                 L"target file name is not specified and no file name is detected in the url passed to "
+                 L"Vesper - %s",
                  input.serverFullPath);
         return false;
     }
@@ -81,7 +83,8 @@ bool validateInput(EffectiveDownloadPreference& target, const DownloadInput& inp
         return false;
     }
     target.serverFullPath = input.serverFullPath;
-    target.targetFolderPath = input.targetFolder.empty() ? std::wstring() : input.targetFolder + kPathSeparator;
+    target.targetFolderPath =
+        input.targetFolder.empty() ? std::wstring() : input.targetFolder + kPathSeparator;
     if (!input.targetFileName.empty()) {
         target.temporaryFileName = input.targetFileName + kTemporaryFileSuffix;
         target.targetFileName = input.targetFileName;
@@ -100,13 +103,15 @@ bool normalisePreference(EffectiveDownloadPreference& target, const DownloadPref
 
     if (source.segmentSize < kMinimumSegmentSize) {
         logTrace(logger,
-                 L"preference segment size (%d) is less than the minimum value and hence setting the minimum value "
+                 L"preference segment size (%d) is less than the minimum value and hence setting the minimum "
+                 L"value "
                  L"(%d) now",
                  source.segmentSize, kMinimumSegmentSize);
         target.segmentSize = kMinimumSegmentSize;
     } else if (source.segmentSize > kMaximumSegmentSize) {
         logTrace(logger,
-                 L"preference segment size (%d) is more than the maximum value and hence setting the maximum value "
+                 L"preference segment size (%d) is more than the maximum value and hence setting the maximum "
+                 L"value "
                  L"(%d) now",
                  source.segmentSize, kMaximumSegmentSize);
         target.segmentSize = kMaximumSegmentSize;
@@ -148,7 +153,8 @@ bool normalisePreference(EffectiveDownloadPreference& target, const DownloadPref
     return true;
 }
 
-bool parseServerUrl(EffectiveDownloadPreference& target, const DownloadInput& input, orra::AbstractLogger* logger) {
+bool parseServerUrl(EffectiveDownloadPreference& target, const DownloadInput& input,
+                    orra::AbstractLogger* logger) {
     const std::wstring& url = input.serverFullPath;
     if (url.empty()) {
         logError(logger, L"ERROR: serverfullpath is empty in input structure of DLE");

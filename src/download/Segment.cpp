@@ -6,7 +6,9 @@
 
 namespace download {
 
-Segment::Segment(uint64_t start, uint32_t length, uint32_t index) { setRange(start, length, index); }
+Segment::Segment(uint64_t start, uint32_t length, uint32_t index) {
+    setRange(start, length, index);
+}
 
 void Segment::setRange(uint64_t start, uint32_t length, uint32_t index) {
     start_ = start;
@@ -37,6 +39,8 @@ void Segment::clear() {
     bufferSize_ = 0;
 }
 
-void Segment::resetProgress() { downloaded_ = 0; }
+void Segment::resetProgress() {
+    downloaded_ = 0;
+}
 
 }  // namespace download

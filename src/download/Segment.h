@@ -14,7 +14,7 @@ class AbstractLogger;
 namespace download {
 
 class Segment {
-public:
+  public:
     Segment(uint64_t start, uint32_t length, uint32_t index);
     Segment(const Segment&) = delete;
     Segment& operator=(const Segment&) = delete;
@@ -40,7 +40,7 @@ public:
     [[nodiscard]] const uint8_t* buffer() const { return buffer_.get(); }
     [[nodiscard]] uint32_t bufferSize() const { return bufferSize_; }
 
-private:
+  private:
     uint32_t length_ = 0;
     uint32_t index_ = 0;
     std::unique_ptr<uint8_t[]> buffer_;

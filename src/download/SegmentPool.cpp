@@ -10,13 +10,17 @@ namespace {
 
 using Slots = std::unique_ptr<std::unique_ptr<Segment>[]>;
 
-Slots allocateSlots(uint32_t count) { return Slots(new (std::nothrow) std::unique_ptr<Segment>[count]); }
+Slots allocateSlots(uint32_t count) {
+    return Slots(new (std::nothrow) std::unique_ptr<Segment>[count]);
+}
 
 }  // namespace
 
 SegmentPool::SegmentPool(orra::AbstractLogger* logger) : logger_(logger) {}
 
-SegmentPool::~SegmentPool() { freeAll(); }
+SegmentPool::~SegmentPool() {
+    freeAll();
+}
 
 bool SegmentPool::initialize(uint32_t count) {
     std::lock_guard guard(lock_);

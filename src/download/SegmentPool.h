@@ -18,7 +18,7 @@ class AbstractLogger;
 namespace download {
 
 class SegmentPool {
-public:
+  public:
     explicit SegmentPool(orra::AbstractLogger* logger = nullptr);
     ~SegmentPool();
     SegmentPool(const SegmentPool&) = delete;
@@ -37,7 +37,7 @@ public:
     // The segment in the slot, or null for an empty slot or an index out of bounds.
     [[nodiscard]] Segment* segmentAt(uint32_t index) const;
 
-private:
+  private:
     [[nodiscard]] bool grow(uint32_t newCount);
     [[nodiscard]] bool replaceSlot(uint32_t index, Segment** segment);
 

@@ -76,7 +76,8 @@ StemAndExtension splitExtension(std::wstring_view path) {
     return {std::wstring(path.substr(0, dot)), std::wstring(path.substr(dot))};
 }
 
-std::wstring datedFileName(std::wstring_view stem, std::wstring_view extension, const std::tm& time, int counter) {
+std::wstring datedFileName(std::wstring_view stem, std::wstring_view extension, const std::tm& time,
+                           int counter) {
     std::wstring name = dayPrefix(stem, time);
     name += fmt::sprintf(L"%02d-%02d-%02d", time.tm_hour, time.tm_min, time.tm_sec);
     if (counter > 1) name += fmt::sprintf(L" (%d)", counter);
@@ -90,12 +91,14 @@ std::wstring dayPrefix(std::wstring_view stem, const std::tm& day) {
 
 std::vector<std::wstring> backupsToPurge(const std::vector<std::wstring>& names, std::wstring_view stem,
                                          std::wstring_view extension, const std::tm& today) {
-    const std::wstring prefixes[] = {dayPrefix(stem, platform::addLocalDays(today, -1)), dayPrefix(stem, today)};
+    const std::wstring prefixes[] = {dayPrefix(stem, platform::addLocalDays(today, -1)),
+                                     dayPrefix(stem, today)};
     std::vector<std::pair<BackupOrder, std::wstring>> backups;
     for (const std::wstring& name : names) {
         for (int day = 0; day < 2; ++day) {
             if (!name.starts_with(prefixes[day])) continue;
-            if (auto order = readTimeAndCounter(std::wstring_view(name).substr(prefixes[day].size()), extension, day)) {
+            if (auto order = readTimeAndCounter(std::wstring_view(name).substr(prefixes[day].size()),
+                                                extension, day)) {
                 backups.emplace_back(*order, name);
             }
         }

@@ -29,15 +29,16 @@ struct StemAndExtension {
 
 // `stem`, a space, the local date "yyyy-M-d", a space, the time "hh-mm-ss", " (counter)" from 2 on, and
 // the extension.
-[[nodiscard]] std::wstring datedFileName(std::wstring_view stem, std::wstring_view extension, const std::tm& time,
-                                         int counter);
+[[nodiscard]] std::wstring datedFileName(std::wstring_view stem, std::wstring_view extension,
+                                         const std::tm& time, int counter);
 
 // "DLM 2026-1-5 ": the start shared by every dated copy of that day, ending with its space.
 [[nodiscard]] std::wstring dayPrefix(std::wstring_view stem, const std::tm& day);
 
 // Of the names in a log's folder, the dated copies of `today` and the day before beyond the newest
 // three, ordered by the date and time in their names. Names of another shape are never chosen.
-[[nodiscard]] std::vector<std::wstring> backupsToPurge(const std::vector<std::wstring>& names, std::wstring_view stem,
-                                                       std::wstring_view extension, const std::tm& today);
+[[nodiscard]] std::vector<std::wstring> backupsToPurge(const std::vector<std::wstring>& names,
+                                                       std::wstring_view stem, std::wstring_view extension,
+                                                       const std::tm& today);
 
 }  // namespace orra

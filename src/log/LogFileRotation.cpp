@@ -19,7 +19,8 @@ constexpr std::string_view kKeepLogs = "keeplogs";
 
 // Tries the dated names from counter 1 on until `attempt` does not report the name as taken.
 bool withFreeDatedName(const std::wstring& path, const std::tm& now,
-                       const std::function<platform::FileResult(const std::string&)>& attempt, std::wstring& used) {
+                       const std::function<platform::FileResult(const std::string&)>& attempt,
+                       std::wstring& used) {
     const StemAndExtension parts = splitExtension(path);
     for (int counter = 1; counter <= kMaxNameCounter; ++counter) {
         const std::wstring name = datedFileName(parts.stem, parts.extension, now, counter);
@@ -47,7 +48,8 @@ bool copyContent(platform::File& source, platform::File& destination) {
 bool moveAside(const std::wstring& path, const std::tm& now, std::wstring& movedTo) {
     const std::string from = StringUtils::toUTF8(path);
     return withFreeDatedName(
-        path, now, [&from](const std::string& to) { return platform::renameWithoutReplacing(from, to); }, movedTo);
+        path, now, [&from](const std::string& to) { return platform::renameWithoutReplacing(from, to); },
+        movedTo);
 }
 
 bool copyToNewBackup(const std::wstring& logPath, const std::tm& now, std::wstring& backupPath) {
@@ -56,7 +58,9 @@ bool copyToNewBackup(const std::wstring& logPath, const std::tm& now, std::wstri
     platform::File destination;
     const bool created = withFreeDatedName(
         logPath, now,
-        [&destination](const std::string& name) { return destination.open(name, platform::OpenMode::CreateExclusive); },
+        [&destination](const std::string& name) {
+            return destination.open(name, platform::OpenMode::CreateExclusive);
+        },
         backupPath);
     if (!created) return false;
     if (copyContent(source, destination)) return true;

@@ -14,7 +14,8 @@ std::wstring productVersion() {
     std::wstring version;
     bool isDirectory = false;
     if (FileUtils::getInstallFolder(path) && FileUtils::appendPath(path, L"QSL/Skyloft.exe") &&
-        FileUtils::pathExists(path, isDirectory) && !isDirectory && FileUtils::getFileVersion(path, version)) {
+        FileUtils::pathExists(path, isDirectory) && !isDirectory &&
+        FileUtils::getFileVersion(path, version)) {
         return version;
     }
     return {};

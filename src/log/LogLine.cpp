@@ -15,8 +15,9 @@ const wchar_t* levelName(LogLevel level) {
         LogLevel level;
         const wchar_t* name;
     } kNames[] = {
-        {LogLevel::Trace, L"TRACE"}, {LogLevel::Debug, L"DEBUG"}, {LogLevel::Info, L"INFO"},  {LogLevel::Warn, L"WARN"},
-        {LogLevel::Error, L"ERROR"}, {LogLevel::Fatal, L"FATAL"}, {LogLevel::None, L"NONE"},
+        {LogLevel::Trace, L"TRACE"}, {LogLevel::Debug, L"DEBUG"}, {LogLevel::Info, L"INFO"},
+        {LogLevel::Warn, L"WARN"},   {LogLevel::Error, L"ERROR"}, {LogLevel::Fatal, L"FATAL"},
+        {LogLevel::None, L"NONE"},
     };
     for (const auto& entry : kNames) {
         if (entry.level == level) return entry.name;
@@ -27,7 +28,8 @@ const wchar_t* levelName(LogLevel level) {
 std::wstring formatLogTime(uint64_t timeMilliseconds, uint64_t& seconds) {
     if (timeMilliseconds == 0) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        timeMilliseconds = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        timeMilliseconds =
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
     seconds = timeMilliseconds / 1000;
     const std::tm calendar = platform::localCalendarTime(static_cast<int64_t>(seconds));

@@ -23,7 +23,7 @@ namespace orra {
 enum class MutexUse { Acquire, AlreadyHeld };
 
 class LogTargetBase {
-public:
+  public:
     virtual ~LogTargetBase();
     LogTargetBase(const LogTargetBase&) = delete;
     LogTargetBase& operator=(const LogTargetBase&) = delete;
@@ -36,18 +36,21 @@ public:
     // One line. Without `arguments` the format text is the message; with them it is expanded. A time of 0
     // means now. Lines below the target's level are skipped. Always true: write errors are ignored.
     virtual bool logNarrow(LogLevel level, const LogColumns& columns, std::string_view context1,
-                           std::string_view context2, std::string_view format, const fmt::printf_args* arguments,
-                           uint64_t timeMilliseconds, MutexUse mutex) = 0;
+                           std::string_view context2, std::string_view format,
+                           const fmt::printf_args* arguments, uint64_t timeMilliseconds, MutexUse mutex) = 0;
     virtual bool logWide(LogLevel level, const LogColumns& columns, std::wstring_view context1,
-                         std::wstring_view context2, std::wstring_view format, const fmt::wprintf_args* arguments,
-                         uint64_t timeMilliseconds, MutexUse mutex) = 0;
+                         std::wstring_view context2, std::wstring_view format,
+                         const fmt::wprintf_args* arguments, uint64_t timeMilliseconds, MutexUse mutex) = 0;
     // The header block; without a header the target's default one.
-    virtual void writeHeader(LogLevel level, const LogColumns& columns, const LogHeader* header, MutexUse mutex) = 0;
+    virtual void writeHeader(LogLevel level, const LogColumns& columns, const LogHeader* header,
+                             MutexUse mutex) = 0;
 
     [[nodiscard]] const std::wstring& moduleName() const { return moduleName_; }
     [[nodiscard]] const std::wstring& fileName() const { return fileName_; }
     [[nodiscard]] const std::wstring& logFilePath() const { return logFilePath_; }
-    [[nodiscard]] LogLevel level() const { return static_cast<LogLevel>(level_.load(std::memory_order_relaxed)); }
+    [[nodiscard]] LogLevel level() const {
+        return static_cast<LogLevel>(level_.load(std::memory_order_relaxed));
+    }
     [[nodiscard]] bool accepts(LogLevel level) const {
         return static_cast<uint32_t>(level) >= level_.load(std::memory_order_relaxed);
     }
@@ -60,7 +63,7 @@ public:
     uint32_t releaseReference();
     [[nodiscard]] uint32_t referenceCount() const;
 
-protected:
+  protected:
     explicit LogTargetBase(std::wstring moduleName);
 
     // Configuration: set by the owner before registering; read by the logging threads afterwards.
@@ -76,7 +79,7 @@ protected:
     // Used by the writers that hold the log file's mutex.
     platform::File fileHandle_;
 
-private:
+  private:
     mutable platform::CriticalSection referenceLock_;
     uint32_t referenceCount_ = 0;  // guarded by referenceLock_
 };

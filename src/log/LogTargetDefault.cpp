@@ -28,10 +28,13 @@ constexpr wchar_t kLockSuffix[] = L".lock";
 
 uint64_t nowSeconds() {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
-std::tm localNow() { return platform::localCalendarTime(static_cast<int64_t>(nowSeconds())); }
+std::tm localNow() {
+    return platform::localCalendarTime(static_cast<int64_t>(nowSeconds()));
+}
 
 bool isBareFileName(std::wstring_view name) {
     return name.find_first_of(L"/\\") == std::wstring_view::npos && name != L"." && name != L"..";
@@ -71,9 +74,13 @@ LogTargetDefault::LogTargetDefault(std::string_view moduleName)
       header_(makeDefaultLogHeader()),
       redactionKeys_(defaultRedactionKeys()) {}
 
-LogTargetDefault::~LogTargetDefault() { close(); }
+LogTargetDefault::~LogTargetDefault() {
+    close();
+}
 
-std::string_view LogTargetDefault::byteOrderMark() const { return utf16Mode_ ? kUTF16Mark : kUTF8Mark; }
+std::string_view LogTargetDefault::byteOrderMark() const {
+    return utf16Mode_ ? kUTF16Mark : kUTF8Mark;
+}
 
 std::wstring LogTargetDefault::logFolder() const {
     const size_t separator = logFilePath_.find_last_of(L'/');
@@ -136,16 +143,36 @@ bool LogTargetDefault::setFileAndFolder(std::wstring_view name, std::wstring_vie
     return configured_;
 }
 
+std::string LogTargetDefault::lockFilePath() const {
+    return StringUtils::toUTF8(logFilePath_ + kLockSuffix);
+}
+
+bool LogTargetDefault::isForeignFile(const std::string& path) const {
+    switch (platform::pathType(path, platform::LinkHandling::NoFollow)) {
+        case platform::PathType::File:
+            return utf16Mode_ && !startsWithMark(logFilePath_, kUTF16Mark);
+        case platform::PathType::SymbolicLink:
+        case platform::PathType::Other:
+            return true;
+        case platform::PathType::Missing:
+        case platform::PathType::Directory:
+            return false;
+    }
+    return false;
+}
+
 bool LogTargetDefault::open(platform::File& handle) {
     const std::string path = StringUtils::toUTF8(logFilePath_);
-    // Only our own kind of log is appended to; anything else at the name is moved out of the way.
-    const platform::PathType type = platform::pathType(path, platform::LinkHandling::NoFollow);
-    const bool foreign = type == platform::PathType::SymbolicLink ||
-                         (type == platform::PathType::File && utf16Mode_ && !startsWithMark(logFilePath_, kUTF16Mark));
-    if (foreign) {
+    // Only our own kind of log is appended to; anything else at the name is moved out of the way. The
+    // file's lock keeps a process that starts at the same moment from moving the fresh log of another.
+    if (isForeignFile(path)) {
         handle.close();
+        platform::InterProcessMutex guard;
+        const bool locked = guard.open(lockFilePath()) && guard.lock(kMutexWait);
         std::wstring movedTo;
-        if (moveAside(logFilePath_, localNow(), movedTo)) movedAsidePath_ = std::move(movedTo);
+        if (isForeignFile(path) && moveAside(logFilePath_, localNow(), movedTo))
+            movedAsidePath_ = std::move(movedTo);
+        if (locked) guard.unlock();
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         const platform::FileResult opened = handle.open(path, platform::OpenMode::Append);
@@ -169,7 +196,7 @@ bool LogTargetDefault::init() {
     if (!fileHandle_.isOpen() && !open(fileHandle_)) return false;
     if (!mutex_) {
         auto mutex = std::make_unique<platform::InterProcessMutex>();
-        if (mutex->open(StringUtils::toUTF8(logFilePath_ + kLockSuffix))) mutex_ = std::move(mutex);
+        if (mutex->open(lockFilePath())) mutex_ = std::move(mutex);
     }
     lastMaintenanceTime_ = lastLineTime_ = nowSeconds();
     bool usable = false;
@@ -192,7 +219,8 @@ bool LogTargetDefault::close() {
 
 bool LogTargetDefault::logWide(LogLevel level, const LogColumns& columns, std::wstring_view context1,
                                std::wstring_view context2, std::wstring_view format,
-                               const fmt::wprintf_args* arguments, uint64_t timeMilliseconds, MutexUse mutex) {
+                               const fmt::wprintf_args* arguments, uint64_t timeMilliseconds,
+                               MutexUse mutex) {
     if (!accepts(level)) return true;
     std::wstring message = arguments ? expandWide(format, *arguments) : std::wstring(format);
     return writeEntry(level, columns, context1, context2, std::move(message), timeMilliseconds, mutex);
@@ -200,7 +228,8 @@ bool LogTargetDefault::logWide(LogLevel level, const LogColumns& columns, std::w
 
 bool LogTargetDefault::logNarrow(LogLevel level, const LogColumns& columns, std::string_view context1,
                                  std::string_view context2, std::string_view format,
-                                 const fmt::printf_args* arguments, uint64_t timeMilliseconds, MutexUse mutex) {
+                                 const fmt::printf_args* arguments, uint64_t timeMilliseconds,
+                                 MutexUse mutex) {
     if (!accepts(level)) return true;
     const std::string message = arguments ? expandNarrow(format, *arguments) : std::string(format);
     return writeEntry(level, columns, StringUtils::fromUTF8(context1), StringUtils::fromUTF8(context2),
@@ -216,8 +245,8 @@ bool LogTargetDefault::writeEntry(LogLevel level, const LogColumns& columns, std
             mutexUsable_.store(false);
             return true;
         }
-        if (lastLineTime_ >= lastMaintenanceTime_ && lastLineTime_ - lastMaintenanceTime_ >= kMaintenanceInterval &&
-            maintainLogFile()) {
+        if (lastLineTime_ >= lastMaintenanceTime_ &&
+            lastLineTime_ - lastMaintenanceTime_ >= kMaintenanceInterval && maintainLogFile()) {
             lastMaintenanceTime_ = lastLineTime_;
         }
     }
@@ -227,8 +256,8 @@ bool LogTargetDefault::writeEntry(LogLevel level, const LogColumns& columns, std
     uint64_t seconds = 0;
     const std::wstring time = formatLogTime(timeMilliseconds, seconds);
     lastLineTime_ = seconds;
-    const std::wstring line =
-        composeLogLine({time, level, columns, context1, context2, platform::currentThreadId(), message}, separator_);
+    const std::wstring line = composeLogLine(
+        {time, level, columns, context1, context2, platform::currentThreadId(), message}, separator_);
     if (utf16Mode_) {
         writeWideLine(line);
     } else {
@@ -279,12 +308,15 @@ bool LogTargetDefault::maintainLogFile() {
     headerPending_ = true;
     fileHandle_.close();
     std::wstring backupPath;
-    if (copyToNewBackup(logFilePath_, localNow(), backupPath)) (void)truncateToMark(logFilePath_, byteOrderMark());
+    if (copyToNewBackup(logFilePath_, localNow(), backupPath))
+        (void)truncateToMark(logFilePath_, byteOrderMark());
     const bool reopened = open(fileHandle_);
     if (!keepLogs) purgeOldBackups();
     return reopened;
 }
 
-void LogTargetDefault::purgeOldBackups() { purgeBackups(logFolder(), fileName_, localNow()); }
+void LogTargetDefault::purgeOldBackups() {
+    purgeBackups(logFolder(), fileName_, localNow());
+}
 
 }  // namespace orra

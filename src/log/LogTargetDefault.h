@@ -16,7 +16,7 @@
 namespace orra {
 
 class LogTargetDefault : public LogTargetBase {
-public:
+  public:
     explicit LogTargetDefault(std::string_view moduleName);
     ~LogTargetDefault() override;
 
@@ -30,13 +30,14 @@ public:
     bool open(platform::File& handle) override;
     bool init() override;
     bool close() override;
-    bool logNarrow(LogLevel level, const LogColumns& columns, std::string_view context1, std::string_view context2,
-                   std::string_view format, const fmt::printf_args* arguments, uint64_t timeMilliseconds,
-                   MutexUse mutex) override;
-    bool logWide(LogLevel level, const LogColumns& columns, std::wstring_view context1, std::wstring_view context2,
-                 std::wstring_view format, const fmt::wprintf_args* arguments, uint64_t timeMilliseconds,
-                 MutexUse mutex) override;
-    void writeHeader(LogLevel level, const LogColumns& columns, const LogHeader* header, MutexUse mutex) override;
+    bool logNarrow(LogLevel level, const LogColumns& columns, std::string_view context1,
+                   std::string_view context2, std::string_view format, const fmt::printf_args* arguments,
+                   uint64_t timeMilliseconds, MutexUse mutex) override;
+    bool logWide(LogLevel level, const LogColumns& columns, std::wstring_view context1,
+                 std::wstring_view context2, std::wstring_view format, const fmt::wprintf_args* arguments,
+                 uint64_t timeMilliseconds, MutexUse mutex) override;
+    void writeHeader(LogLevel level, const LogColumns& columns, const LogHeader* header,
+                     MutexUse mutex) override;
     virtual void writeNarrowLine(std::string_view bytes);
     virtual void writeWideLine(std::wstring_view text);
 
@@ -49,11 +50,16 @@ public:
     // Where a file that was not a log of ours was moved; empty when none was.
     [[nodiscard]] const std::wstring& movedAsidePath() const { return movedAsidePath_; }
 
-private:
+  private:
     bool writeEntry(LogLevel level, const LogColumns& columns, std::wstring_view context1,
-                    std::wstring_view context2, std::wstring message, uint64_t timeMilliseconds, MutexUse mutex);
+                    std::wstring_view context2, std::wstring message, uint64_t timeMilliseconds,
+                    MutexUse mutex);
     [[nodiscard]] std::string_view byteOrderMark() const;
+    // Anything at the log's name that is not a log of ours: a link, a device, a file without our mark.
+    [[nodiscard]] bool isForeignFile(const std::string& path) const;
     [[nodiscard]] std::wstring logFolder() const;
+    // The file whose lock is the log's cross-process mutex, beside the log.
+    [[nodiscard]] std::string lockFilePath() const;
 
     // Set up by init, dropped by close; the mutex object serialises everything below it.
     std::unique_ptr<platform::InterProcessMutex> mutex_;

@@ -13,8 +13,8 @@ LogColumns Logger::columnsNamed(std::wstring_view name) const {
 
 // The finished message goes on as the only argument of "%s", so that the targets' own expansion (and
 // its length limit) applies and a '%' in it is never read as a conversion.
-void Logger::write(LogLevel level, std::wstring_view name, std::wstring_view context1, std::wstring_view context2,
-                   std::wstring_view message) {
+void Logger::write(LogLevel level, std::wstring_view name, std::wstring_view context1,
+                   std::wstring_view context2, std::wstring_view message) {
     const auto store = fmt::make_wprintf_args(message);
     const fmt::wprintf_args arguments(store);
     registry_->dispatchWide(moduleName_, level, columnsNamed(name), context1, context2, L"%s", &arguments);
@@ -27,6 +27,8 @@ void Logger::writeNarrow(LogLevel level, std::wstring_view name, std::string_vie
     registry_->dispatchNarrow(moduleName_, level, columnsNamed(name), context1, context2, "%s", &arguments);
 }
 
-bool Logger::accepts(LogLevel level) const { return registry_->accepts(moduleName_, level); }
+bool Logger::accepts(LogLevel level) const {
+    return registry_->accepts(moduleName_, level);
+}
 
 }  // namespace orra

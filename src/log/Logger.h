@@ -16,13 +16,13 @@ namespace orra {
 class LogTargetBase;
 
 class Logger : public AbstractLogger {
-public:
+  public:
     explicit Logger(std::string_view moduleName);
 
     void write(LogLevel level, std::wstring_view name, std::wstring_view context1, std::wstring_view context2,
                std::wstring_view message) override;
-    void writeNarrow(LogLevel level, std::wstring_view name, std::string_view context1, std::string_view context2,
-                     std::string_view message) override;
+    void writeNarrow(LogLevel level, std::wstring_view name, std::string_view context1,
+                     std::string_view context2, std::string_view message) override;
     [[nodiscard]] bool accepts(LogLevel level) const override;
 
     [[nodiscard]] const std::wstring& moduleName() const { return moduleName_; }
@@ -31,7 +31,7 @@ public:
     void attachTarget(LogTargetBase* target) { target_ = target; }
     [[nodiscard]] LogTargetBase* attachedTarget() const { return target_; }
 
-private:
+  private:
     [[nodiscard]] LogColumns columnsNamed(std::wstring_view name) const;
 
     LoggerRegistry* const registry_;

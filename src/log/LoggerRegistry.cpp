@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <shared_mutex>
 
 #include "log/LogTargetBase.h"
 
@@ -12,7 +13,7 @@ namespace {
 thread_local bool insideRegistry = false;
 
 class RegistryScope {
-public:
+  public:
     RegistryScope() : entered_(!insideRegistry) { insideRegistry = true; }
     ~RegistryScope() {
         if (entered_) insideRegistry = false;
@@ -21,7 +22,7 @@ public:
     RegistryScope& operator=(const RegistryScope&) = delete;
     [[nodiscard]] bool entered() const { return entered_; }
 
-private:
+  private:
     const bool entered_;
 };
 
@@ -72,16 +73,16 @@ void LoggerRegistry::forEachTarget(std::wstring_view module, Visit visit) const 
 }
 
 void LoggerRegistry::dispatchWide(std::wstring_view module, LogLevel level, const LogColumns& columns,
-                                  std::wstring_view context1, std::wstring_view context2, std::wstring_view format,
-                                  const fmt::wprintf_args* arguments) {
+                                  std::wstring_view context1, std::wstring_view context2,
+                                  std::wstring_view format, const fmt::wprintf_args* arguments) {
     forEachTarget(module, [&](LogTargetBase& target) {
         target.logWide(level, columns, context1, context2, format, arguments, 0, MutexUse::Acquire);
     });
 }
 
 void LoggerRegistry::dispatchNarrow(std::wstring_view module, LogLevel level, const LogColumns& columns,
-                                    std::string_view context1, std::string_view context2, std::string_view format,
-                                    const fmt::printf_args* arguments) {
+                                    std::string_view context1, std::string_view context2,
+                                    std::string_view format, const fmt::printf_args* arguments) {
     forEachTarget(module, [&](LogTargetBase& target) {
         target.logNarrow(level, columns, context1, context2, format, arguments, 0, MutexUse::Acquire);
     });

@@ -1,19 +1,19 @@
 #pragma once
 
 // The process-wide registry of log targets by module name. Logging takes its lock shared, so any number
-// of threads log at once; registering and unregistering take it exclusively, so a target is never
-// closed while a line is being written to it. A log call made from inside the registry's own work (a
-// target that logs while it writes) is dropped rather than deadlocking.
+// of threads log at once; registering and unregistering take it exclusively (ahead of new log calls), so
+// a target is never closed while a line is being written to it. A log call made from inside the
+// registry's own work (a target that logs while it writes) is dropped rather than deadlocking.
 
 #include <fmt/printf.h>
 
 #include <map>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/LogLine.h"
+#include "platform/ReadersWriterLock.h"
 #include "utils/LogLevel.h"
 
 namespace orra {
@@ -21,7 +21,7 @@ namespace orra {
 class LogTargetBase;
 
 class LoggerRegistry {
-public:
+  public:
     LoggerRegistry() = default;
     LoggerRegistry(const LoggerRegistry&) = delete;
     LoggerRegistry& operator=(const LoggerRegistry&) = delete;
@@ -34,8 +34,9 @@ public:
     bool unregisterTarget(LogTargetBase* target);
 
     // Hands one line to every target of the module, in registration order, with the mutex to be taken.
-    void dispatchWide(std::wstring_view module, LogLevel level, const LogColumns& columns, std::wstring_view context1,
-                      std::wstring_view context2, std::wstring_view format, const fmt::wprintf_args* arguments);
+    void dispatchWide(std::wstring_view module, LogLevel level, const LogColumns& columns,
+                      std::wstring_view context1, std::wstring_view context2, std::wstring_view format,
+                      const fmt::wprintf_args* arguments);
     void dispatchNarrow(std::wstring_view module, LogLevel level, const LogColumns& columns,
                         std::string_view context1, std::string_view context2, std::string_view format,
                         const fmt::printf_args* arguments);
@@ -45,12 +46,12 @@ public:
     // The module's targets in registration order.
     [[nodiscard]] std::vector<LogTargetBase*> targets(std::wstring_view module) const;
 
-private:
+  private:
     // Calls `visit` with each target of the module under the shared lock.
     template <typename Visit>
     void forEachTarget(std::wstring_view module, Visit visit) const;
 
-    mutable std::shared_mutex mutex_;
+    mutable platform::ReadersWriterLock mutex_;
     std::map<std::wstring, std::vector<LogTargetBase*>, std::less<>> targets_;  // guarded by mutex_
 };
 

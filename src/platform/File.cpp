@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 
 namespace platform {
@@ -31,11 +32,17 @@ std::string temporaryNameBeside(const std::string& path) {
     return path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(generator() & 0xFFFFFFFFu);
 }
 
-bool isAccessDenied(int error) { return error == EACCES || error == EPERM; }
+bool isAccessDenied(int error) {
+    return error == EACCES || error == EPERM;
+}
 
-File::~File() { close(); }
+File::~File() {
+    close();
+}
 
-File::File(File&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+File::File(File&& other) noexcept : descriptor_(other.descriptor_) {
+    other.descriptor_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -85,6 +92,36 @@ FileResult File::writeAll(std::string_view bytes) {
     return {};
 }
 
+FileResult File::readAt(uint64_t offset, void* buffer, size_t size, size_t& got) {
+    got = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return {EINVAL};
+    for (;;) {
+        const ssize_t count = ::pread(descriptor_, buffer, size, static_cast<off_t>(offset));
+        if (count >= 0) {
+            got = static_cast<size_t>(count);
+            return {};
+        }
+        if (errno != EINTR) return {errno};
+    }
+}
+
+FileResult File::writeAllAt(uint64_t offset, std::string_view bytes) {
+    if (offset > static_cast<uint64_t>(INT64_MAX) || bytes.size() > static_cast<uint64_t>(INT64_MAX) - offset) {
+        return {EINVAL};
+    }
+    while (!bytes.empty()) {
+        const ssize_t count = ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return {errno};
+        }
+        if (count == 0) return {ENOSPC};  // no progress and no reason: nothing more fits
+        bytes.remove_prefix(static_cast<size_t>(count));
+        offset += static_cast<uint64_t>(count);
+    }
+    return {};
+}
+
 FileResult File::size(uint64_t& bytes) const {
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0) return {errno};
@@ -99,22 +136,6 @@ FileResult File::truncate(uint64_t bytes) {
 
 FileResult File::seekToStart() {
     if (::lseek(descriptor_, 0, SEEK_SET) < 0) return {errno};
-    return {};
-}
-
-FileResult readWholeFile(const std::string& path, std::string& content, size_t limit) {
-    File file;
-    if (FileResult opened = file.open(path, OpenMode::Read); !opened) return opened;
-    std::string result;
-    char buffer[65536];
-    for (;;) {
-        size_t got = 0;
-        if (FileResult read = file.read(buffer, sizeof buffer, got); !read) return read;
-        if (got == 0) break;
-        if (result.size() + got > limit) return {EFBIG};
-        result.append(buffer, got);
-    }
-    content = std::move(result);
     return {};
 }
 

@@ -28,7 +28,7 @@ enum class OpenMode {
 };
 
 class File {
-public:
+  public:
     File() = default;
     ~File();
     File(File&& other) noexcept;
@@ -45,16 +45,17 @@ public:
     [[nodiscard]] FileResult read(void* buffer, size_t size, size_t& got);
     // Writes all of `bytes` in one call where the system allows, so an appended line is never split.
     [[nodiscard]] FileResult writeAll(std::string_view bytes);
+    // Positioned transfers that leave the current position alone, for files that several parts of one
+    // object are read and written at once. `got` 0 means the end of the file.
+    [[nodiscard]] FileResult readAt(uint64_t offset, void* buffer, size_t size, size_t& got);
+    [[nodiscard]] FileResult writeAllAt(uint64_t offset, std::string_view bytes);
     [[nodiscard]] FileResult size(uint64_t& bytes) const;
     [[nodiscard]] FileResult truncate(uint64_t bytes);
     [[nodiscard]] FileResult seekToStart();
 
-private:
+  private:
     int descriptor_ = -1;
 };
-
-// The whole content of a file (following a symbolic link), at most `limit` bytes.
-[[nodiscard]] FileResult readWholeFile(const std::string& path, std::string& content, size_t limit);
 
 // A fresh name for a temporary file next to `path` (same folder, so a rename into place is atomic).
 [[nodiscard]] std::string temporaryNameBeside(const std::string& path);

@@ -47,6 +47,8 @@ uint32_t nativeFileError(int errnoValue) {
     return kErrorGeneralFailure;
 }
 
-uint32_t lastNativeFileError() { return nativeFileError(errno); }
+uint32_t lastNativeFileError() {
+    return nativeFileError(errno);
+}
 
 }  // namespace platform

@@ -30,7 +30,8 @@ FileResult makeOneDirectory(const std::string& path) {
 
 PathType pathType(const std::string& path, LinkHandling links) {
     struct stat status {};
-    const int result = links == LinkHandling::Follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+    const int result =
+        links == LinkHandling::Follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
     if (result != 0) return PathType::Missing;
     return typeOf(status.st_mode);
 }
@@ -49,7 +50,8 @@ FileResult listDirectory(const std::string& path, std::vector<DirectoryEntry>& e
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         struct stat status {};
         PathType type = PathType::Missing;
-        if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) type = typeOf(status.st_mode);
+        if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = typeOf(status.st_mode);
         entries.push_back({entry->d_name, type});
     }
     ::closedir(directory);

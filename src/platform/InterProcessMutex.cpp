@@ -25,16 +25,13 @@ FileResult InterProcessMutex::open(const std::string& lockFilePath) {
 bool InterProcessMutex::lock(std::chrono::milliseconds timeout) {
     if (descriptor_ < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    // Polled rather than try_lock_until, which ThreadSanitizer cannot see (pthread_mutex_clocklock).
-    auto pause = std::chrono::microseconds(200);
-    while (!threads_.try_lock()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+    {
+        std::unique_lock gate(gateMutex_);
+        if (!gateFree_.wait_until(gate, deadline, [this] { return !held_; })) return false;
+        held_ = true;
     }
     // The file lock has no time-out of its own: poll it, briefly at first, then less often.
-    pause = std::chrono::microseconds(200);
+    auto pause = std::chrono::microseconds(200);
     for (;;) {
         if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) break;
@@ -43,13 +40,21 @@ bool InterProcessMutex::lock(std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
     }
-    threads_.unlock();
+    releaseGate();
     return false;
 }
 
 void InterProcessMutex::unlock() {
     ::flock(descriptor_, LOCK_UN);
-    threads_.unlock();
+    releaseGate();
+}
+
+void InterProcessMutex::releaseGate() {
+    {
+        std::lock_guard gate(gateMutex_);
+        held_ = false;
+    }
+    gateFree_.notify_one();
 }
 
 }  // namespace platform

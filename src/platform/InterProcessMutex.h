@@ -6,6 +6,7 @@
 // same thread. A forked child must open its own object: a lock taken on an inherited descriptor is shared.
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -14,7 +15,7 @@
 namespace platform {
 
 class InterProcessMutex {
-public:
+  public:
     InterProcessMutex() = default;
     ~InterProcessMutex();
     InterProcessMutex(const InterProcessMutex&) = delete;
@@ -27,9 +28,15 @@ public:
     [[nodiscard]] bool lock(std::chrono::milliseconds timeout);
     void unlock();
 
-private:
-    std::timed_mutex threads_;  // taken before the file lock, released after it
-    int descriptor_ = -1;       // constant between open and destruction
+  private:
+    void releaseGate();
+
+    // The in-process part: taken before the file lock, released after it.
+    std::mutex gateMutex_;
+    std::condition_variable gateFree_;
+    bool held_ = false;  // guarded by gateMutex_
+
+    int descriptor_ = -1;  // constant between open and destruction
 };
 
 }  // namespace platform

@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/File.h"
+#include "platform/FileBytes.h"
 
 namespace platform {
 namespace {
 
-constexpr size_t kMaxOsReleaseSize = 64 * 1024;
-
 std::string unquote(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     std::string out;
@@ -27,10 +26,11 @@ std::string unquote(std::string_view value) {
 std::string distributionName() {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
         std::string text;
-        if (!readWholeFile(path, text, kMaxOsReleaseSize)) continue;
+        if (!readFileBytes(path, text)) continue;
         const auto values = parseOsRelease(text);
         for (const char* key : {"PRETTY_NAME", "NAME"}) {
-            if (auto found = values.find(key); found != values.end() && !found->second.empty()) return found->second;
+            if (auto found = values.find(key); found != values.end() && !found->second.empty())
+                return found->second;
         }
     }
     return {};

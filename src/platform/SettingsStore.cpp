@@ -6,15 +6,16 @@
 #include <optional>
 
 #include "platform/File.h"
+#include "platform/FileBytes.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
 namespace {
 
-constexpr size_t kMaxKeyFileSize = 1024 * 1024;
-
-bool holdsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool holdsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // The "name=value" line's name; nothing for blank lines, comments ('#' or ';') and lines without '='.
 std::optional<std::string_view> nameOf(std::string_view line) {
@@ -70,10 +71,11 @@ std::optional<std::string> SettingsStore::fileForKey(std::string_view keyPath) c
     return file + ".ini";
 }
 
-std::optional<std::string> SettingsStore::readString(std::string_view keyPath, std::string_view valueName) const {
+std::optional<std::string> SettingsStore::readString(std::string_view keyPath,
+                                                     std::string_view valueName) const {
     const std::optional<std::string> file = fileForKey(keyPath);
     std::string text;
-    if (!file || !readWholeFile(*file, text, kMaxKeyFileSize)) return std::nullopt;
+    if (!file || !readFileBytes(*file, text)) return std::nullopt;
     std::optional<std::string> found;
     forEachLine(text, [&](std::string_view line) {
         if (!found && nameOf(line) == valueName) found = std::string(line.substr(valueName.size() + 1));
@@ -81,14 +83,16 @@ std::optional<std::string> SettingsStore::readString(std::string_view keyPath, s
     return found;
 }
 
-bool SettingsStore::writeString(std::string_view keyPath, std::string_view valueName, std::string_view value) const {
+bool SettingsStore::writeString(std::string_view keyPath, std::string_view valueName,
+                                std::string_view value) const {
     const std::optional<std::string> file = fileForKey(keyPath);
-    if (!file || valueName.empty() || valueName.find('=') != std::string_view::npos || holdsLineBreak(valueName) ||
-        holdsLineBreak(value) || !createPrivateFolders(*file)) {
+    if (!file || valueName.empty() || valueName.find('=') != std::string_view::npos ||
+        holdsLineBreak(valueName) || holdsLineBreak(value) || !createPrivateFolders(*file)) {
         return false;
     }
     std::string old;
-    if (FileResult read = readWholeFile(*file, old, kMaxKeyFileSize); !read && read.error != ENOENT) return false;
+    if (pathType(*file, LinkHandling::Follow) != PathType::Missing && !readFileBytes(*file, old))
+        return false;
     // Other lines, comments among them, stay as they were.
     std::string text;
     bool replaced = false;

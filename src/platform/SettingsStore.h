@@ -13,7 +13,7 @@
 namespace platform {
 
 class SettingsStore {
-public:
+  public:
     // A store rooted at `rootFolder` (which need not exist yet).
     explicit SettingsStore(std::string rootFolder);
 
@@ -21,12 +21,14 @@ public:
     [[nodiscard]] static SettingsStore forCurrentUser();
 
     // Nothing when the key, the value or the whole store is missing or unreadable.
-    [[nodiscard]] std::optional<std::string> readString(std::string_view keyPath, std::string_view valueName) const;
+    [[nodiscard]] std::optional<std::string> readString(std::string_view keyPath,
+                                                        std::string_view valueName) const;
     // False for a key path with an empty, "." or ".." part, a name holding '=' or a line break, or a value
     // holding a line break; the key's folders are created with mode 0700.
-    [[nodiscard]] bool writeString(std::string_view keyPath, std::string_view valueName, std::string_view value) const;
+    [[nodiscard]] bool writeString(std::string_view keyPath, std::string_view valueName,
+                                   std::string_view value) const;
 
-private:
+  private:
     [[nodiscard]] std::optional<std::string> fileForKey(std::string_view keyPath) const;
 
     const std::string rootFolder_;

@@ -4,6 +4,8 @@
 
 namespace platform {
 
-uint64_t currentThreadId() { return static_cast<uint64_t>(gettid()); }
+uint64_t currentThreadId() {
+    return static_cast<uint64_t>(gettid());
+}
 
 }  // namespace platform

@@ -5,9 +5,15 @@
 namespace platform {
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -16,7 +22,8 @@ LanguageTag parseLocaleName(std::string_view name) {
     if (name == "C" || name == "POSIX") return {};
     const size_t separator = name.find_first_of("_-");
     const std::string_view language = name.substr(0, separator);
-    const std::string_view region = separator == std::string_view::npos ? std::string_view() : name.substr(separator + 1);
+    const std::string_view region =
+        separator == std::string_view::npos ? std::string_view() : name.substr(separator + 1);
     LanguageTag tag;
     for (char c : language) {
         if (!isLetter(c)) return {};

@@ -110,8 +110,8 @@ public:
         emitNarrow(LogLevel::Fatal, {}, context, {}, format, args...);
     }
     template <typename... Args>
-    void logNarrow(LogLevel level, std::string_view context1, std::string_view context2, std::string_view format,
-                   const Args&... args) {
+    void logNarrow(LogLevel level, std::string_view context1, std::string_view context2,
+                   std::string_view format, const Args&... args) {
         emitNarrow(level, {}, context1, context2, format, args...);
     }
     template <typename... Args>
@@ -127,15 +127,18 @@ public:
         emitNarrow(LogLevel::Info, name, {}, {}, format, args...);
     }
     template <typename... Args>
-    void warnNamed(std::string_view name, std::string_view context, std::string_view format, const Args&... args) {
+    void warnNamed(std::string_view name, std::string_view context, std::string_view format,
+                   const Args&... args) {
         emitNarrow(LogLevel::Warn, name, context, {}, format, args...);
     }
     template <typename... Args>
-    void errorNamed(std::string_view name, std::string_view context, std::string_view format, const Args&... args) {
+    void errorNamed(std::string_view name, std::string_view context, std::string_view format,
+                    const Args&... args) {
         emitNarrow(LogLevel::Error, name, context, {}, format, args...);
     }
     template <typename... Args>
-    void fatalNamed(std::string_view name, std::string_view context, std::string_view format, const Args&... args) {
+    void fatalNamed(std::string_view name, std::string_view context, std::string_view format,
+                    const Args&... args) {
         emitNarrow(LogLevel::Fatal, name, context, {}, format, args...);
     }
 
@@ -157,10 +160,11 @@ protected:
 
     // The narrow name is converted here; contexts and message stay UTF-8.
     template <typename... Args>
-    void emitNarrow(LogLevel level, std::string_view name, std::string_view context1, std::string_view context2,
-                    std::string_view format, const Args&... args) {
+    void emitNarrow(LogLevel level, std::string_view name, std::string_view context1,
+                    std::string_view context2, std::string_view format, const Args&... args) {
         if (!accepts(level)) return;
-        writeNarrow(level, StringUtils::fromUTF8(name), context1, context2, formatNarrowLine(format, args...));
+        writeNarrow(level, StringUtils::fromUTF8(name), context1, context2,
+                    formatNarrowLine(format, args...));
     }
 
 public:

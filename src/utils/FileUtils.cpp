@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/File.h"
+#include "platform/FileBytes.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 #include "utils/LogSink.h"
@@ -12,18 +12,20 @@ namespace {
 
 constexpr wchar_t kComponent[] = L"FileUtils";
 constexpr wchar_t kSeparator = L'/';
-// Larger texts are refused rather than risking the process's memory.
-constexpr size_t kMaxTextFileSize = 256u * 1024 * 1024;
 
 template <typename... Args>
-void logFile(orra::AbstractLogger* logger, orra::LogLevel level, std::wstring_view format, const Args&... args) {
+void logFile(orra::AbstractLogger* logger, orra::LogLevel level, std::wstring_view format,
+             const Args&... args) {
     orra::logUtility(logger, level, kComponent, format, args...);
 }
 
-std::wstring wide(const std::string& path) { return StringUtils::fromUTF8(path); }
+std::wstring wide(const std::string& path) {
+    return StringUtils::fromUTF8(path);
+}
 
 bool deleteFileAt(const std::string& path, ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger) {
-    if (platform::pathType(path, platform::LinkHandling::NoFollow) == platform::PathType::Missing) return true;
+    if (platform::pathType(path, platform::LinkHandling::NoFollow) == platform::PathType::Missing)
+        return true;
     platform::FileResult removed = platform::removeFile(path);
     if (removed) return true;
     bool readOnly = false;
@@ -31,28 +33,34 @@ bool deleteFileAt(const std::string& path, ReadOnlyHandling readOnlyHandling, or
     if (platform::isAccessDenied(removed.error) && readOnlyHandling == ReadOnlyHandling::Clear &&
         platform::readOnlyState(path, readOnly, mode) && readOnly) {
         logFile(logger, orra::LogLevel::Debug,
-                L"File '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and retry deleting",
+                L"File '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and "
+                L"retry deleting",
                 wide(path), mode);
         if (platform::makeOwnerWritable(path)) removed = platform::removeFile(path);
         if (removed) return true;
     }
-    logFile(logger, orra::LogLevel::Error, L"Failed to delete file: '%s' LastError:%d", wide(path), removed.error);
+    logFile(logger, orra::LogLevel::Error, L"Failed to delete file: '%s' LastError:%d", wide(path),
+            removed.error);
     return false;
 }
 
 // Works on the byte paths the system lists, so a name that is not valid UTF-8 is still deleted.
 bool deleteDirectoryAt(const std::string& path, std::vector<std::wstring>& failedPaths, Recursion recursion,
-                       ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger, SuccessLogging success) {
+                       ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger,
+                       SuccessLogging success) {
     if (platform::pathType(path, platform::LinkHandling::NoFollow) != platform::PathType::Directory) {
-        logFile(logger, orra::LogLevel::Warn, L"Directory to delete not present at location '%s'", wide(path));
+        logFile(logger, orra::LogLevel::Warn, L"Directory to delete not present at location '%s'",
+                wide(path));
         return false;
     }
     // A folder's own write permission governs removing its entries, so it is cleared before them.
     bool readOnly = false;
     uint32_t mode = 0;
-    if (readOnlyHandling == ReadOnlyHandling::Clear && platform::readOnlyState(path, readOnly, mode) && readOnly) {
+    if (readOnlyHandling == ReadOnlyHandling::Clear && platform::readOnlyState(path, readOnly, mode) &&
+        readOnly) {
         logFile(logger, orra::LogLevel::Debug,
-                L"Directory '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and retry "
+                L"Directory '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and "
+                L"retry "
                 L"deleting",
                 wide(path), mode);
         (void)platform::makeOwnerWritable(path);
@@ -63,7 +71,8 @@ bool deleteDirectoryAt(const std::string& path, std::vector<std::wstring>& faile
         for (const platform::DirectoryEntry& entry : entries) {
             const std::string child = path + platform::kPathSeparator + entry.name;
             if (entry.type == platform::PathType::Directory) {
-                deleteDirectoryAt(child, failedPaths, recursion, readOnlyHandling, logger, SuccessLogging::Quiet);
+                deleteDirectoryAt(child, failedPaths, recursion, readOnlyHandling, logger,
+                                  SuccessLogging::Quiet);
             } else if (!deleteFileAt(child, readOnlyHandling, logger)) {
                 logFile(logger, orra::LogLevel::Warn, L"File %s failed to delete", wide(child));
                 failedPaths.push_back(wide(child));
@@ -72,7 +81,8 @@ bool deleteDirectoryAt(const std::string& path, std::vector<std::wstring>& faile
     }
     if (platform::FileResult removed = platform::removeDirectory(path); !removed) {
         failedPaths.push_back(L"RemoveDirectoryFailed:" + wide(path));
-        logFile(logger, orra::LogLevel::Info, L"Failed to remove directory %s Error %d", wide(path), removed.error);
+        logFile(logger, orra::LogLevel::Info, L"Failed to remove directory %s Error %d", wide(path),
+                removed.error);
         return false;
     }
     if (success == SuccessLogging::Log) {
@@ -115,7 +125,9 @@ bool FileUtils::getTempPath(std::wstring& path) {
     return true;
 }
 
-bool FileUtils::getInstallFolder(std::wstring& /*path*/) { return false; }
+bool FileUtils::getInstallFolder(std::wstring& /*path*/) {
+    return false;
+}
 
 bool FileUtils::appendPath(std::wstring& path, std::wstring_view part) {
     if (path.empty() || part.empty()) return false;
@@ -128,7 +140,8 @@ bool FileUtils::appendPath(std::wstring& path, std::wstring_view part) {
 }
 
 bool FileUtils::pathExists(const std::wstring& path, bool& isDirectory) {
-    const platform::PathType type = platform::pathType(StringUtils::toUTF8(path), platform::LinkHandling::Follow);
+    const platform::PathType type =
+        platform::pathType(StringUtils::toUTF8(path), platform::LinkHandling::Follow);
     if (type == platform::PathType::Missing) return false;
     isDirectory = type == platform::PathType::Directory;
     return true;
@@ -152,29 +165,33 @@ bool FileUtils::renamePath(const std::wstring& oldPath, const std::wstring& newP
     if (moved) return true;
     if (platform::isAccessDenied(moved.error) && retry == PermissionRetry::TryAdminAccess) {
         logFile(logger, orra::LogLevel::Info,
-                L"Failed to rename path '%s' to '%s'. Trying to set administrative permissions.", oldPath, newPath);
+                L"Failed to rename path '%s' to '%s'. Trying to set administrative permissions.", oldPath,
+                newPath);
         if (!grantAdminAccess(oldPath)) {
-            logFile(logger, orra::LogLevel::Error, L"Failed to set permissions for path '%s'. LastError: %d", oldPath,
-                    moved.error);
+            logFile(logger, orra::LogLevel::Error, L"Failed to set permissions for path '%s'. LastError: %d",
+                    oldPath, moved.error);
             return false;
         }
-        logFile(logger, orra::LogLevel::Info, L"Trying to back up folder '%s' after setting permissions", oldPath);
+        logFile(logger, orra::LogLevel::Info, L"Trying to back up folder '%s' after setting permissions",
+                oldPath);
         moved = platform::renamePath(from, to);
         if (moved) return true;
     }
-    logFile(logger, orra::LogLevel::Error, L"Failed to rename path '%s' to '%s'. LastError: %d", oldPath, newPath,
-            moved.error);
+    logFile(logger, orra::LogLevel::Error, L"Failed to rename path '%s' to '%s'. LastError: %d", oldPath,
+            newPath, moved.error);
     return false;
 }
 
-bool FileUtils::deleteFile(const std::wstring& path, ReadOnlyHandling readOnly, orra::AbstractLogger* logger) {
+bool FileUtils::deleteFile(const std::wstring& path, ReadOnlyHandling readOnly,
+                           orra::AbstractLogger* logger) {
     return deleteFileAt(StringUtils::toUTF8(path), readOnly, logger);
 }
 
-bool FileUtils::deleteDirectory(const std::wstring& path, std::vector<std::wstring>& failedPaths, Recursion recursion,
-                                ReadOnlyHandling readOnly, orra::AbstractLogger* logger, SuccessLogging success) {
-    return deleteDirectoryAt(withoutTrailingSeparators(StringUtils::toUTF8(path)), failedPaths, recursion, readOnly,
-                             logger, success);
+bool FileUtils::deleteDirectory(const std::wstring& path, std::vector<std::wstring>& failedPaths,
+                                Recursion recursion, ReadOnlyHandling readOnly, orra::AbstractLogger* logger,
+                                SuccessLogging success) {
+    return deleteDirectoryAt(withoutTrailingSeparators(StringUtils::toUTF8(path)), failedPaths, recursion,
+                             readOnly, logger, success);
 }
 
 bool FileUtils::deleteDirectoryTree(const std::wstring& path) {
@@ -186,7 +203,7 @@ bool FileUtils::deleteDirectoryTree(const std::wstring& path) {
 bool FileUtils::readUTF8TextFile(const std::wstring& path, std::wstring& text) {
     try {
         std::string bytes;
-        if (!platform::readWholeFile(StringUtils::toUTF8(path), bytes, kMaxTextFileSize)) return false;
+        if (!platform::readFileBytes(StringUtils::toUTF8(path), bytes)) return false;
         text = decodeText(bytes);
         return true;
     } catch (const std::bad_alloc&) {
@@ -194,6 +211,10 @@ bool FileUtils::readUTF8TextFile(const std::wstring& path, std::wstring& text) {
     }
 }
 
-bool FileUtils::grantAdminAccess(const std::wstring& /*path*/) { return false; }
+bool FileUtils::grantAdminAccess(const std::wstring& /*path*/) {
+    return false;
+}
 
-bool FileUtils::getFileVersion(const std::wstring& /*path*/, std::wstring& /*version*/) { return false; }
+bool FileUtils::getFileVersion(const std::wstring& /*path*/, std::wstring& /*version*/) {
+    return false;
+}

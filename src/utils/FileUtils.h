@@ -19,7 +19,7 @@ enum class Recursion { FolderOnly, WholeTree };
 enum class SuccessLogging { Quiet, Log };
 
 class FileUtils {
-public:
+  public:
     // The user's temporary folder, ending in '/'.
     [[nodiscard]] static bool getTempPath(std::wstring& path);
     // There is no program-files folder here: always false.
@@ -37,8 +37,9 @@ public:
     static bool deleteFile(const std::wstring& path, ReadOnlyHandling readOnly,
                            orra::AbstractLogger* logger = nullptr);
     // True when the folder itself was removed; `failedPaths` gains what could not be.
-    static bool deleteDirectory(const std::wstring& path, std::vector<std::wstring>& failedPaths, Recursion recursion,
-                                ReadOnlyHandling readOnly, orra::AbstractLogger* logger = nullptr,
+    static bool deleteDirectory(const std::wstring& path, std::vector<std::wstring>& failedPaths,
+                                Recursion recursion, ReadOnlyHandling readOnly,
+                                orra::AbstractLogger* logger = nullptr,
                                 SuccessLogging success = SuccessLogging::Quiet);
     static bool deleteDirectoryTree(const std::wstring& path);
     // The whole text of a UTF-8 file; a byte-order mark is honoured and CR LF becomes LF.

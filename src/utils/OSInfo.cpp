@@ -118,4 +118,6 @@ bool utilGetOSBuildNumber(std::wstring& text) {
     return true;
 }
 
-bool utilGetOSBitness(int32_t& bits) { return platform::operatingSystemBitness(bits); }
+bool utilGetOSBitness(int32_t& bits) {
+    return platform::operatingSystemBitness(bits);
+}

@@ -209,7 +209,8 @@ std::wstring fromUTF16LE(std::string_view bytes) {
                 continue;
             }
         }
-        out += (unit >= 0xD800 && unit <= 0xDFFF) ? static_cast<wchar_t>(kReplacement) : static_cast<wchar_t>(unit);
+        out += (unit >= 0xD800 && unit <= 0xDFFF) ? static_cast<wchar_t>(kReplacement)
+                                                  : static_cast<wchar_t>(unit);
     }
     if (i < bytes.size()) out += static_cast<wchar_t>(kReplacement);
     return out;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <new>
 
-#include "platform/FileBytes.h"
+#include "utils/FileUtils.h"
 #include "utils/LogSink.h"
 #include "utils/StringUtils.h"
 
@@ -31,24 +31,6 @@ void logDomError(orra::AbstractLogger* logger, LogLevel level, std::wstring_view
 
 void logException(orra::AbstractLogger* logger, std::wstring_view operation) {
     log(logger, LogLevel::Warn, L"Caught exception in ... %s. error:%d", operation, errno);
-}
-
-// A UTF-8 text file as a wide string: a byte-order mark is skipped and CR LF becomes LF, as the C
-// library's UTF-8 text mode reads it.
-bool readUTF8TextFile(const std::filesystem::path& path, std::wstring& out) {
-    std::string bytes;
-    if (!platform::readFileBytes(path, bytes))
-        return false;
-    std::string_view text(bytes);
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    std::string unixText;
-    unixText.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            unixText += text[i];
-    }
-    return StringUtils::convertUTF8ToNative(unixText, out);
 }
 
 // A key already present keeps its first value; an empty text adds nothing.
@@ -105,7 +87,7 @@ bool XMLParser::initWithXMLPath(const std::wstring& path) {
             return adopt(std::move(document), true);
         // The DOM's own load refused it; the same file read as UTF-8 text may still be a document.
         std::wstring text;
-        if (readUTF8TextFile(file, text) && document->loadXML(StringUtils::toUTF8(text))) {
+        if (FileUtils::readUTF8TextFile(path, text) && document->loadXML(StringUtils::toUTF8(text))) {
             return adopt(std::move(document), true);
         }
         log(logger_, LogLevel::Warn, L"Failed to load xml %s. system error:%d", path, errno);

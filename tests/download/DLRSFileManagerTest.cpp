@@ -44,9 +44,11 @@ void makeFreshFile(DLRSFileManager& manager, const std::wstring& path, const DLR
 }
 
 std::string expectedHeaderBlock(const DLRSDownloadFacts& facts) {
-    return "<headers>@START@DOWNLOAD_START_ADDRESS{|}0@END@@START@ETAG{|}\"5f3c-abc\"@END@@START@FILE_SIZE{|}" +
+    return "<headers>@START@DOWNLOAD_START_ADDRESS{|}0@END@@START@ETAG{|}\"5f3c-abc\"@END@@START@FILE_SIZE{|"
+           "}" +
            std::to_string(facts.fileSize) + "@END@@START@NO_Of_BYTES_TO_DOWNLOAD{|}" +
-           std::to_string(facts.bytesToDownload) + "@END@@START@SEGMENT_SIZE{|}2097152@END@@START@SERVER_PATH{|}" +
+           std::to_string(facts.bytesToDownload) +
+           "@END@@START@SEGMENT_SIZE{|}2097152@END@@START@SERVER_PATH{|}" +
            "https://cdn.example.test/a/file.zip@END@</headers>";
 }
 
@@ -108,12 +110,9 @@ TEST(DLRSFileManagerTest, HeadersReadBackFieldByField) {
     DLRSHeaders headers;
     ASSERT_TRUE(reader.readDLRSHeaders(headers));
     const DLRSHeaders expected = {
-        {L"DOWNLOAD_START_ADDRESS", L"0"},
-        {L"ETAG", L"\"5f3c-abc\""},
-        {L"FILE_SIZE", L"5368709243"},
-        {L"NO_Of_BYTES_TO_DOWNLOAD", L"5368709243"},
-        {L"SEGMENT_SIZE", L"2097152"},
-        {L"SERVER_PATH", L"https://cdn.example.test/a/file.zip"},
+        {L"DOWNLOAD_START_ADDRESS", L"0"}, {L"ETAG", L"\"5f3c-abc\""},
+        {L"FILE_SIZE", L"5368709243"},     {L"NO_Of_BYTES_TO_DOWNLOAD", L"5368709243"},
+        {L"SEGMENT_SIZE", L"2097152"},     {L"SERVER_PATH", L"https://cdn.example.test/a/file.zip"},
     };
     EXPECT_EQ(headers, expected);
     EXPECT_TRUE(validateDLRSHeaders(headers, facts));
@@ -140,9 +139,10 @@ TEST(DLRSFileManagerTest, FileWithoutETagRecordsLastModified) {
 
 TEST(DLRSFileManagerTest, HeaderEntryWithoutSeparatorIsSkipped) {
     ScratchFolder folder;
-    writeFileBytes(folder.file("f.dlrs"),
-                   "Quillon_Download_001\n<headers>@START@BROKEN@END@@START@A{|}1@END@junk@START@B{|}x{|}y@END@"
-                   "</headers>");
+    writeFileBytes(
+        folder.file("f.dlrs"),
+        "Quillon_Download_001\n<headers>@START@BROKEN@END@@START@A{|}1@END@junk@START@B{|}x{|}y@END@"
+        "</headers>");
     DLRSFileManager reader;
     ASSERT_TRUE(reader.initialize(folder.file("f.dlrs").wstring()));
     DLRSHeaders headers;
@@ -161,7 +161,8 @@ TEST(DLRSFileManagerTest, UninitialisedManagerRefusesWithItsLines) {
     EXPECT_FALSE(manager.writeSegmentRecord(0, 1));
     EXPECT_FALSE(manager.readSegmentRecord(0, value));
     EXPECT_FALSE(manager.readDLRSHeaders(headers));
-    EXPECT_TRUE(logger.contains(orra::LogLevel::Warn, L"writeDLRSMetaInfoString: unintialized. Invalid params"));
+    EXPECT_TRUE(
+        logger.contains(orra::LogLevel::Warn, L"writeDLRSMetaInfoString: unintialized. Invalid params"));
     EXPECT_TRUE(logger.contains(orra::LogLevel::Warn, L"writeDLRSMetaInfoString: unintialized."));
     EXPECT_TRUE(logger.contains(orra::LogLevel::Warn, L"DLRSFileManager: unintialized. Invalid params"));
     EXPECT_TRUE(logger.contains(orra::LogLevel::Info, L"DLRSFileManager: unintialized. Invalid params"));
@@ -225,7 +226,8 @@ TEST(DLRSFileManagerTest, CorruptedOrForeignResumeFileLeadsToAFreshStart) {
     const CorruptionCase cases[] = {
         {"zero length", [](std::string& bytes) { bytes.clear(); }, same},
         {"truncated inside the magic", [](std::string& bytes) { bytes.resize(10); }, same},
-        {"truncated inside the header block", [](std::string& bytes) { bytes.resize(bytes.size() - 30); }, same},
+        {"truncated inside the header block", [](std::string& bytes) { bytes.resize(bytes.size() - 30); },
+         same},
         {"truncated after the slots", [](std::string& bytes) { bytes.resize(83); }, same},
         {"random bytes",
          [](std::string& bytes) {
@@ -237,16 +239,17 @@ TEST(DLRSFileManagerTest, CorruptedOrForeignResumeFileLeadsToAFreshStart) {
         {"other format version", replace("Download_001", "Download_002"), same},
         {"magic without its last character", replace("_001", "_00 "), same},
         {"opening tag missing", replace("<headers>", "<header>"), same},
-        {"closing tag before opening tag",
-         [](std::string& bytes) { bytes.insert(83, "</headers>"); }, same},
+        {"closing tag before opening tag", [](std::string& bytes) { bytes.insert(83, "</headers>"); }, same},
         {"names another URL", untouched, [](DLRSDownloadFacts& facts) { facts.serverPath += L"?v=2"; }},
         {"another ETag", untouched, [](DLRSDownloadFacts& facts) { facts.eTag = L"\"other\""; }},
         {"server now sends no ETag", untouched, [](DLRSDownloadFacts& facts) { facts.eTag.clear(); }},
         {"file size with a letter", replace("FILE_SIZE{|}4194304", "FILE_SIZE{|}4194304a"), same},
         {"file size changed", untouched, [](DLRSDownloadFacts& facts) { facts.fileSize += 1; }},
         {"segment size changed", untouched, [](DLRSDownloadFacts& facts) { facts.segmentSize = 1048576; }},
-        {"bytes to download changed", untouched, [](DLRSDownloadFacts& facts) { facts.bytesToDownload -= 1; }},
-        {"start address changed", untouched, [](DLRSDownloadFacts& facts) { facts.downloadStartAddress = 1; }},
+        {"bytes to download changed", untouched,
+         [](DLRSDownloadFacts& facts) { facts.bytesToDownload -= 1; }},
+        {"start address changed", untouched,
+         [](DLRSDownloadFacts& facts) { facts.downloadStartAddress = 1; }},
         {"signed number", replace("SEGMENT_SIZE{|}2097152", "SEGMENT_SIZE{|}+2097152"), same},
         {"key missing", replace("@START@SEGMENT_SIZE{|}2097152@END@", ""), same},
         {"temporary file shorter than the record says", untouched,
@@ -313,11 +316,16 @@ TEST(DLRSFileManagerTest, ValidationReportsTheFirstMismatchInOrder) {
     DLRSHeaders headers;
     buildDLRSHeaders(facts, headers);
     const std::pair<std::function<void(DLRSHeaders&)>, const wchar_t*> cases[] = {
-        {[](DLRSHeaders& h) { h[L"ETAG"] = L"x"; h[L"FILE_SIZE"] = L"1"; },
-         L"Either ETAG value or server URL is changed from the last download. Hence download will resume from start "
+        {[](DLRSHeaders& h) {
+             h[L"ETAG"] = L"x";
+             h[L"FILE_SIZE"] = L"1";
+         },
+         L"Either ETAG value or server URL is changed from the last download. Hence download will resume "
+         L"from start "
          L"again"},
         {[](DLRSHeaders& h) { h[L"FILE_SIZE"] = L"12a"; }, L"File size has changed. Restarting the download"},
-        {[](DLRSHeaders& h) { h[L"SEGMENT_SIZE"] = L"1"; }, L"segment size has changed. Restarting the download"},
+        {[](DLRSHeaders& h) { h[L"SEGMENT_SIZE"] = L"1"; },
+         L"segment size has changed. Restarting the download"},
         {[](DLRSHeaders& h) { h[L"NO_Of_BYTES_TO_DOWNLOAD"] = L""; },
          L"NoOfBytesToDownload has changed. Restarting the download"},
         {[](DLRSHeaders& h) { h[L"DOWNLOAD_START_ADDRESS"] = L"5"; },

@@ -32,24 +32,15 @@ struct FirstDecisionCase {
 
 TEST(DownloadErrorHandlerTest, FirstRecordOfEachTypeIsDecidedByTheTable) {
     const FirstDecisionCase cases[] = {
-        {0, 0, ErrorAction::NoError, 1},
-        {5, -40, ErrorAction::Fatal, 0},
-        {6, -4, ErrorAction::Fatal, 0},
-        {7, -50, ErrorAction::RetryNow, 1},
-        {8, -45, ErrorAction::RetryNow, 1},
-        {9, -45, ErrorAction::RetryNow, 1},
-        {10, -7, ErrorAction::Fatal, 0},
-        {11, -8, ErrorAction::PauseAndReport, 1},
-        {12, -40, ErrorAction::RetryNow, 1},
-        {13, -40, ErrorAction::WaitAndResume, 1},
-        {14, -40, ErrorAction::RetryNow, 1},
-        {16, -45, ErrorAction::PauseAndReport, 1},
-        {18, -60, ErrorAction::RetryNow, 1},
-        {19, -40, ErrorAction::Fatal, 0},
-        {20, -40, ErrorAction::Fatal, 0},
-        {4, -40, ErrorAction::Fatal, 0},
-        {99, -40, ErrorAction::Fatal, 0},
-        {-3, -40, ErrorAction::Fatal, 0},
+        {0, 0, ErrorAction::NoError, 1},     {5, -40, ErrorAction::Fatal, 0},
+        {6, -4, ErrorAction::Fatal, 0},      {7, -50, ErrorAction::RetryNow, 1},
+        {8, -45, ErrorAction::RetryNow, 1},  {9, -45, ErrorAction::RetryNow, 1},
+        {10, -7, ErrorAction::Fatal, 0},     {11, -8, ErrorAction::PauseAndReport, 1},
+        {12, -40, ErrorAction::RetryNow, 1}, {13, -40, ErrorAction::WaitAndResume, 1},
+        {14, -40, ErrorAction::RetryNow, 1}, {16, -45, ErrorAction::PauseAndReport, 1},
+        {18, -60, ErrorAction::RetryNow, 1}, {19, -40, ErrorAction::Fatal, 0},
+        {20, -40, ErrorAction::Fatal, 0},    {4, -40, ErrorAction::Fatal, 0},
+        {99, -40, ErrorAction::Fatal, 0},    {-3, -40, ErrorAction::Fatal, 0},
     };
     for (const FirstDecisionCase& row : cases) {
         DownloadErrorHandler handler = handlerWithRandom(0);
@@ -66,15 +57,16 @@ TEST(DownloadErrorHandlerTest, FirstRecordOfEachTypeIsDecidedByTheTable) {
 }
 
 TEST(DownloadErrorHandlerTest, ThirteenthIntermittentRecordPausesAndCountingStartsAgain) {
-    for (const ErrorType type : {ErrorType::ConnectionReset, ErrorType::Timeout, ErrorType::IntermittentServer,
-                                 ErrorType::InvalidServerResponse}) {
+    for (const ErrorType type : {ErrorType::ConnectionReset, ErrorType::Timeout,
+                                 ErrorType::IntermittentServer, ErrorType::InvalidServerResponse}) {
         CapturingLogger logger;
         DownloadErrorHandler handler(&logger);
         for (int attempt = 1; attempt <= 12; ++attempt) {
             ASSERT_EQ(handler.decide(record(type)), ErrorAction::RetryNow) << attempt;
         }
         EXPECT_EQ(handler.decide(record(type)), ErrorAction::PauseAndReport);
-        EXPECT_EQ(handler.decision().code, type == ErrorType::ConnectionReset || type == ErrorType::Timeout ? -45 : -40);
+        EXPECT_EQ(handler.decision().code,
+                  type == ErrorType::ConnectionReset || type == ErrorType::Timeout ? -45 : -40);
         EXPECT_EQ(handler.counter(type), 0u);
         EXPECT_EQ(handler.decide(record(type)), ErrorAction::RetryNow) << "the 14th counts as the first";
         EXPECT_EQ(handler.counter(type), 1u);
@@ -106,7 +98,8 @@ TEST(DownloadErrorHandlerTest, UnreachableServerKeepsPausingOnceTheLimitIsReache
         ASSERT_EQ(handler.decide(record(ErrorType::ServerUnreachable)), ErrorAction::RetryNow);
     }
     for (int attempt = 13; attempt <= 16; ++attempt) {
-        EXPECT_EQ(handler.decide(record(ErrorType::ServerUnreachable)), ErrorAction::PauseAndReport) << attempt;
+        EXPECT_EQ(handler.decide(record(ErrorType::ServerUnreachable)), ErrorAction::PauseAndReport)
+            << attempt;
         EXPECT_EQ(handler.decision().code, -50);
     }
 }
@@ -125,7 +118,8 @@ TEST(DownloadErrorHandlerTest, BackOffWaitsGrowThenPause) {
         EXPECT_EQ(handler.decision().code, -40);
         EXPECT_EQ(handler.decide(record(ErrorType::BackOff)), ErrorAction::WaitAndResume) << "counted afresh";
     }
-    EXPECT_TRUE(logger.contains(orra::LogLevel::Info, L"Retrying in http_backoff_error. Retry Count- 1, Retry Val- 10"));
+    EXPECT_TRUE(logger.contains(orra::LogLevel::Info,
+                                L"Retrying in http_backoff_error. Retry Count- 1, Retry Val- 10"));
     EXPECT_TRUE(logger.contains(orra::LogLevel::Info, L"Retry count overshoot for http_backoff_error - 3"));
 }
 
@@ -169,7 +163,8 @@ TEST(DownloadErrorHandlerTest, EleventhValidationFailureOfOneSegmentIsFatal) {
     EXPECT_EQ(handler.decide(record(ErrorType::SegmentValidation, 417, 0, 3)), ErrorAction::Fatal);
     EXPECT_EQ(handler.decision().code, -60);
     EXPECT_EQ(handler.segmentCounter(3), 0u);
-    EXPECT_TRUE(logger.contains(orra::LogLevel::Info, L"Retry count overshoot for ERROR_SEGMENT_VALIDATION_FAILURE - 11"));
+    EXPECT_TRUE(logger.contains(orra::LogLevel::Info,
+                                L"Retry count overshoot for ERROR_SEGMENT_VALIDATION_FAILURE - 11"));
 }
 
 TEST(DownloadErrorHandlerTest, UnauthorisedIsFatalWithItsLine) {
@@ -199,11 +194,16 @@ struct FileSystemCase {
 
 TEST(ClassifyFileSystemErrorTest, TableOfNativeErrors) {
     const FileSystemCase cases[] = {
-        {3, 250, -80, 1, ErrorAction::PauseAndReport},  {3, 251, -90, 1, ErrorAction::PauseAndReport},
-        {53, 0, -80, 1, ErrorAction::PauseAndReport},   {64, 10, -80, 1, ErrorAction::PauseAndReport},
-        {161, 300, -90, 1, ErrorAction::PauseAndReport}, {5, 300, -20, 1, ErrorAction::PauseAndReport},
-        {112, 0, -30, 1, ErrorAction::PauseAndReport},  {206, 0, -90, 1, ErrorAction::PauseAndReport},
-        {2, 0, -70, 0, ErrorAction::Fatal},             {0, 0, -70, 0, ErrorAction::Fatal},
+        {3, 250, -80, 1, ErrorAction::PauseAndReport},
+        {3, 251, -90, 1, ErrorAction::PauseAndReport},
+        {53, 0, -80, 1, ErrorAction::PauseAndReport},
+        {64, 10, -80, 1, ErrorAction::PauseAndReport},
+        {161, 300, -90, 1, ErrorAction::PauseAndReport},
+        {5, 300, -20, 1, ErrorAction::PauseAndReport},
+        {112, 0, -30, 1, ErrorAction::PauseAndReport},
+        {206, 0, -90, 1, ErrorAction::PauseAndReport},
+        {2, 0, -70, 0, ErrorAction::Fatal},
+        {0, 0, -70, 0, ErrorAction::Fatal},
         {223, 0, -70, 0, ErrorAction::Fatal},
     };
     for (const FileSystemCase& row : cases) {
@@ -217,13 +217,16 @@ TEST(ClassifyFileSystemErrorTest, TableOfNativeErrors) {
     DownloadErrorInfo info;
     classifyFileSystemError(3, L"", info);
     EXPECT_EQ(info.message,
-              L"The path used is invalid or unavailable and hence operation is not permitted at this path. It may be "
+              L"The path used is invalid or unavailable and hence operation is not permitted at this path. "
+              L"It may be "
               L"because of the long path name (more than 256  characters).");
     classifyFileSystemError(206, L"", info);
     EXPECT_EQ(info.message,
-              L"The path specified is invalid. It may be because of the long path name (more than 256  characters).");
+              L"The path specified is invalid. It may be because of the long path name (more than 256  "
+              L"characters).");
     classifyFileSystemError(5, L"", info);
-    EXPECT_EQ(info.message, L"Access is denied to read or write the file (or directory) at the given location.");
+    EXPECT_EQ(info.message,
+              L"Access is denied to read or write the file (or directory) at the given location.");
     classifyFileSystemError(7, L"", info);
     EXPECT_EQ(info.message, L"There is some error in handling the file system.");
 }

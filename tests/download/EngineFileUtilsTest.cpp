@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "download/GzipCompletion.h"
 #include "support/CapturingLogger.h"
 #include "support/FileBytes.h"
+#include "support/GzipCompress.h"
 #include "support/ScratchFolder.h"
 
 namespace download {
@@ -21,20 +21,6 @@ using testing_support::readFileBytes;
 using testing_support::ScratchFolder;
 using testing_support::writeFileBytes;
 
-std::string gzip(std::string_view text) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 TEST(EngineFileUtilsTest, DirectoryTreeIsCreatedAndExistingOneSucceeds) {
     ScratchFolder folder;
     uint32_t error = 0;
@@ -45,7 +31,8 @@ TEST(EngineFileUtilsTest, DirectoryTreeIsCreatedAndExistingOneSucceeds) {
     EXPECT_TRUE(EngineFileUtils::isDirectory(deep));
 
     writeFileBytes(folder.file("plain"), "x");
-    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.file("plain").wstring(), error)) << "a file is no folder";
+    EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.file("plain").wstring(), error))
+        << "a file is no folder";
     EXPECT_FALSE(EngineFileUtils::createDirectoryTree(folder.file("plain/sub").wstring(), error));
 }
 
@@ -138,17 +125,20 @@ TEST(EngineFileUtilsTest, RenameMovesButNeverReplacesAnExistingTarget) {
     writeFileBytes(folder.file("from"), "new");
     writeFileBytes(folder.file("to"), "existing");
     uint32_t error = 0;
-    EXPECT_FALSE(EngineFileUtils::renameFile(folder.file("to").wstring(), folder.file("from").wstring(), error));
+    EXPECT_FALSE(
+        EngineFileUtils::renameFile(folder.file("to").wstring(), folder.file("from").wstring(), error));
     EXPECT_EQ(error, 80u);
     EXPECT_EQ(readFileBytes(folder.file("to")), "existing");
     EXPECT_EQ(readFileBytes(folder.file("from")), "new");
 
-    ASSERT_TRUE(EngineFileUtils::renameFile(folder.file("moved").wstring(), folder.file("from").wstring(), error));
+    ASSERT_TRUE(
+        EngineFileUtils::renameFile(folder.file("moved").wstring(), folder.file("from").wstring(), error));
     EXPECT_EQ(readFileBytes(folder.file("moved")), "new");
     EXPECT_FALSE(fs::exists(folder.file("from")));
 
     // The error is the native number that the file-system table is keyed on.
-    EXPECT_FALSE(EngineFileUtils::renameFile(folder.file("x").wstring(), folder.file("absent").wstring(), error));
+    EXPECT_FALSE(
+        EngineFileUtils::renameFile(folder.file("x").wstring(), folder.file("absent").wstring(), error));
     EXPECT_EQ(error, 3u);
     EXPECT_FALSE(EngineFileUtils::renameFile(L"", folder.file("moved").wstring(), error));
 }
@@ -161,28 +151,36 @@ TEST(EngineFileUtilsTest, ExistenceAndDirectoryTests) {
     EXPECT_FALSE(EngineFileUtils::isDirectory(folder.file("file").wstring()));
     EXPECT_TRUE(EngineFileUtils::isDirectory(folder.path().wstring()));
     fs::create_symlink(folder.file("nowhere"), folder.file("dangling"));
-    EXPECT_TRUE(EngineFileUtils::fileExists(folder.file("dangling").wstring())) << "a dangling link still takes the name";
+    EXPECT_TRUE(EngineFileUtils::fileExists(folder.file("dangling").wstring()))
+        << "a dangling link still takes the name";
 }
 
 TEST(EngineFileUtilsTest, DecimalDigitsAcceptOnlyDigits) {
     const std::pair<const wchar_t*, std::pair<bool, uint64_t>> cases[] = {
-        {L"0012", {true, 12}}, {L"12 ", {false, 0}}, {L"", {true, 0}},  {L"-1", {false, 0}},
-        {L"+1", {false, 0}},   {L"12a", {false, 0}}, {L"18446744073709551615", {true, 18446744073709551615ull}},
+        {L"0012", {true, 12}},
+        {L"12 ", {false, 0}},
+        {L"", {true, 0}},
+        {L"-1", {false, 0}},
+        {L"+1", {false, 0}},
+        {L"12a", {false, 0}},
+        {L"18446744073709551615", {true, 18446744073709551615ull}},
     };
     for (const auto& [text, expected] : cases) {
         uint64_t value = 77;
-        EXPECT_EQ(EngineFileUtils::parseDecimalDigits(text, value), expected.first) << testing::PrintToString(std::wstring(text));
+        EXPECT_EQ(EngineFileUtils::parseDecimalDigits(text, value), expected.first)
+            << testing::PrintToString(std::wstring(text));
         EXPECT_EQ(value, expected.second) << testing::PrintToString(std::wstring(text));
     }
 }
 
 TEST(EngineFileUtilsTest, IntegerParsingIsTheUsualDecimalConversion) {
     const std::pair<const wchar_t*, int32_t> cases[] = {
-        {L"206", 206}, {L"  120", 120}, {L"-5", -5}, {L"+7x", 7}, {L"abc", 0}, {L"", 0}, {L"0x10", 0},
-        {L"99999999999", INT32_MAX},
+        {L"206", 206}, {L"  120", 120}, {L"-5", -5},  {L"+7x", 7},
+        {L"abc", 0},   {L"", 0},        {L"0x10", 0}, {L"99999999999", INT32_MAX},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(EngineFileUtils::parseInteger(text), expected) << testing::PrintToString(std::wstring(text));
+        EXPECT_EQ(EngineFileUtils::parseInteger(text), expected)
+            << testing::PrintToString(std::wstring(text));
     }
     EXPECT_EQ(EngineFileUtils::toDecimalString(0), L"0");
     EXPECT_EQ(EngineFileUtils::toDecimalString(5368709243ull), L"5368709243");
@@ -191,7 +189,9 @@ TEST(EngineFileUtilsTest, IntegerParsingIsTheUsualDecimalConversion) {
 TEST(EngineFileUtilsTest, TextConversionsRoundTrip) {
     std::string bytes;
     ASSERT_TRUE(EngineFileUtils::wideToUtf8(L"Gr\u00fc\u00dfe \U0001F600", bytes));
-    EXPECT_EQ(bytes, "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80");
+    EXPECT_EQ(bytes,
+              "Gr\xc3\xbc\xc3\x9f"
+              "e \xf0\x9f\x98\x80");
     std::wstring text;
     ASSERT_TRUE(EngineFileUtils::utf8ToWide(bytes, text));
     EXPECT_EQ(text, L"Gr\u00fc\u00dfe \U0001F600");
@@ -251,8 +251,9 @@ TEST(FilePartPreferenceTest, RefusalsCarryTheirMessages) {
     CapturingLogger logger;
     EXPECT_FALSE(validateFilePartPreference(preference, 1000, part, error, &logger));
     EXPECT_EQ(error.message, L"File Part to be downloaded doesn't falls in the range of File size");
-    EXPECT_TRUE(logger.contains(orra::LogLevel::Trace,
-                                L"Validating preference for startAddress=1000 and bytesToDownload=0 for fileSize=1000"));
+    EXPECT_TRUE(logger.contains(
+        orra::LogLevel::Trace,
+        L"Validating preference for startAddress=1000 and bytesToDownload=0 for fileSize=1000"));
     preference.isSingleStreamFileDownload = true;
     EXPECT_FALSE(validateFilePartPreference(preference, 1000, part, error, &logger));
     EXPECT_EQ(error.message, L"File part download is not supported by the server");
@@ -260,7 +261,7 @@ TEST(FilePartPreferenceTest, RefusalsCarryTheirMessages) {
 }
 
 class GzipCompletionTest : public testing::Test {
-protected:
+  protected:
     GzipCompletionTest() {
         preference.targetFolderPath = folder.path().wstring() + L"/";
         preference.targetFileName = L"file.txt";
@@ -286,34 +287,36 @@ TEST_F(GzipCompletionTest, EncodingNameMatchesWithoutRegardToCase) {
 
 TEST_F(GzipCompletionTest, DecodesIntoTheTargetAndRemovesTheTemporaryFile) {
     const std::string body(200000, 'z');
-    writeFileBytes(temporary(), gzip(body));
-    ASSERT_TRUE(unzipDownloadedFile(preference, DownloadState::Running, L"", error, &logger)) << logger.dump();
+    writeFileBytes(temporary(), testing_support::gzipCompress(body));
+    ASSERT_TRUE(unzipDownloadedFile(preference, DownloadState::Running, L"", error, &logger))
+        << logger.dump();
     EXPECT_EQ(readFileBytes(target()), body);
     EXPECT_FALSE(fs::exists(temporary()));
     EXPECT_TRUE(logger.contains(orra::LogLevel::Info, L"successfully unzipped the gzip response"));
 }
 
 TEST_F(GzipCompletionTest, NewNameAndCompletedStatePickTheirFiles) {
-    writeFileBytes(target(), gzip("renamed"));
+    writeFileBytes(target(), testing_support::gzipCompress("renamed"));
     ASSERT_TRUE(unzipDownloadedFile(preference, DownloadState::Completed, L"other.txt", error));
     EXPECT_EQ(readFileBytes(folder.file("other.txt")), "renamed");
     EXPECT_FALSE(fs::exists(target()));
 }
 
 TEST_F(GzipCompletionTest, ExistingTargetFailsWithMinus100AndRemovesTheTemporaryFile) {
-    writeFileBytes(temporary(), gzip("new"));
+    writeFileBytes(temporary(), testing_support::gzipCompress("new"));
     writeFileBytes(target(), "existing");
     EXPECT_FALSE(unzipDownloadedFile(preference, DownloadState::Running, L"", error));
     EXPECT_EQ(error.code, -100);
     EXPECT_EQ(error.recoverable, 1u);
     EXPECT_EQ(error.action, 0u);
-    EXPECT_EQ(error.message, L"Failed to unzip the file as there is already another file with that name present");
+    EXPECT_EQ(error.message,
+              L"Failed to unzip the file as there is already another file with that name present");
     EXPECT_EQ(readFileBytes(target()), "existing");
     EXPECT_FALSE(fs::exists(temporary()));
 }
 
 TEST_F(GzipCompletionTest, BodyThatDoesNotDecodeIsAFailureWithACode) {
-    const std::string truncated = gzip(std::string(5000, 'q')).substr(0, 20);
+    const std::string truncated = testing_support::gzipCompress(std::string(5000, 'q')).substr(0, 20);
     for (const std::string& body : {std::string("plainly not gzip"), truncated}) {
         writeFileBytes(temporary(), body);
         DownloadErrorInfo failure;

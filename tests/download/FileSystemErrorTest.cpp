@@ -63,8 +63,9 @@ TEST(FileSystemErrorTest, FullDiskOnCreatingTheTargetIsDiskFull) {
 
 // Root writes into folders whose mode forbids it; a read-only mount stops everyone.
 class ReadOnlyFolder {
-public:
-    ReadOnlyFolder() : mount_(geteuid() == 0 ? std::make_unique<TmpfsMount>(64 * 1024, MountAccess::ReadOnly) : nullptr) {
+  public:
+    ReadOnlyFolder()
+        : mount_(geteuid() == 0 ? std::make_unique<TmpfsMount>(64 * 1024, MountAccess::ReadOnly) : nullptr) {
         if (mount_) {
             path_ = mount_->path();
             usable_ = mount_->mounted();
@@ -82,7 +83,7 @@ public:
     [[nodiscard]] const std::string& reason() const { return reason_; }
     [[nodiscard]] std::filesystem::path file(std::string_view name) const { return path_ / name; }
 
-private:
+  private:
     ScratchFolder folder_;
     std::unique_ptr<TmpfsMount> mount_;
     fs::path path_;

@@ -11,8 +11,10 @@
 #include "download/PreferenceNormaliser.h"
 #include "support/CapturingLogger.h"
 #include "support/FaultServer.h"
-#include "support/NginxServer.h"
 #include "support/FileBytes.h"
+#include "support/NginxServer.h"
+#include "support/TestCertificates.h"
+#include "utils/StringUtils.h"
 
 namespace download {
 namespace {
@@ -33,8 +35,9 @@ std::string randomBytes(size_t size, uint32_t seed) {
 
 // A session on a preference made from a URL, as the engine makes them.
 class Download {
-public:
-    explicit Download(const std::wstring& url, const std::map<std::wstring, std::wstring>& extraHeaders = {}) {
+  public:
+    explicit Download(const std::wstring& url,
+                      const std::map<std::wstring, std::wstring>& extraHeaders = {}) {
         DownloadInput input;
         input.serverFullPath = url;
         input.targetFileName = L"target.bin";
@@ -43,6 +46,12 @@ public:
         valid = validateInput(preference, input, &logger);
         DownloadErrorInfo error;
         valid = valid && session.openSession(&preference, error);
+    }
+    // A downloader of this download, initialised (null when init failed).
+    std::unique_ptr<HttpDownloader> connect() {
+        auto downloader = std::make_unique<HttpDownloader>(&session, &preference);
+        if (!downloader->init(&session, &preference)) downloader.reset();
+        return downloader;
     }
     // Reads the whole body, failing on the first failed read.
     ReadResult readAll(HttpDownloader& downloader, std::string& body, uint32_t chunk = 65536) {
@@ -63,7 +72,7 @@ public:
 };
 
 class NginxDownloaderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!nginx.started()) GTEST_SKIP() << nginx.reason();
         body = randomBytes(300000, 1);
@@ -76,30 +85,30 @@ protected:
 TEST_F(NginxDownloaderTest, HeadGivesSizeETagAndLastModified) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    ASSERT_TRUE(downloader.fetchFileSize(size)) << download.logger.dump();
+    ASSERT_TRUE(downloader->fetchFileSize(size)) << download.logger.dump();
     EXPECT_EQ(size, body.size());
     std::wstring eTag;
-    ASSERT_TRUE(downloader.retrieveHeaderFromHttpRequest(L"etag", eTag));
+    ASSERT_TRUE(downloader->retrieveHeaderFromHttpRequest(L"etag", eTag));
     EXPECT_EQ(eTag.front(), L'"') << "nginx sends a strong ETag for a static file";
     std::wstring lastModified;
-    EXPECT_TRUE(downloader.retrieveHeaderFromHttpRequest(L"Last-Modified", lastModified));
+    EXPECT_TRUE(downloader->retrieveHeaderFromHttpRequest(L"Last-Modified", lastModified));
     EXPECT_EQ(chooseRangeValidator(eTag, lastModified), eTag);
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"the remote file size now is 300000"));
-    EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(size, false));
+    EXPECT_TRUE(downloader->checkByteRangeAcceptanceByServer(size, false));
 }
 
 TEST_F(NginxDownloaderTest, RangeDeliversExactlyItsBytes) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    ASSERT_TRUE(downloader.getRange(1000, 200999)) << download.logger.dump();
-    EXPECT_TRUE(downloader.requestSent());
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(1000, 200999)) << download.logger.dump();
+    EXPECT_TRUE(downloader->requestSent());
     std::string received;
-    EXPECT_EQ(download.readAll(downloader, received, 70000), ReadResult::NoMoreData);
+    EXPECT_EQ(download.readAll(*downloader, received, 70000), ReadResult::NoMoreData);
     EXPECT_EQ(received, body.substr(1000, 200000));
 }
 
@@ -107,19 +116,19 @@ TEST_F(NginxDownloaderTest, IfRangeWithTheCurrentETagStillGetsTheRange) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
     {
-        HttpDownloader head(&download.session, &download.preference);
-        ASSERT_TRUE(head.init(&download.session, &download.preference));
+        auto head = download.connect();
+        ASSERT_TRUE(head);
         uint64_t size = 0;
-        ASSERT_TRUE(head.fetchFileSize(size));
+        ASSERT_TRUE(head->fetchFileSize(size));
         std::wstring eTag;
-        ASSERT_TRUE(head.retrieveHeaderFromHttpRequest(L"ETag", eTag));
+        ASSERT_TRUE(head->retrieveHeaderFromHttpRequest(L"ETag", eTag));
         download.preference.rangeValidator = eTag;
     }
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    ASSERT_TRUE(downloader.getRange(0, 9));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 9));
     std::string received;
-    EXPECT_EQ(download.readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(download.readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, body.substr(0, 10));
 }
 
@@ -127,14 +136,14 @@ TEST_F(NginxDownloaderTest, ChangedFileIsNeverSplicedIntoTheOldOne) {
     Download download(nginx.wideUrl("/file.bin"));
     ASSERT_TRUE(download.valid);
     download.preference.rangeValidator = L"\"an-older-version\"";
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    EXPECT_FALSE(downloader.getRange(0, 9)) << "nginx answers 200 with the whole new file";
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::InvalidServerResponse);
-    EXPECT_EQ(downloader.getError().systemCode, 200);
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    EXPECT_FALSE(downloader->getRange(0, 9)) << "nginx answers 200 with the whole new file";
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::InvalidServerResponse);
+    EXPECT_EQ(downloader->getError().systemCode, 200);
     uint32_t read = 0;
     uint8_t buffer[16];
-    EXPECT_EQ(downloader.readData(buffer, read, sizeof buffer), ReadResult::NotReady);
+    EXPECT_EQ(downloader->readData(buffer, read, sizeof buffer), ReadResult::NotReady);
 }
 
 TEST_F(NginxDownloaderTest, GzipBodyArrivesUndecoded) {
@@ -144,43 +153,44 @@ TEST_F(NginxDownloaderTest, GzipBodyArrivesUndecoded) {
     Download download(nginx.wideUrl("/page.txt"), {{L"Accept-Encoding", L"gzip"}});
     ASSERT_TRUE(download.valid);
     download.preference.isSingleStreamFileDownload = true;
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
-    ASSERT_TRUE(downloader.getWholeFile());
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getWholeFile());
     std::wstring encoding;
-    ASSERT_TRUE(downloader.retrieveHeaderFromHttpRequest(L"Content-Encoding", encoding));
+    ASSERT_TRUE(downloader->retrieveHeaderFromHttpRequest(L"Content-Encoding", encoding));
     EXPECT_EQ(encoding, L"gzip");
     std::string received;
-    EXPECT_EQ(download.readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(download.readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, encoded);
 }
 
 TEST_F(NginxDownloaderTest, MissingFileIsNotFound) {
     Download download(nginx.wideUrl("/missing.bin"));
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    EXPECT_FALSE(downloader.fetchFileSize(size));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::NotFound);
-    EXPECT_EQ(downloader.getError().systemCode, 404);
-    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Error, L"The error has come and the http error code is - 404"));
+    EXPECT_FALSE(downloader->fetchFileSize(size));
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::NotFound);
+    EXPECT_EQ(downloader->getError().systemCode, 404);
+    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Error,
+                                         L"The error has come and the http error code is - 404"));
 }
 
 TEST(HttpDownloaderTest, RefusedConnectionIsServerUnreachable) {
     const uint16_t port = static_cast<uint16_t>(testing_support::unusedPort());
     Download download(L"http://127.0.0.1:" + std::to_wstring(port) + L"/file.bin");
     ASSERT_TRUE(download.valid);
-    HttpDownloader downloader(&download.session, &download.preference);
-    ASSERT_TRUE(downloader.init(&download.session, &download.preference));
+    auto downloader = download.connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    EXPECT_FALSE(downloader.fetchFileSize(size));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::ServerUnreachable);
-    EXPECT_EQ(downloader.getError().systemCode, 12029);
-    EXPECT_EQ(downloader.getError().message, L"Unable to connect to server");
+    EXPECT_FALSE(downloader->fetchFileSize(size));
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::ServerUnreachable);
+    EXPECT_EQ(downloader->getError().systemCode, 12029);
+    EXPECT_EQ(downloader->getError().message, L"Unable to connect to server");
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"The windows error code is - 12029"));
-    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace,
-                                         L"Failed to send the request to server to get the response - 12029"));
+    EXPECT_TRUE(download.logger.contains(
+        orra::LogLevel::Trace, L"Failed to send the request to server to get the response - 12029"));
 }
 
 TEST(HttpDownloaderTest, DownloaderWithoutSessionIsNotInitialised) {
@@ -204,14 +214,15 @@ TEST(HttpDownloaderTest, DownloaderWithoutSessionIsNotInitialised) {
 }
 
 class FaultDownloaderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(server.started());
         body = randomBytes(10000, 2);
         server.setBody(body);
     }
     std::unique_ptr<Download> download(bool singleStream = false) {
-        auto made = std::make_unique<Download>(server.wideUrl(), std::map<std::wstring, std::wstring>{{L"X-Extra", L"1"}});
+        auto made = std::make_unique<Download>(server.wideUrl(),
+                                               std::map<std::wstring, std::wstring>{{L"X-Extra", L"1"}});
         made->preference.isSingleStreamFileDownload = singleStream;
         return made;
     }
@@ -222,11 +233,11 @@ protected:
 TEST_F(FaultDownloaderTest, RangeRequestCarriesItsHeadersOnTheWire) {
     auto made = download();
     made->preference.rangeValidator = L"\"fault-server-1\"";
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(1000, 1999)) << made->logger.dump();
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(1000, 1999)) << made->logger.dump();
     std::string received;
-    EXPECT_EQ(made->readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(made->readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, body.substr(1000, 1000));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -241,27 +252,28 @@ TEST_F(FaultDownloaderTest, RangeRequestCarriesItsHeadersOnTheWire) {
 
 TEST_F(FaultDownloaderTest, GetIsSentOncePerInit) {
     auto made = download();
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(0, 99));
-    EXPECT_TRUE(downloader.getRange(0, 99));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 99));
+    EXPECT_TRUE(downloader->getRange(0, 99));
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(FaultDownloaderTest, SegmentsOfOneDownloadShareConnections) {
     auto made = download();
     for (int segment = 0; segment < 5; ++segment) {
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        ASSERT_TRUE(downloader.getRange(segment * 1000, segment * 1000 + 999));
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        ASSERT_TRUE(downloader->getRange(segment * 1000, segment * 1000 + 999));
         std::string received;
-        ASSERT_EQ(made->readAll(downloader, received), ReadResult::NoMoreData);
+        ASSERT_EQ(made->readAll(*downloader, received), ReadResult::NoMoreData);
         ASSERT_EQ(received, body.substr(segment * 1000, 1000));
-        downloader.closeRequest();
+        downloader->closeRequest();
     }
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 5u);
-    for (const auto& request : requests) EXPECT_EQ(request.remotePort, requests[0].remotePort) << "one connection";
+    for (const auto& request : requests)
+        EXPECT_EQ(request.remotePort, requests[0].remotePort) << "one connection";
 }
 
 struct RangeFaultCase {
@@ -281,48 +293,48 @@ TEST_F(FaultDownloaderTest, RangeAnswerIsAcceptedOnlyWhenExact) {
         SCOPED_TRACE(row.name);
         server.setFault({row.fault});
         auto made = download();
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        const bool sent = downloader.getRange(2000, 5999);
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        const bool sent = downloader->getRange(2000, 5999);
         EXPECT_EQ(sent, !row.failsAtSend);
         if (sent) {
             std::string received;
-            EXPECT_EQ(made->readAll(downloader, received), ReadResult::Failure);
+            EXPECT_EQ(made->readAll(*downloader, received), ReadResult::Failure);
             EXPECT_LT(received.size(), 4000u);
         }
-        EXPECT_EQ(downloader.getError().errorType, ErrorType::InvalidServerResponse);
+        EXPECT_EQ(downloader->getError().errorType, ErrorType::InvalidServerResponse);
     }
 }
 
 TEST_F(FaultDownloaderTest, ConnectionClosedMidBodyIsAConnectionReset) {
     server.setFault({Fault::CloseMidBody});
     auto made = download();
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(0, 9999));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 9999));
     std::string received;
-    EXPECT_EQ(made->readAll(downloader, received), ReadResult::Failure);
+    EXPECT_EQ(made->readAll(*downloader, received), ReadResult::Failure);
     EXPECT_EQ(received, body.substr(0, 5000));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::ConnectionReset);
-    EXPECT_EQ(downloader.getError().systemCode, 12030);
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::ConnectionReset);
+    EXPECT_EQ(downloader->getError().systemCode, 12030);
     EXPECT_TRUE(made->logger.contains(orra::LogLevel::Error, L"Error 12030 in WinHttpReadData.\n"));
 }
 
 TEST_F(FaultDownloaderTest, StalledBodyTimesOut) {
     server.setFault({Fault::Stall});
     auto made = download();
-    made->session.setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000),
-                               std::chrono::milliseconds(300)});
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-    ASSERT_TRUE(downloader.getRange(0, 9999));
+    made->session.setTimeouts(
+        {std::chrono::milliseconds(5000), std::chrono::milliseconds(5000), std::chrono::milliseconds(300)});
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getRange(0, 9999));
     std::string received;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(made->readAll(downloader, received), ReadResult::Failure);
+    EXPECT_EQ(made->readAll(*downloader, received), ReadResult::Failure);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(received.size(), 100u);
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::Timeout);
-    EXPECT_EQ(downloader.getError().systemCode, 12002);
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::Timeout);
+    EXPECT_EQ(downloader->getError().systemCode, 12002);
     server.releaseStalls();
 }
 
@@ -360,19 +372,20 @@ TEST_F(FaultDownloaderTest, StatusesAreClassifiedByTheTable) {
         server.setFault({Fault::Status, row.status, row.retryAfter});
         auto made = download(row.singleStream);
         made->preference.noRetryActive = row.noRetry;
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_FALSE(row.singleStream ? downloader.getWholeFile() : downloader.getRange(0, 99));
-        const ErrorRecord error = downloader.getError();
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_FALSE(row.singleStream ? downloader->getWholeFile() : downloader->getRange(0, 99));
+        const ErrorRecord error = downloader->getError();
         EXPECT_EQ(error.errorType, row.type);
         EXPECT_EQ(error.systemCode, row.status);
         if (row.type == ErrorType::BackOff || row.retryAfterSeconds == 120) {
             EXPECT_EQ(error.retryAfterSeconds, row.retryAfterSeconds);
         }
         if (row.retryAfterSeconds == 120) {
-            EXPECT_TRUE(made->logger.contains(orra::LogLevel::Info,
-                                              L"Value in Retry-After Header (120) is greater than the Maximum Retryable "
-                                              L"value (60). Treating it as a Fatal error."));
+            EXPECT_TRUE(made->logger.contains(
+                orra::LogLevel::Info,
+                L"Value in Retry-After Header (120) is greater than the Maximum Retryable "
+                L"value (60). Treating it as a Fatal error."));
         }
     }
 }
@@ -380,9 +393,9 @@ TEST_F(FaultDownloaderTest, StatusesAreClassifiedByTheTable) {
 TEST_F(FaultDownloaderTest, ByteRangeCheck) {
     auto made = download();
     {
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(body.size(), true));
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_TRUE(downloader->checkByteRangeAcceptanceByServer(body.size(), true));
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0].method, "HEAD");
@@ -391,16 +404,18 @@ TEST_F(FaultDownloaderTest, ByteRangeCheck) {
     {
         server.setFault({Fault::IgnoreRange});
         server.setBody("xy");  // a 200 with Content-Length 2 is still no range support
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_FALSE(downloader.checkByteRangeAcceptanceByServer(10000, false));
-        EXPECT_TRUE(made->logger.contains(L"Status Code: 200 and Content-Length: 2 does not match the criteria"));
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_FALSE(downloader->checkByteRangeAcceptanceByServer(10000, false));
+        EXPECT_TRUE(
+            made->logger.contains(L"Status Code: 200 and Content-Length: 2 does not match the criteria"));
     }
     {
         const size_t before = server.requestCount();
-        HttpDownloader downloader(&made->session, &made->preference);
-        ASSERT_TRUE(downloader.init(&made->session, &made->preference));
-        EXPECT_TRUE(downloader.checkByteRangeAcceptanceByServer(1, true)) << "a 1-byte file needs no range request";
+        auto downloader = made->connect();
+        ASSERT_TRUE(downloader);
+        EXPECT_TRUE(downloader->checkByteRangeAcceptanceByServer(1, true))
+            << "a 1-byte file needs no range request";
         EXPECT_EQ(server.requestCount(), before + 1);
     }
 }
@@ -408,18 +423,21 @@ TEST_F(FaultDownloaderTest, ByteRangeCheck) {
 TEST_F(FaultDownloaderTest, ByteRangeCheckRetriesIntermittentErrorsFiveTimes) {
     server.setFault({Fault::Status, 503});
     auto made = download();
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
     server.setFault({});
-    ASSERT_TRUE(downloader.fetchFileSize(size));
+    ASSERT_TRUE(downloader->fetchFileSize(size));
     server.setFault({Fault::Status, 503});
-    EXPECT_FALSE(downloader.checkByteRangeAcceptanceByServer(size, false));
+    EXPECT_FALSE(downloader->checkByteRangeAcceptanceByServer(size, false));
     EXPECT_EQ(server.requestCount(), 1u + 5u);
-    EXPECT_EQ(made->logger.count(L"Byte-Range Call: some intermittent error while fetching remote file size"), 4u);
+    EXPECT_EQ(made->logger.count(L"Byte-Range Call: some intermittent error while fetching remote file size"),
+              4u);
+    EXPECT_TRUE(made->logger.contains(
+        orra::LogLevel::Warn,
+        L"Byte-Range Call: Retry Count: 5 reached for byte and total time taken in seconds is 0"));
     EXPECT_TRUE(made->logger.contains(orra::LogLevel::Warn,
-                                      L"Byte-Range Call: Retry Count: 5 reached for byte and total time taken in seconds is 0"));
-    EXPECT_TRUE(made->logger.contains(orra::LogLevel::Warn, L"Byte-Range Call: failed to check byte range for network"));
+                                      L"Byte-Range Call: failed to check byte range for network"));
 }
 
 TEST_F(FaultDownloaderTest, HeadWithoutContentLengthGivesSizeZero) {
@@ -431,10 +449,10 @@ TEST_F(FaultDownloaderTest, HeadWithoutContentLengthGivesSizeZero) {
         });
     });
     auto made = std::make_unique<Download>(server.wideUrl("/nolength"));
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 77;
-    ASSERT_TRUE(downloader.fetchFileSize(size));
+    ASSERT_TRUE(downloader->fetchFileSize(size));
     EXPECT_EQ(size, 0u);
     EXPECT_TRUE(made->logger.contains(L"content - length field was not found in header."));
 }
@@ -451,13 +469,14 @@ TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
         response.set_header("X-Api-Key", "top-secret-key");
         response.set_content("ok", "text/plain");
     });
-    auto made = std::make_unique<Download>(server.wideUrl("/secret"),
-                                           std::map<std::wstring, std::wstring>{{L"Authorization", L"Bearer top-secret-token"}});
-    HttpDownloader downloader(&made->session, &made->preference);
-    ASSERT_TRUE(downloader.init(&made->session, &made->preference));
+    auto made = std::make_unique<Download>(
+        server.wideUrl("/secret"),
+        std::map<std::wstring, std::wstring>{{L"Authorization", L"Bearer top-secret-token"}});
+    auto downloader = made->connect();
+    ASSERT_TRUE(downloader);
     uint64_t size = 0;
-    ASSERT_TRUE(downloader.fetchFileSize(size));
-    downloader.logResponseHeaders();
+    ASSERT_TRUE(downloader->fetchFileSize(size));
+    downloader->logResponseHeaders();
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(authorization, "Bearer top-secret-token");
@@ -466,10 +485,35 @@ TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
     EXPECT_EQ(made->logger.count(L"top-secret"), 0u) << made->logger.dump();
 }
 
+// A bearer token sent to an https address must never travel in the clear after a redirect.
+TEST_F(FaultDownloaderTest, RedirectFromHttpsToHttpIsRefused) {
+    testing_support::TestCertificates certificates;
+    ASSERT_TRUE(certificates.valid());
+    testing_support::TestHttpServer secure(certificates);
+    const std::string plainUrl = server.url();
+    secure.routes().Get("/file", [plainUrl](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(plainUrl);
+    });
+    ASSERT_TRUE(secure.start());
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    Download made(StringUtils::fromUTF8(secure.url("/file")), {{L"Authorization", L"Bearer secret"}});
+    unsetenv("LOBBY_CA_BUNDLE");
+    ASSERT_TRUE(made.valid);
+    EXPECT_TRUE(made.preference.isHttps);
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    uint64_t size = 0;
+    EXPECT_FALSE(downloader->fetchFileSize(size));
+    EXPECT_EQ(downloader->getError().systemCode, 12156);
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::OtherHttpOrSystem);
+    EXPECT_EQ(server.requestCount(), 0u) << "nothing reached the plain-text server";
+}
+
 TEST(MaskSecretHeadersTest, MasksCredentialValuesOnly) {
     EXPECT_EQ(maskSecretHeaders(L"HTTP/1.1 200 OK\r\nAuthorization: Bearer abc\r\nContent-Length: 5\r\n"
                                 L"cookie: a=b\r\nX-Auth-Token: t\r\nProxy-Authorization: Basic x\r\n\r\n"),
-              L"HTTP/1.1 200 OK\r\nAuthorization: ****\r\nContent-Length: 5\r\ncookie: ****\r\nX-Auth-Token: ****\r\n"
+              L"HTTP/1.1 200 OK\r\nAuthorization: ****\r\nContent-Length: 5\r\ncookie: ****\r\nX-Auth-Token: "
+              L"****\r\n"
               L"Proxy-Authorization: ****\r\n\r\n");
     EXPECT_EQ(maskSecretHeaders(L"a:1\r\nb:2\r\n"), L"a:1\r\nb:2\r\n");
     EXPECT_EQ(chooseRangeValidator(L"W/\"weak\"", L"Tue, 01 Oct 2024"), L"Tue, 01 Oct 2024");
@@ -478,12 +522,13 @@ TEST(MaskSecretHeadersTest, MasksCredentialValuesOnly) {
 
 // A forward proxy that wants Basic credentials.
 class ProxyAuthenticationTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         proxy.routes().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
             authorizations.push_back(request.get_header_value("Proxy-Authorization"));
-            if (request.get_header_value("Proxy-Authorization") == "Basic dXNlcjpzM2NyM3QtcHc=") {  // user:s3cr3t-pw
+            if (request.get_header_value("Proxy-Authorization") ==
+                "Basic dXNlcjpzM2NyM3QtcHc=") {  // user:s3cr3t-pw
                 response.set_content("through the proxy", "text/plain");
                 return;
             }
@@ -492,7 +537,8 @@ protected:
             response.set_content("denied", "text/plain");
         });
         ASSERT_TRUE(proxy.start());
-        saved = std::getenv("http_proxy") ? std::optional<std::string>(std::getenv("http_proxy")) : std::nullopt;
+        saved =
+            std::getenv("http_proxy") ? std::optional<std::string>(std::getenv("http_proxy")) : std::nullopt;
         setenv("http_proxy", proxy.url("").c_str(), 1);
         setenv("no_proxy", "", 1);
     }
@@ -513,11 +559,11 @@ TEST_F(ProxyAuthenticationTest, ChallengeIsAnsweredOnceWithTheCallersCredentials
     Download made(L"http://files.example.test/file.bin");
     made.preference.proxyUserName = L"user";
     made.preference.proxyPassword = L"s3cr3t-pw";
-    HttpDownloader downloader(&made.session, &made.preference);
-    ASSERT_TRUE(downloader.init(&made.session, &made.preference));
-    ASSERT_TRUE(downloader.getWholeFile()) << made.logger.dump();
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getWholeFile()) << made.logger.dump();
     std::string received;
-    EXPECT_EQ(made.readAll(downloader, received), ReadResult::NoMoreData);
+    EXPECT_EQ(made.readAll(*downloader, received), ReadResult::NoMoreData);
     EXPECT_EQ(received, "through the proxy");
     std::lock_guard lock(mutex);
     EXPECT_EQ(authorizations, (std::vector<std::string>{"", "Basic dXNlcjpzM2NyM3QtcHc="}));
@@ -530,10 +576,10 @@ TEST_F(ProxyAuthenticationTest, SecondChallengeFailsAfterExactlyTwoRequests) {
     Download made(L"http://files.example.test/file.bin");
     made.preference.proxyUserName = L"user";
     made.preference.proxyPassword = L"wrong";
-    HttpDownloader downloader(&made.session, &made.preference);
-    ASSERT_TRUE(downloader.init(&made.session, &made.preference));
-    EXPECT_FALSE(downloader.getWholeFile());
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::ProxyAuthenticationRequired);
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    EXPECT_FALSE(downloader->getWholeFile());
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::ProxyAuthenticationRequired);
     std::lock_guard lock(mutex);
     EXPECT_EQ(authorizations.size(), 2u);
 }

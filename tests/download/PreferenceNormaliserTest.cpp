@@ -53,12 +53,14 @@ struct SegmentSizeCase {
 TEST(PreferenceNormaliserTest, SegmentSizeIsClampedIntoRange) {
     const SegmentSizeCase cases[] = {
         {0, 65536, L"is less than the minimum value"},
-        {65535, 65536, L"preference segment size (65535) is less than the minimum value and hence setting the "
-                       L"minimum value (65536) now"},
+        {65535, 65536,
+         L"preference segment size (65535) is less than the minimum value and hence setting the "
+         L"minimum value (65536) now"},
         {65536, 65536, nullptr},
         {4194304, 4194304, nullptr},
-        {4194305, 4194304, L"preference segment size (4194305) is more than the maximum value and hence setting the "
-                           L"maximum value (4194304) now"},
+        {4194305, 4194304,
+         L"preference segment size (4194305) is more than the maximum value and hence setting the "
+         L"maximum value (4194304) now"},
     };
     for (const SegmentSizeCase& row : cases) {
         CapturingLogger logger;
@@ -208,8 +210,8 @@ struct UrlCase {
 
 TEST(PreferenceNormaliserTest, UrlSplitsIntoSchemeHostPortPathAndName) {
     const UrlCase cases[] = {
-        {L"https://cdn.example.test:8443/a/b/file.zip", true, L"cdn.example.test", 8443, true, L"a/b/file.zip",
-         L"file.zip"},
+        {L"https://cdn.example.test:8443/a/b/file.zip", true, L"cdn.example.test", 8443, true,
+         L"a/b/file.zip", L"file.zip"},
         {L"http://host/file.bin", true, L"host", 80, false, L"file.bin", L"file.bin"},
         {L"https://host/file.bin", true, L"host", 443, true, L"file.bin", L"file.bin"},
         // A scheme compares without regard to case.
@@ -219,8 +221,8 @@ TEST(PreferenceNormaliserTest, UrlSplitsIntoSchemeHostPortPathAndName) {
         {L"host/dir/", true, L"host", 80, false, L"dir/", L""},
         {L"host", true, L"host", 80, false, L"", L""},
         // The name loses its query and fragment; the request path keeps the query.
-        {L"https://h/r/thumb.png?token=abc/def#frag", true, L"h", 443, true, L"r/thumb.png?token=abc/def#frag",
-         L"thumb.png"},
+        {L"https://h/r/thumb.png?token=abc/def#frag", true, L"h", 443, true,
+         L"r/thumb.png?token=abc/def#frag", L"thumb.png"},
         {L"https://h/r/name#x", true, L"h", 443, true, L"r/name#x", L"name"},
         {L"https://h/a/..", true, L"h", 443, true, L"a/..", L""},
         {L"https://h/a/.", true, L"h", 443, true, L"a/.", L""},
@@ -256,7 +258,8 @@ TEST(PreferenceNormaliserTest, EmptyUrlIsLoggedAsTheEngineSaysIt) {
     CapturingLogger logger;
     EffectiveDownloadPreference target;
     EXPECT_FALSE(parseServerUrl(target, DownloadInput{}, &logger));
-    EXPECT_TRUE(logger.contains(orra::LogLevel::Error, L"ERROR: serverfullpath is empty in input structure of DLE"));
+    EXPECT_TRUE(
+        logger.contains(orra::LogLevel::Error, L"ERROR: serverfullpath is empty in input structure of DLE"));
 }
 
 TEST(PreferenceNormaliserTest, InputDerivesNamesFolderAndDefaults) {
@@ -303,9 +306,10 @@ TEST(PreferenceNormaliserTest, InputWithoutAnyFileNameFails) {
     DownloadInput input;
     input.serverFullPath = L"host/dir/";
     EXPECT_FALSE(validateInput(target, input, &logger));
-    EXPECT_TRUE(logger.contains(orra::LogLevel::Trace,
-                                L"target file name is not specified and no file name is detected in the url passed "
-                                L"to Vesper - host/dir/"));
+    EXPECT_TRUE(
+        logger.contains(orra::LogLevel::Trace,
+                        L"target file name is not specified and no file name is detected in the url passed "
+                        L"to Vesper - host/dir/"));
 }
 
 TEST(PreferenceNormaliserTest, InputWithHeaderBreakingAgentFails) {

@@ -58,7 +58,8 @@ TEST(SegmentPoolTest, OutOfBoundIndexIsReportedAndThePoolStaysUsable) {
     ASSERT_TRUE(pool.initialize(4));
     Segment* segment = nullptr;
     EXPECT_FALSE(pool.createAndGetSegmentFromPool(4, &segment));
-    EXPECT_TRUE(logger.contains(orra::LogLevel::Warn, L"createAndGetSegmentFromPool : index (4) out of bound (4)"));
+    EXPECT_TRUE(
+        logger.contains(orra::LogLevel::Warn, L"createAndGetSegmentFromPool : index (4) out of bound (4)"));
     EXPECT_FALSE(pool.createAndGetSegmentFromPool(1, nullptr));
     EXPECT_TRUE(logger.contains(L"createAndGetSegmentFromPool: null param"));
     ASSERT_TRUE(pool.createAndGetSegmentFromPool(3, &segment));
@@ -123,7 +124,7 @@ TEST(SegmentPoolTest, InitializeReleasesEverySegment) {
 }
 
 class OutputFileTest : public testing::Test {
-protected:
+  protected:
     std::wstring create(std::string_view name, std::string_view bytes) {
         writeFileBytes(folder.file(std::string(name)), bytes);
         return folder.file(std::string(name)).wstring();

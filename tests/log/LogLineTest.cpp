@@ -12,8 +12,9 @@ TEST(LogLineTest, LevelNames) {
         uint32_t level;
         const wchar_t* name;
     } cases[] = {{10, L"TRACE"}, {20, L"DEBUG"}, {30, L"INFO"}, {40, L"WARN"}, {45, L"ALL"},
-                 {50, L"ERROR"}, {60, L"FATAL"}, {70, L"NONE"}, {0, L"ALL"},  {80, L"ALL"}};
-    for (const auto& c : cases) EXPECT_STREQ(orra::levelName(static_cast<orra::LogLevel>(c.level)), c.name) << c.level;
+                 {50, L"ERROR"}, {60, L"FATAL"}, {70, L"NONE"}, {0, L"ALL"},   {80, L"ALL"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(orra::levelName(static_cast<orra::LogLevel>(c.level)), c.name) << c.level;
 }
 
 TEST(LogLineTest, TimeTextIsLocalDateTimeAndMilliseconds) {
@@ -32,8 +33,9 @@ TEST(LogLineTest, TimeTextIsLocalDateTimeAndMilliseconds) {
 
 TEST(LogLineTest, EveryFieldIsFollowedByTheSeparator) {
     const orra::LogColumns columns{L"a", L"", L"", L"name"};
-    EXPECT_EQ(orra::composeLogLine({L"TIME", orra::LogLevel::Debug, columns, L"c1", L"", 42, L"message"}, L" | "),
-              L"TIME | [DEBUG] | a |  |  | name | c1 |  | 42 | message");
+    EXPECT_EQ(
+        orra::composeLogLine({L"TIME", orra::LogLevel::Debug, columns, L"c1", L"", 42, L"message"}, L" | "),
+        L"TIME | [DEBUG] | a |  |  | name | c1 |  | 42 | message");
 }
 
 TEST(LogRedactionTest, EncodedTokensAreRecognisedByTheirTwoParts) {
@@ -51,7 +53,8 @@ TEST(LogRedactionTest, EncodedTokensAreRecognisedByTheirTwoParts) {
         orra::LogLevel level = orra::LogLevel::Error;
         std::wstring message = c.message;
         orra::screenLogMessage(level, message, orra::defaultRedactionKeys());
-        EXPECT_EQ(message, c.token ? std::wstring(orra::kTokenSkippedMessage) : std::wstring(c.message)) << c.message;
+        EXPECT_EQ(message, c.token ? std::wstring(orra::kTokenSkippedMessage) : std::wstring(c.message))
+            << c.message;
         EXPECT_EQ(level, c.token ? orra::LogLevel::Warn : orra::LogLevel::Error) << c.message;
     }
 }
@@ -65,7 +68,8 @@ TEST(LogRedactionTest, CredentialValuesAreMaskedWhereverTheyStand) {
         {L"<PassWord>secret</PASSWORD>", L"<PassWord>****</PASSWORD>"},
         {L"<password></password>", L"<password></password>"},
         {L"</password>x<password>", L"</password>x<password>"},
-        {L"<password>a</password><password>b</password>", L"<password>****</password><password>****</password>"},
+        {L"<password>a</password><password>b</password>",
+         L"<password>****</password><password>****</password>"},
         {L"<user>u</user><username>n</username><proxy-user>p</proxy-user>",
          L"<user>****</user><username>****</username><proxy-user>****</proxy-user>"},
         {L"<proxyusername>x</proxyusername><proxyuser>y</proxyuser>",

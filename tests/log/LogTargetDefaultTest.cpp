@@ -14,14 +14,14 @@ namespace {
 using log_testing::levelOf;
 using log_testing::logLines;
 using log_testing::messageOf;
-using testing_support::readBytes;
-using testing_support::writeBytes;
+using testing_support::readFileBytes;
+using testing_support::writeFileBytes;
 
 constexpr uint64_t kFixedTime = 1767604023123;  // 2026-01-05 09:07:03.123 UTC
 const orra::LogColumns kNoColumns{};
 
 class LogTargetDefaultTest : public log_testing::LogFolderFixture {
-protected:
+  protected:
     std::string logPath() const { return file("DLM.log"); }
     std::wstring threadId() const { return std::to_wstring(platform::currentThreadId()); }
 
@@ -49,14 +49,14 @@ TEST_F(LogTargetDefaultTest, FileHoldsTheExactBytesOfEachLine) {
     const auto store = fmt::make_wprintf_args(world, 7);
     const fmt::wprintf_args arguments(store);
     const orra::LogColumns columns{L"one", L"", L"three", L"Named"};
-    target_->logWide(orra::LogLevel::Error, columns, L"context", L"more", L"hello %s %d", &arguments, kFixedTime + 1,
-                     orra::MutexUse::Acquire);
+    target_->logWide(orra::LogLevel::Error, columns, L"context", L"more", L"hello %s %d", &arguments,
+                     kFixedTime + 1, orra::MutexUse::Acquire);
 
     const std::wstring expected =
         L"01/05/26 09:07:03:123 | [INFO] |  |  |  |  |  |  | " + threadId() + L" | hello %s\r\n" +
         L"01/05/26 09:07:03:124 | [ERROR] | one |  | three | Named | context | more | " + threadId() +
         L" | hello world 7\r\n";
-    EXPECT_EQ(readBytes(logPath()), "\xFF\xFE" + StringUtils::toUTF16LE(expected));
+    EXPECT_EQ(readFileBytes(logPath()), "\xFF\xFE" + StringUtils::toUTF16LE(expected));
 }
 
 TEST_F(LogTargetDefaultTest, LoggerFrontEndsFillLevelColumnsAndContexts) {
@@ -90,7 +90,7 @@ TEST_F(LogTargetDefaultTest, LoggerFrontEndsFillLevelColumnsAndContexts) {
         L"[INFO] |  |  |  |  | n1 | n2 | " + tid + L" | narrow log",
         L"[INFO] |  |  |  |  |  |  | " + tid + L" | 100% sure, 50% kept",
     };
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), expected.size());
     const std::wregex time(LR"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d:\d{3} \| )");
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -105,16 +105,18 @@ TEST_F(LogTargetDefaultTest, TokensAreSkippedAndCredentialsMaskedInTheFile) {
     orra::Logger logger("Vesper");
     logger.info(L"Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln");
     logger.info(L"just eyJ once");
-    logger.error(L"", L"<Proxy><ProxyUserName>bob</ProxyUserName><PASSWORD>s3cret</PASSWORD>"
-                      L"<password></password><password>again</password></Proxy>");
-    const auto lines = logLines(readBytes(logPath()));
+    logger.error(L"",
+                 L"<Proxy><ProxyUserName>bob</ProxyUserName><PASSWORD>s3cret</PASSWORD>"
+                 L"<password></password><password>again</password></Proxy>");
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(levelOf(lines[0]), L"WARN");
     EXPECT_EQ(messageOf(lines[0]), L"Found access/device token. Log skipped.");
     EXPECT_EQ(messageOf(lines[1]), L"just eyJ once");
     EXPECT_EQ(levelOf(lines[2]), L"ERROR");
-    EXPECT_EQ(messageOf(lines[2]), L"<Proxy><ProxyUserName>****</ProxyUserName><PASSWORD>****</PASSWORD>"
-                                   L"<password></password><password>****</password></Proxy>");
+    EXPECT_EQ(messageOf(lines[2]),
+              L"<Proxy><ProxyUserName>****</ProxyUserName><PASSWORD>****</PASSWORD>"
+              L"<password></password><password>****</password></Proxy>");
 }
 
 TEST_F(LogTargetDefaultTest, LongMessagesAreCutTo4095Characters) {
@@ -122,13 +124,38 @@ TEST_F(LogTargetDefaultTest, LongMessagesAreCutTo4095Characters) {
     orra::Logger logger("Vesper");
     logger.info(L"%s", std::wstring(5000, L'x'));
     logger.info("%s", std::string(4094, 'n') + "\xC3\xA9" + "tail");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(messageOf(lines[0]), std::wstring(4095, L'x'));
     EXPECT_EQ(messageOf(lines[1]), std::wstring(4094, L'n')) << "a narrow cut never splits a character";
 }
 
-TEST_F(LogTargetDefaultTest, MarkerFilesInTheTempFolderLowerTheLevel) {
+TEST_F(LogTargetDefaultTest, GivenHeaderIsWrittenAsItIsOrMergedIntoTheDefault) {
+    registerTarget();
+    orra::LogHeader own;
+    own.firstLine = L"=== own ===";
+    own.entries[L"Key: "] = L"value";
+    target_->writeHeader(orra::LogLevel::Warn, kNoColumns, &own, orra::MutexUse::Acquire);
+    orra::LogHeader merged;
+    merged.merge = true;
+    merged.firstLine = L"--- merged ---";
+    merged.entries = {{L"OS Name: ", L"Replaced"}, {L"Added: ", L"yes"}};
+    target_->writeHeader(orra::LogLevel::Info, kNoColumns, &merged, orra::MutexUse::Acquire);
+
+    std::vector<std::wstring> messages;
+    const auto lines = logLines(readFileBytes(logPath()));
+    for (const auto& line : lines) messages.push_back(messageOf(line));
+    ASSERT_GE(messages.size(), 5u);
+    EXPECT_EQ(levelOf(lines[0]), L"WARN");
+    EXPECT_EQ(messages[0], L"=== own ===");
+    EXPECT_EQ(messages[1], L"Key: value");
+    EXPECT_EQ(messages[2], L"--- merged ---") << "an own header without a last line has none";
+    EXPECT_EQ(messages[3], L"Added: yes");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), L"OS Name: Replaced"), messages.end());
+    EXPECT_EQ(messages.back(), std::wstring(78, L'*')) << "the default's last line stays";
+}
+
+TEST_F(LogTargetDefaultTest, MarkerFilesInTheScratchFolderLowerTheLevel) {
     const struct {
         const char* marker;
         orra::LogLevel given;
@@ -143,7 +170,7 @@ TEST_F(LogTargetDefaultTest, MarkerFilesInTheTempFolderLowerTheLevel) {
         {"Other.trace", orra::LogLevel::Info, orra::LogLevel::Info},
     };
     for (const auto& c : cases) {
-        if (c.marker) writeBytes(file(c.marker), "");
+        if (c.marker) writeFileBytes(file(c.marker), "");
         orra::LogTargetDefault target("Vesper");
         ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder()));
         target.setLogLevel(c.given);
@@ -153,14 +180,14 @@ TEST_F(LogTargetDefaultTest, MarkerFilesInTheTempFolderLowerTheLevel) {
 }
 
 TEST_F(LogTargetDefaultTest, LevelDecidesWhichLinesAreWritten) {
-    writeBytes(file("DLM.debug"), "");
+    writeFileBytes(file("DLM.debug"), "");
     registerTarget();
     orra::Logger logger("Vesper");
     EXPECT_FALSE(logger.accepts(orra::LogLevel::Trace));
     EXPECT_TRUE(logger.accepts(orra::LogLevel::Debug));
     logger.trace(L"trace");
     logger.debug(L"debug");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(messageOf(lines[0]), L"debug");
 }
@@ -175,38 +202,39 @@ TEST_F(LogTargetDefaultTest, ForeignFilesAreMovedAsideAndANewLogStarted) {
         {"a big-endian UTF-16 file", std::string("\xFE\xFF\0a", 4)},
     };
     for (const auto& c : cases) {
-        writeBytes(logPath(), c.content);
+        writeFileBytes(logPath(), c.content);
         orra::LogTargetDefault target("Vesper");
         ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder())) << c.what;
         const std::wstring moved = target.movedAsidePath();
-        EXPECT_TRUE(std::regex_match(moved, std::wregex(folder() + LR"(/DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d( \(\d+\))?\.log)")))
+        EXPECT_TRUE(std::regex_match(
+            moved, std::wregex(folder() + LR"(/DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d( \(\d+\))?\.log)")))
             << c.what << ": " << StringUtils::toUTF8(moved);
-        EXPECT_EQ(readBytes(StringUtils::toUTF8(moved)), c.content) << c.what;
-        EXPECT_EQ(readBytes(logPath()), "\xFF\xFE") << c.what;
+        EXPECT_EQ(readFileBytes(StringUtils::toUTF8(moved)), c.content) << c.what;
+        EXPECT_EQ(readFileBytes(logPath()), "\xFF\xFE") << c.what;
         std::remove(StringUtils::toUTF8(moved).c_str());
         std::remove(logPath().c_str());
     }
 }
 
 TEST_F(LogTargetDefaultTest, OwnLogIsAppendedTo) {
-    writeBytes(logPath(), "\xFF\xFE" + StringUtils::toUTF16LE(L"earlier line\r\n"));
+    writeFileBytes(logPath(), "\xFF\xFE" + StringUtils::toUTF16LE(L"earlier line\r\n"));
     registerTarget();
     EXPECT_TRUE(target_->movedAsidePath().empty());
     orra::Logger("Vesper").info(L"later line");
-    const auto lines = logLines(readBytes(logPath()));
+    const auto lines = logLines(readFileBytes(logPath()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], L"earlier line");
     EXPECT_EQ(messageOf(lines[1]), L"later line");
 }
 
 TEST_F(LogTargetDefaultTest, PlantedLinkAtTheLogNameIsMovedAsideNotFollowed) {
-    testing_support::TempFolder elsewhere;
-    writeBytes(elsewhere.file("victim"), "untouched");
+    testing_support::ScratchFolder elsewhere;
+    writeFileBytes(elsewhere.file("victim"), "untouched");
     ASSERT_EQ(symlink(elsewhere.file("victim").c_str(), logPath().c_str()), 0);
     registerTarget();
     orra::Logger("Vesper").info(L"line");
-    EXPECT_EQ(readBytes(elsewhere.file("victim")), "untouched");
-    EXPECT_EQ(logLines(readBytes(logPath())).size(), 1u);
+    EXPECT_EQ(readFileBytes(elsewhere.file("victim")), "untouched");
+    EXPECT_EQ(logLines(readFileBytes(logPath())).size(), 1u);
 }
 
 TEST_F(LogTargetDefaultTest, FileNameHoldingAFolderIsRefused) {
@@ -220,27 +248,27 @@ TEST_F(LogTargetDefaultTest, EmptyFolderMeansTheProductFolderInTemp) {
     orra::LogTargetDefault target("Vesper");
     ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", L""));
     EXPECT_EQ(target.logFilePath(), folder() + L"/Skyloft/QSL/DLM.log");
-    EXPECT_EQ(readBytes(file("Skyloft/QSL/DLM.log")), "\xFF\xFE");
+    EXPECT_EQ(readFileBytes(file("Skyloft/QSL/DLM.log")), "\xFF\xFE");
 }
 
-TEST_F(LogTargetDefaultTest, UnconfiguredTargetLogsIntoTheTempFolder) {
+TEST_F(LogTargetDefaultTest, UnconfiguredTargetLogsIntoTheScratchFolder) {
     orra::LogTargetDefault target("Plain");
     ASSERT_TRUE(orra::getLoggerRegistry().registerTarget(&target));
     orra::Logger("Plain").info(L"line");
     EXPECT_EQ(target.logFilePath(), folder() + L"/Orra.log");
-    EXPECT_EQ(logLines(readBytes(file("Orra.log"))).size(), 1u);
+    EXPECT_EQ(logLines(readFileBytes(file("Orra.log"))).size(), 1u);
     EXPECT_TRUE(orra::getLoggerRegistry().unregisterTarget(&target));
 }
 
 TEST_F(LogTargetDefaultTest, Utf8ModeWritesUtf8Lines) {
-    writeBytes(logPath(), "kept as it is\r\n");
+    writeFileBytes(logPath(), "kept as it is\r\n");
     orra::LogTargetDefault target("Narrow");
     target.setUTF16Mode(false);
     ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder()));
     ASSERT_TRUE(orra::getLoggerRegistry().registerTarget(&target));
     orra::Logger("Narrow").info(L"\u00e9t\u00e9");
     EXPECT_TRUE(orra::getLoggerRegistry().unregisterTarget(&target));
-    const std::string bytes = readBytes(logPath());
+    const std::string bytes = readFileBytes(logPath());
     EXPECT_TRUE(bytes.starts_with("kept as it is\r\n"));
     EXPECT_TRUE(bytes.ends_with(" | \xC3\xA9t\xC3\xA9\r\n"));
 
@@ -248,7 +276,7 @@ TEST_F(LogTargetDefaultTest, Utf8ModeWritesUtf8Lines) {
     orra::LogTargetDefault fresh("Narrow");
     fresh.setUTF16Mode(false);
     ASSERT_TRUE(fresh.setFileAndFolder(L"DLM.log", folder()));
-    EXPECT_EQ(readBytes(logPath()), "\xEF\xBB\xBF");
+    EXPECT_EQ(readFileBytes(logPath()), "\xEF\xBB\xBF");
 }
 
 }  // namespace

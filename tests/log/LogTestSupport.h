@@ -10,31 +10,33 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 #include "utils/StringUtils.h"
 
 namespace log_testing {
 
 // A time zone for the life of the object.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* zone) : zone_(std::in_place, "TZ", zone) { tzset(); }
     ~ScopedTimeZone() {
         zone_.reset();
         tzset();
     }
 
-private:
+  private:
     std::optional<testing_support::ScopedEnvironment> zone_;
 };
 
 // Makes a fresh folder the user's temporary folder ($TMPDIR) and UTC the time zone for one test.
 class LogFolderFixture : public ::testing::Test {
-protected:
-    [[nodiscard]] std::wstring folder() const { return temp_.widePath(); }
+  protected:
+    [[nodiscard]] std::wstring folder() const { return testing_support::widePath(temp_.path()); }
     [[nodiscard]] std::string file(const std::string& name) const { return temp_.file(name); }
 
-    testing_support::TempFolder temp_;
+    testing_support::ScratchFolder temp_;
     testing_support::ScopedEnvironment tmpdir_{"TMPDIR", temp_.path().c_str()};
     ScopedTimeZone timeZone_{"UTC"};
 };
@@ -67,8 +69,9 @@ inline std::wstring messageOf(const std::wstring& line) {
 inline std::wstring levelOf(const std::wstring& line) {
     const size_t open = line.find(L'[');
     const size_t close = line.find(L']', open);
-    return open == std::wstring::npos || close == std::wstring::npos ? std::wstring()
-                                                                      : line.substr(open + 1, close - open - 1);
+    return open == std::wstring::npos || close == std::wstring::npos
+               ? std::wstring()
+               : line.substr(open + 1, close - open - 1);
 }
 
 }  // namespace log_testing

@@ -9,7 +9,7 @@ namespace {
 
 // A target that records what the registry asks of it.
 class RecordingTarget : public orra::LogTargetBase {
-public:
+  public:
     explicit RecordingTarget(std::wstring module, bool initSucceeds = true)
         : LogTargetBase(std::move(module)), initSucceeds_(initSucceeds) {}
 
@@ -23,22 +23,25 @@ public:
         return true;
     }
     bool logNarrow(orra::LogLevel level, const orra::LogColumns& columns, std::string_view context1,
-                   std::string_view, std::string_view format, const fmt::printf_args* arguments, uint64_t time,
-                   orra::MutexUse mutex) override {
+                   std::string_view, std::string_view format, const fmt::printf_args* arguments,
+                   uint64_t time, orra::MutexUse mutex) override {
         record(level, columns, StringUtils::fromUTF8(context1),
-               StringUtils::fromUTF8(arguments ? fmt::vsprintf(fmt::string_view(format), *arguments) : std::string(format)),
+               StringUtils::fromUTF8(arguments ? fmt::vsprintf(fmt::string_view(format), *arguments)
+                                               : std::string(format)),
                time, mutex);
         return true;
     }
-    bool logWide(orra::LogLevel level, const orra::LogColumns& columns, std::wstring_view context1, std::wstring_view,
-                 std::wstring_view format, const fmt::wprintf_args* arguments, uint64_t time,
-                 orra::MutexUse mutex) override {
+    bool logWide(orra::LogLevel level, const orra::LogColumns& columns, std::wstring_view context1,
+                 std::wstring_view, std::wstring_view format, const fmt::wprintf_args* arguments,
+                 uint64_t time, orra::MutexUse mutex) override {
         record(level, columns, std::wstring(context1),
-               arguments ? fmt::vsprintf(fmt::basic_string_view<wchar_t>(format), *arguments) : std::wstring(format),
+               arguments ? fmt::vsprintf(fmt::basic_string_view<wchar_t>(format), *arguments)
+                         : std::wstring(format),
                time, mutex);
         return true;
     }
-    void writeHeader(orra::LogLevel, const orra::LogColumns&, const orra::LogHeader*, orra::MutexUse) override {}
+    void writeHeader(orra::LogLevel, const orra::LogColumns&, const orra::LogHeader*,
+                     orra::MutexUse) override {}
 
     struct Line {
         orra::LogLevel level;
@@ -50,9 +53,9 @@ public:
     int inits = 0;
     int closes = 0;
 
-private:
-    void record(orra::LogLevel level, const orra::LogColumns& columns, std::wstring context, std::wstring message,
-                uint64_t time, orra::MutexUse mutex) {
+  private:
+    void record(orra::LogLevel level, const orra::LogColumns& columns, std::wstring context,
+                std::wstring message, uint64_t time, orra::MutexUse mutex) {
         EXPECT_EQ(time, 0u) << "the registry always logs with the current time";
         EXPECT_EQ(mutex, orra::MutexUse::Acquire) << "and asks the target to take its mutex";
         lines.push_back({level, std::wstring(columns[3]), std::move(context), std::move(message)});
@@ -119,7 +122,8 @@ TEST(LoggerRegistryTest, LinesReachEveryTargetOfTheModuleInRegistrationOrder) {
         EXPECT_EQ(target->lines[1].message, L"narrow text");
     }
     EXPECT_TRUE(elsewhere.lines.empty());
-    for (RecordingTarget* target : {&first, &second, &elsewhere}) EXPECT_TRUE(registry.unregisterTarget(target));
+    for (RecordingTarget* target : {&first, &second, &elsewhere})
+        EXPECT_TRUE(registry.unregisterTarget(target));
 }
 
 TEST(LoggerRegistryTest, LoggerWithoutTargetsAcceptsNothing) {

@@ -7,17 +7,18 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
-#include "support/TempFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
-using testing_support::readBytes;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testing_support::readFileBytes;
+using testing_support::ScratchFolder;
+using testing_support::writeFileBytes;
 
 TEST(PlatformFileTest, WritingModesNeverFollowALink) {
-    TempFolder folder;
-    writeBytes(folder.file("target"), "keep");
+    ScratchFolder folder;
+    writeFileBytes(folder.file("target"), "keep");
     ASSERT_EQ(symlink(folder.file("target").c_str(), folder.file("link").c_str()), 0);
     for (platform::OpenMode mode : {platform::OpenMode::Append, platform::OpenMode::ReadWrite}) {
         platform::File file;
@@ -25,12 +26,12 @@ TEST(PlatformFileTest, WritingModesNeverFollowALink) {
     }
     platform::File reader;
     EXPECT_TRUE(reader.open(folder.file("link"), platform::OpenMode::Read));
-    EXPECT_EQ(readBytes(folder.file("target")), "keep");
+    EXPECT_EQ(readFileBytes(folder.file("target")), "keep");
 }
 
 TEST(PlatformFileTest, CreateExclusiveRefusesAnExistingName) {
-    TempFolder folder;
-    writeBytes(folder.file("taken"), "old");
+    ScratchFolder folder;
+    writeFileBytes(folder.file("taken"), "old");
     platform::File file;
     EXPECT_EQ(file.open(folder.file("taken"), platform::OpenMode::CreateExclusive).error, EEXIST);
     ASSERT_TRUE(file.open(folder.file("new"), platform::OpenMode::CreateExclusive));
@@ -44,40 +45,31 @@ TEST(PlatformFileTest, CreateExclusiveRefusesAnExistingName) {
 }
 
 TEST(PlatformFileTest, PublishNewFileAppearsWholeOrNotAtAll) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("log");
     EXPECT_EQ(platform::publishNewFile(path, "\xFF\xFE"), platform::PublishResult::Created);
     EXPECT_EQ(platform::publishNewFile(path, "other"), platform::PublishResult::Exists);
-    EXPECT_EQ(readBytes(path), "\xFF\xFE");
+    EXPECT_EQ(readFileBytes(path), "\xFF\xFE");
     std::vector<platform::DirectoryEntry> entries;
     ASSERT_TRUE(platform::listDirectory(folder.path(), entries));
     EXPECT_EQ(entries.size(), 1u) << "no temporary file is left behind";
 }
 
-TEST(PlatformFileTest, ReadWholeFileHonoursItsLimit) {
-    TempFolder folder;
-    writeBytes(folder.file("text"), "0123456789");
-    std::string content;
-    EXPECT_TRUE(platform::readWholeFile(folder.file("text"), content, 10));
-    EXPECT_EQ(content, "0123456789");
-    EXPECT_FALSE(platform::readWholeFile(folder.file("text"), content, 9));
-    EXPECT_EQ(platform::readWholeFile(folder.file("missing"), content, 9).error, ENOENT);
-}
-
 TEST(PlatformFileSystemTest, RenameWithoutReplacingKeepsAnExistingTarget) {
-    TempFolder folder;
-    writeBytes(folder.file("a"), "a");
-    writeBytes(folder.file("b"), "b");
+    ScratchFolder folder;
+    writeFileBytes(folder.file("a"), "a");
+    writeFileBytes(folder.file("b"), "b");
     EXPECT_EQ(platform::renameWithoutReplacing(folder.file("a"), folder.file("b")).error, EEXIST);
-    EXPECT_EQ(readBytes(folder.file("b")), "b");
+    EXPECT_EQ(readFileBytes(folder.file("b")), "b");
     EXPECT_TRUE(platform::renameWithoutReplacing(folder.file("a"), folder.file("c")));
-    EXPECT_EQ(readBytes(folder.file("c")), "a");
-    EXPECT_EQ(platform::pathType(folder.file("a"), platform::LinkHandling::NoFollow), platform::PathType::Missing);
+    EXPECT_EQ(readFileBytes(folder.file("c")), "a");
+    EXPECT_EQ(platform::pathType(folder.file("a"), platform::LinkHandling::NoFollow),
+              platform::PathType::Missing);
 }
 
 TEST(PlatformFileSystemTest, ListingRefusesALinkToAFolderAndReportsLinksAsLinks) {
-    TempFolder folder;
-    TempFolder outside;
+    ScratchFolder folder;
+    ScratchFolder outside;
     ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0700), 0);
     ASSERT_EQ(symlink(outside.path().c_str(), folder.file("link").c_str()), 0);
     std::vector<platform::DirectoryEntry> entries;
@@ -85,17 +77,18 @@ TEST(PlatformFileSystemTest, ListingRefusesALinkToAFolderAndReportsLinksAsLinks)
     ASSERT_TRUE(platform::listDirectory(folder.path(), entries));
     ASSERT_EQ(entries.size(), 2u);
     for (const auto& entry : entries) {
-        EXPECT_EQ(entry.type, entry.name == "sub" ? platform::PathType::Directory : platform::PathType::SymbolicLink);
+        EXPECT_EQ(entry.type,
+                  entry.name == "sub" ? platform::PathType::Directory : platform::PathType::SymbolicLink);
     }
 }
 
 TEST(PlatformFileSystemTest, CreateDirectoriesMakesParentsAndAcceptsAnExistingFolder) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string deep = folder.file("a/b/c");
     EXPECT_TRUE(platform::createDirectories(deep));
     EXPECT_TRUE(platform::createDirectories(deep + "/"));
     EXPECT_EQ(platform::pathType(deep, platform::LinkHandling::NoFollow), platform::PathType::Directory);
-    writeBytes(folder.file("file"), "x");
+    writeFileBytes(folder.file("file"), "x");
     EXPECT_FALSE(platform::createDirectories(folder.file("file/sub")));
 }
 

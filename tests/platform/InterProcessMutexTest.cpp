@@ -6,15 +6,16 @@
 
 #include <chrono>
 
-#include "support/TempFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::TempFolder;
+using testing_support::ScratchFolder;
 
 TEST(InterProcessMutexTest, TwoHoldersOfOneLockFileExcludeEachOther) {
-    TempFolder folder;
+    ScratchFolder folder;
     platform::InterProcessMutex first;
     platform::InterProcessMutex second;
     ASSERT_TRUE(first.open(folder.file("DLM.log.lock")));
@@ -34,7 +35,7 @@ TEST(InterProcessMutexTest, UnopenedMutexIsNeverAcquired) {
 }
 
 TEST(InterProcessMutexTest, AnotherProcessHoldsItUntilItEnds) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string lockFile = folder.file("DLM.log.lock");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -63,8 +64,8 @@ TEST(InterProcessMutexTest, AnotherProcessHoldsItUntilItEnds) {
 }
 
 TEST(InterProcessMutexTest, LockFileIsNeverALink) {
-    TempFolder folder;
-    testing_support::writeBytes(folder.file("elsewhere"), "");
+    ScratchFolder folder;
+    testing_support::writeFileBytes(folder.file("elsewhere"), "");
     ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), folder.file("DLM.log.lock").c_str()), 0);
     platform::InterProcessMutex mutex;
     EXPECT_FALSE(mutex.open(folder.file("DLM.log.lock")));

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/InterProcessMutex.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 TEST(InterProcessMutexThreadTest, ThreadsSharingOneMutexTakeTurns) {
-    testing_support::TempFolder folder;
+    testing_support::ScratchFolder folder;
     platform::InterProcessMutex mutex;
     ASSERT_TRUE(mutex.open(folder.file("lock")));
     std::atomic<int> inside{0};

@@ -9,7 +9,8 @@ namespace {
 
 TEST(OperatingSystemTest, OsReleaseVariablesLoseTheirQuotes) {
     const auto values = platform::parseOsRelease(
-        "# comment\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME='Plain'\nID=debian\nESCAPED=\"a\\\"b\"\n"
+        "# comment\nPRETTY_NAME=\"Debian GNU/Linux 12 "
+        "(bookworm)\"\nNAME='Plain'\nID=debian\nESCAPED=\"a\\\"b\"\n"
         "broken line\n=novalue\n");
     EXPECT_EQ(values.at("PRETTY_NAME"), "Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ(values.at("NAME"), "Plain");
@@ -23,9 +24,12 @@ TEST(OperatingSystemTest, KernelReleaseGivesItsLeadingNumbers) {
         const char* release;
         uint32_t major, minor, patch;
     } cases[] = {
-        {"6.1.0-18-amd64", 6, 1, 0}, {"5.15.153.1-microsoft-standard", 5, 15, 153},
-        {"7.3", 7, 3, 0},            {"4", 4, 0, 0},
-        {"", 0, 0, 0},               {"99999999999.1.2", UINT32_MAX, 1, 2},
+        {"6.1.0-18-amd64", 6, 1, 0},
+        {"5.15.153.1-microsoft-standard", 5, 15, 153},
+        {"7.3", 7, 3, 0},
+        {"4", 4, 0, 0},
+        {"", 0, 0, 0},
+        {"99999999999.1.2", UINT32_MAX, 1, 2},
     };
     for (const auto& c : cases) {
         const platform::KernelVersion version = platform::parseKernelRelease(c.release);
@@ -53,9 +57,17 @@ TEST(OperatingSystemTest, LocaleNamesGiveLanguageAndRegion) {
         const char* language;
         const char* region;
     } cases[] = {
-        {"fr_FR.UTF-8", "fr", "FR"}, {"fr_CA", "fr", "CA"}, {"de_DE@euro", "de", "DE"}, {"sr_RS.UTF-8@latin", "sr", "RS"},
-        {"ja", "ja", ""},            {"C", "", ""},         {"POSIX", "", ""},          {"C.UTF-8", "", ""},
-        {"EN-gb", "en", "GB"},       {"", "", ""},          {"1x_YY", "", ""},
+        {"fr_FR.UTF-8", "fr", "FR"},
+        {"fr_CA", "fr", "CA"},
+        {"de_DE@euro", "de", "DE"},
+        {"sr_RS.UTF-8@latin", "sr", "RS"},
+        {"ja", "ja", ""},
+        {"C", "", ""},
+        {"POSIX", "", ""},
+        {"C.UTF-8", "", ""},
+        {"EN-gb", "en", "GB"},
+        {"", "", ""},
+        {"1x_YY", "", ""},
     };
     for (const auto& c : cases) {
         const platform::LanguageTag tag = platform::parseLocaleName(c.name);

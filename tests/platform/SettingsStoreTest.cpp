@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
-using testing_support::readBytes;
+using testing_support::readFileBytes;
 using testing_support::ScopedEnvironment;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testing_support::ScratchFolder;
+using testing_support::writeFileBytes;
 
 TEST(SettingsStoreTest, WrittenValuesReadBackByKeyPathAndName) {
-    TempFolder root;
+    ScratchFolder root;
     const platform::SettingsStore store(root.path());
     EXPECT_FALSE(store.readString("Software\\Quillon\\QLCID", "SLLangPref"));
     ASSERT_TRUE(store.writeString("Software\\Quillon\\QLCID", "SLLangPref", "ja_JP"));
@@ -22,21 +24,21 @@ TEST(SettingsStoreTest, WrittenValuesReadBackByKeyPathAndName) {
     EXPECT_EQ(store.readString("Software\\Quillon\\QLCID", "Other"), "x=y");
     EXPECT_FALSE(store.readString("Software\\Quillon\\QLCID", "Missing"));
     EXPECT_FALSE(store.readString("Software\\Quillon", "SLLangPref"));
-    EXPECT_EQ(readBytes(root.file("Software/Quillon/QLCID.ini")), "SLLangPref=fr_FR\nOther=x=y\n");
+    EXPECT_EQ(readFileBytes(root.file("Software/Quillon/QLCID.ini")), "SLLangPref=fr_FR\nOther=x=y\n");
 }
 
 TEST(SettingsStoreTest, HandWrittenFilesKeepTheirComments) {
-    TempFolder root;
+    ScratchFolder root;
     ASSERT_TRUE(platform::SettingsStore(root.path()).writeString("Key", "first", "1"));
-    writeBytes(root.file("Key.ini"), "# the user's note\r\nfirst=1\r\n; another\r\nsecond=2\r\n");
+    writeFileBytes(root.file("Key.ini"), "# the user's note\r\nfirst=1\r\n; another\r\nsecond=2\r\n");
     const platform::SettingsStore store(root.path());
     EXPECT_EQ(store.readString("Key", "second"), "2");
     ASSERT_TRUE(store.writeString("Key", "first", "one"));
-    EXPECT_EQ(readBytes(root.file("Key.ini")), "# the user's note\nfirst=one\n; another\nsecond=2\n");
+    EXPECT_EQ(readFileBytes(root.file("Key.ini")), "# the user's note\nfirst=one\n; another\nsecond=2\n");
 }
 
 TEST(SettingsStoreTest, UnsafeKeysNamesAndValuesAreRefused) {
-    TempFolder root;
+    ScratchFolder root;
     const platform::SettingsStore store(root.path());
     for (const char* key : {"", "a\\..\\b", "a\\.\\b", "a\\\\b", "..", "\\lead"}) {
         EXPECT_FALSE(store.writeString(key, "name", "value")) << key;
@@ -48,10 +50,11 @@ TEST(SettingsStoreTest, UnsafeKeysNamesAndValuesAreRefused) {
 }
 
 TEST(SettingsStoreTest, CurrentUserStoreLivesUnderTheConfigFolder) {
-    TempFolder config;
+    ScratchFolder config;
     ScopedEnvironment xdg("XDG_CONFIG_HOME", config.path().c_str());
-    ASSERT_TRUE(platform::SettingsStore::forCurrentUser().writeString("Software\\Quillon\\QLCID", "SLLangPref", "de_DE"));
-    EXPECT_EQ(readBytes(config.file("LobbyPanel/Software/Quillon/QLCID.ini")), "SLLangPref=de_DE\n");
+    ASSERT_TRUE(platform::SettingsStore::forCurrentUser().writeString("Software\\Quillon\\QLCID",
+                                                                      "SLLangPref", "de_DE"));
+    EXPECT_EQ(readFileBytes(config.file("LobbyPanel/Software/Quillon/QLCID.ini")), "SLLangPref=de_DE\n");
 }
 
 }  // namespace

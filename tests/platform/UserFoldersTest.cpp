@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/TempFolder.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 using testing_support::ScopedEnvironment;
-using testing_support::TempFolder;
+using testing_support::ScratchFolder;
 
 TEST(UserFoldersTest, TempFolderIsTmpdirWhenSet) {
     ScopedEnvironment tmpdir("TMPDIR", "/some/where");
@@ -30,7 +32,7 @@ TEST(UserFoldersTest, TempFolderWithoutTmpdirIsPrivateToTheUser) {
 }
 
 TEST(UserFoldersTest, PrivateFolderIsCreatedForTheOwnerOnly) {
-    TempFolder base;
+    ScratchFolder base;
     const std::string folder = base.file("own");
     ASSERT_TRUE(platform::ensurePrivateFolder(folder));
     struct stat status {};
@@ -40,11 +42,11 @@ TEST(UserFoldersTest, PrivateFolderIsCreatedForTheOwnerOnly) {
 }
 
 TEST(UserFoldersTest, PlantedLinksFilesAndForeignFoldersAreRefused) {
-    TempFolder base;
-    TempFolder elsewhere;
+    ScratchFolder base;
+    ScratchFolder elsewhere;
     ASSERT_EQ(symlink(elsewhere.path().c_str(), base.file("link").c_str()), 0);
     EXPECT_FALSE(platform::ensurePrivateFolder(base.file("link")));
-    testing_support::writeBytes(base.file("file"), "x");
+    testing_support::writeFileBytes(base.file("file"), "x");
     EXPECT_FALSE(platform::ensurePrivateFolder(base.file("file")));
     if (geteuid() == 0) {
         ASSERT_EQ(mkdir(base.file("foreign").c_str(), 0777), 0);

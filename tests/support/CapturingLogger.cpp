@@ -36,7 +36,8 @@ std::string CapturingLogger::dump() const {
     std::lock_guard lock(mutex_);
     std::string text;
     for (const LoggedLine& line : lines_) {
-        text += std::to_string(static_cast<uint32_t>(line.level)) + " " + StringUtils::toUTF8(line.text) + "\n";
+        text +=
+            std::to_string(static_cast<uint32_t>(line.level)) + " " + StringUtils::toUTF8(line.text) + "\n";
     }
     return text;
 }

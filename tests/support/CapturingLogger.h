@@ -18,9 +18,9 @@ struct LoggedLine {
 };
 
 class CapturingLogger : public orra::AbstractLogger {
-public:
-    void write(orra::LogLevel level, std::wstring_view name, std::wstring_view context1, std::wstring_view context2,
-               std::wstring_view message) override;
+  public:
+    void write(orra::LogLevel level, std::wstring_view name, std::wstring_view context1,
+               std::wstring_view context2, std::wstring_view message) override;
 
     [[nodiscard]] std::vector<LoggedLine> lines() const;
     // Lines that contain the fragment.
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] std::string dump() const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LoggedLine> lines_;  // guarded by mutex_
 };

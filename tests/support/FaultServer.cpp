@@ -33,9 +33,13 @@ FaultServer::FaultServer() {
     started_ = server_.start();
 }
 
-FaultServer::~FaultServer() { server_.release(); }
+FaultServer::~FaultServer() {
+    server_.release();
+}
 
-std::wstring FaultServer::wideUrl(const std::string& path) const { return StringUtils::fromUTF8(url(path)); }
+std::wstring FaultServer::wideUrl(const std::string& path) const {
+    return StringUtils::fromUTF8(url(path));
+}
 
 void FaultServer::setBody(std::string body) {
     std::lock_guard lock(mutex_);
@@ -83,7 +87,9 @@ void FaultServer::handle(const httplib::Request& request, httplib::Response& res
     FaultPlan plan;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({request.method, request.path, {request.headers.begin(), request.headers.end()},
+        requests_.push_back({request.method,
+                             request.path,
+                             {request.headers.begin(), request.headers.end()},
                              request.remote_port});
         body = body_;
         eTag = eTag_;
@@ -104,7 +110,8 @@ void FaultServer::handle(const httplib::Request& request, httplib::Response& res
 
     uint64_t start = 0;
     uint64_t end = 0;
-    const bool ranged = request.has_header("Range") && parseByteRange(request.get_header_value("Range"), start, end) &&
+    const bool ranged = request.has_header("Range") &&
+                        parseByteRange(request.get_header_value("Range"), start, end) &&
                         plan.fault != Fault::IgnoreRange && start < body.size();
     end = ranged ? std::min<uint64_t>(end, body.size() - 1) : (body.empty() ? 0 : body.size() - 1);
     const std::string part = ranged ? body.substr(start, end - start + 1) : body;
@@ -112,8 +119,8 @@ void FaultServer::handle(const httplib::Request& request, httplib::Response& res
     response.status = ranged ? 206 : 200;
     if (ranged) {
         const uint64_t shift = plan.fault == Fault::WrongContentRange ? 1 : 0;
-        response.set_header("Content-Range",
-                            "bytes " + std::to_string(start + shift) + "-" + std::to_string(end + shift) + total);
+        response.set_header("Content-Range", "bytes " + std::to_string(start + shift) + "-" +
+                                                 std::to_string(end + shift) + total);
     }
 
     switch (plan.fault) {

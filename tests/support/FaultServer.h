@@ -33,8 +33,8 @@ struct FaultPlan {
 
     Fault fault = Fault::None;
     int status = 0;
-    std::string retryAfter;         // sent with Fault::Status when not empty
-    int times = -1;                 // how many requests get the fault; -1: all
+    std::string retryAfter;  // sent with Fault::Status when not empty
+    int times = -1;          // how many requests get the fault; -1: all
 };
 
 struct RecordedRequest {
@@ -47,7 +47,7 @@ struct RecordedRequest {
 };
 
 class FaultServer {
-public:
+  public:
     FaultServer();
     ~FaultServer();
 
@@ -69,7 +69,7 @@ public:
     // For routes of a test's own, registered before the first request.
     [[nodiscard]] httplib::Server& routes() { return server_.routes(); }
 
-private:
+  private:
     void handle(const httplib::Request& request, httplib::Response& response);
     [[nodiscard]] FaultPlan takeFault();
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@ namespace testing_support {
 namespace {
 
 constexpr const char* kNginx = "/usr/sbin/nginx";
+
+// Answers only from this instance: another server that took the port meanwhile does not know it.
+std::string readinessToken(const std::filesystem::path& prefix) {
+    return prefix.filename().string();
+}
 
 std::string configuration(const std::filesystem::path& prefix, uint16_t port, const NginxOptions& options) {
     const std::string base = prefix.string();
@@ -41,6 +47,7 @@ std::string configuration(const std::filesystem::path& prefix, uint16_t port, co
     text += "    listen 127.0.0.1:" + std::to_string(port) + ";\n";
     text += "    root " + base + "/root;\n";
     text += "    gzip_static on;\n";
+    text += "    location = /.lobby-ready { return 200 \"" + readinessToken(prefix) + "\"; }\n";
     text += options.serverDirectives + "\n";
     text += "  }\n}\n";
     return text;
@@ -48,21 +55,33 @@ std::string configuration(const std::filesystem::path& prefix, uint16_t port, co
 
 }  // namespace
 
-bool waitForPort(uint16_t port, int timeoutMilliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(socket);
-        if (connected) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+namespace {
+
+// True when the server on the port is this instance; a stranger's silence ends the wait in 500 ms.
+bool answersWithToken(uint16_t port, const std::string& token) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval limit{0, 500000};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    std::string answer;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET /.lobby-ready HTTP/1.0\r\n\r\n";
+        if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            char buffer[1024];
+            ssize_t got = 0;
+            while ((got = ::recv(socket, buffer, sizeof buffer, 0)) > 0)
+                answer.append(buffer, static_cast<size_t>(got));
+        }
     }
-    return false;
+    ::close(socket);
+    return answer.rfind("HTTP/1.1 200", 0) == 0 && answer.ends_with("\r\n\r\n" + token);
 }
+
+}  // namespace
 
 NginxServer::NginxServer(NginxOptions options) {
     std::filesystem::create_directories(root());
@@ -74,10 +93,13 @@ NginxServer::NginxServer(NginxOptions options) {
     for (int attempt = 0; attempt < 5 && !started(); ++attempt) {
         if (!startOnce(options)) stop();
     }
-    if (!started() && reason_.empty()) reason_ = "nginx did not start: " + readFileBytes(folder_.file("error.log"));
+    if (!started() && reason_.empty())
+        reason_ = "nginx did not start: " + readFileBytes(folder_.file("error.log"));
 }
 
-NginxServer::~NginxServer() { stop(); }
+NginxServer::~NginxServer() {
+    stop();
+}
 
 bool NginxServer::startOnce(const NginxOptions& options) {
     port_ = static_cast<uint16_t>(unusedPort());
@@ -102,13 +124,8 @@ bool NginxServer::startOnce(const NginxOptions& options) {
             child_ = -1;  // it ended: most likely the port was taken meanwhile
             return false;
         }
-        if (waitForPort(port_, 20)) {
-            // Something answers; make sure it is our nginx and not whoever took the port first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (::waitpid(child_, &status, WNOHANG) == 0) return true;
-            child_ = -1;
-            return false;
-        }
+        if (answersWithToken(port_, readinessToken(folder_.path()))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
@@ -133,6 +150,8 @@ std::string NginxServer::url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
-std::wstring NginxServer::wideUrl(std::string_view path) const { return StringUtils::fromUTF8(url(path)); }
+std::wstring NginxServer::wideUrl(std::string_view path) const {
+    return StringUtils::fromUTF8(url(path));
+}
 
 }  // namespace testing_support

@@ -24,7 +24,7 @@ struct NginxOptions {
 };
 
 class NginxServer {
-public:
+  public:
     explicit NginxServer(NginxOptions options = {});
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
@@ -39,7 +39,7 @@ public:
     // Where the served files go; put them there before or after the start.
     [[nodiscard]] std::filesystem::path root() const { return folder_.file("root"); }
 
-private:
+  private:
     bool startOnce(const NginxOptions& options);
     void stop();
 
@@ -48,8 +48,5 @@ private:
     uint16_t port_ = 0;
     std::string reason_;
 };
-
-// Waits until something accepts connections on 127.0.0.1:port; false after `timeoutMilliseconds`.
-[[nodiscard]] bool waitForPort(uint16_t port, int timeoutMilliseconds);
 
 }  // namespace testing_support

@@ -15,7 +15,7 @@ namespace testing_support {
 enum class MountAccess { ReadWrite, ReadOnly };
 
 class TmpfsMount {
-public:
+  public:
     explicit TmpfsMount(uint64_t sizeBytes, MountAccess access = MountAccess::ReadWrite);
     ~TmpfsMount();
     TmpfsMount(const TmpfsMount&) = delete;
@@ -25,7 +25,7 @@ public:
     [[nodiscard]] const std::string& reason() const { return reason_; }
     [[nodiscard]] const std::filesystem::path& path() const { return folder_.path(); }
 
-private:
+  private:
     ScratchFolder folder_;
     bool mounted_ = false;
     std::string reason_;

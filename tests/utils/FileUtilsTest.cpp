@@ -4,60 +4,65 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 #include "utils/StringUtils.h"
 
 namespace {
 
 using testing_support::LogCapture;
-using testing_support::readBytes;
+using testing_support::readFileBytes;
 using testing_support::ScopedEnvironment;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testing_support::ScratchFolder;
+using testing_support::writeFileBytes;
 
-std::wstring wide(const std::string& text) { return StringUtils::fromUTF8(text); }
+std::wstring wide(const std::string& text) {
+    return StringUtils::fromUTF8(text);
+}
 bool exists(const std::string& path) {
     struct stat status {};
     return lstat(path.c_str(), &status) == 0;
 }
 
 TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
-    TempFolder tree;
-    TempFolder outside;
-    writeBytes(outside.file("precious.txt"), "keep me");
+    ScratchFolder tree;
+    ScratchFolder outside;
+    writeFileBytes(outside.file("precious.txt"), "keep me");
     ASSERT_EQ(mkdir(tree.file("sub").c_str(), 0700), 0);
-    writeBytes(tree.file("sub/file.txt"), "x");
+    writeFileBytes(tree.file("sub/file.txt"), "x");
     ASSERT_EQ(symlink(outside.path().c_str(), tree.file("sub/link-to-outside").c_str()), 0);
     ASSERT_EQ(symlink(outside.file("precious.txt").c_str(), tree.file("link-to-file").c_str()), 0);
     ASSERT_EQ(symlink("/nonexistent/target", tree.file("dangling").c_str()), 0);
 
     LogCapture log;
-    EXPECT_TRUE(FileUtils::deleteDirectoryTree(tree.widePath()));
+    EXPECT_TRUE(FileUtils::deleteDirectoryTree(testing_support::widePath(tree.path())));
     EXPECT_FALSE(exists(tree.path()));
-    EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
-    EXPECT_TRUE(log.contains(L"Successfully deleted directory from path: " + tree.widePath() + L". Recursive: 1"));
+    EXPECT_EQ(readFileBytes(outside.file("precious.txt")), "keep me");
+    EXPECT_TRUE(log.contains(L"Successfully deleted directory from path: " +
+                             testing_support::widePath(tree.path()) + L". Recursive: 1"));
 }
 
 TEST(FileUtilsTest, DeletingALinkToAFolderAsTheTreeLeavesBoth) {
-    TempFolder base;
-    TempFolder outside;
-    writeBytes(outside.file("precious.txt"), "keep me");
+    ScratchFolder base;
+    ScratchFolder outside;
+    writeFileBytes(outside.file("precious.txt"), "keep me");
     ASSERT_EQ(symlink(outside.path().c_str(), base.file("link").c_str()), 0);
     LogCapture log;
     std::vector<std::wstring> failed;
     EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("link")), failed, Recursion::WholeTree,
                                             ReadOnlyHandling::Clear));
     EXPECT_TRUE(log.contains(L"Directory to delete not present at location"));
-    EXPECT_EQ(readBytes(outside.file("precious.txt")), "keep me");
+    EXPECT_EQ(readFileBytes(outside.file("precious.txt")), "keep me");
 }
 
 TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
-    TempFolder base;
+    ScratchFolder base;
     const std::string tree = base.file("tree");
     ASSERT_EQ(mkdir(tree.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((tree + "/locked").c_str(), 0700), 0);
-    writeBytes(tree + "/locked/read-only.txt", "x");
+    writeFileBytes(tree + "/locked/read-only.txt", "x");
     ASSERT_EQ(chmod((tree + "/locked/read-only.txt").c_str(), 0400), 0);
     ASSERT_EQ(chmod((tree + "/locked").c_str(), 0500), 0);
     EXPECT_TRUE(FileUtils::deleteDirectoryTree(wide(tree)));
@@ -65,9 +70,9 @@ TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
 }
 
 TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
-    TempFolder base;
+    ScratchFolder base;
     ASSERT_EQ(mkdir(base.file("full").c_str(), 0700), 0);
-    writeBytes(base.file("full/file"), "x");
+    writeFileBytes(base.file("full/file"), "x");
     LogCapture log;
     std::vector<std::wstring> failed;
     EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("full")), failed, Recursion::FolderOnly,
@@ -78,8 +83,8 @@ TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
 }
 
 TEST(FileUtilsTest, DeleteDirectoryOnAFileLogsNotPresent) {
-    TempFolder base;
-    writeBytes(base.file("file"), "x");
+    ScratchFolder base;
+    writeFileBytes(base.file("file"), "x");
     LogCapture log;
     std::vector<std::wstring> failed;
     EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("file")), failed, Recursion::WholeTree,
@@ -87,22 +92,23 @@ TEST(FileUtilsTest, DeleteDirectoryOnAFileLogsNotPresent) {
     ASSERT_EQ(log.count(), 1u);
     EXPECT_EQ(log.lines()[0].level, 40u);
     EXPECT_EQ(log.lines()[0].component, L"FileUtils");
-    EXPECT_EQ(log.lines()[0].text, L"Directory to delete not present at location '" + wide(base.file("file")) + L"'");
+    EXPECT_EQ(log.lines()[0].text,
+              L"Directory to delete not present at location '" + wide(base.file("file")) + L"'");
     EXPECT_TRUE(exists(base.file("file")));
 }
 
 TEST(FileUtilsTest, DeleteFileOfNothingSucceedsQuietly) {
-    TempFolder base;
+    ScratchFolder base;
     LogCapture log;
     EXPECT_TRUE(FileUtils::deleteFile(wide(base.file("missing")), ReadOnlyHandling::Clear));
     EXPECT_EQ(log.count(), 0u);
-    writeBytes(base.file("present"), "x");
+    writeFileBytes(base.file("present"), "x");
     EXPECT_TRUE(FileUtils::deleteFile(wide(base.file("present")), ReadOnlyHandling::Keep));
     EXPECT_FALSE(exists(base.file("present")));
 }
 
 TEST(FileUtilsTest, DeleteFileOnAFolderFailsWithItsError) {
-    TempFolder base;
+    ScratchFolder base;
     ASSERT_EQ(mkdir(base.file("folder").c_str(), 0700), 0);
     LogCapture log;
     EXPECT_FALSE(FileUtils::deleteFile(wide(base.file("folder")), ReadOnlyHandling::Clear));
@@ -110,11 +116,11 @@ TEST(FileUtilsTest, DeleteFileOnAFolderFailsWithItsError) {
 }
 
 TEST(FileUtilsTest, CreateDirectoryIfMissing) {
-    TempFolder base;
-    writeBytes(base.file("file"), "x");
+    ScratchFolder base;
+    writeFileBytes(base.file("file"), "x");
     LogCapture log;
     EXPECT_FALSE(FileUtils::createDirectoryIfMissing(wide(base.file("file"))));
-    EXPECT_EQ(readBytes(base.file("file")), "x");
+    EXPECT_EQ(readFileBytes(base.file("file")), "x");
     EXPECT_TRUE(FileUtils::createDirectoryIfMissing(wide(base.file("a/b/c"))));
     EXPECT_TRUE(FileUtils::createDirectoryIfMissing(wide(base.file("a/b/c"))));
     bool isDirectory = false;
@@ -125,12 +131,12 @@ TEST(FileUtilsTest, CreateDirectoryIfMissing) {
 }
 
 TEST(FileUtilsTest, PathExistsTellsFilesFromFolders) {
-    TempFolder base;
-    writeBytes(base.file("file"), "x");
+    ScratchFolder base;
+    writeFileBytes(base.file("file"), "x");
     bool isDirectory = true;
     EXPECT_TRUE(FileUtils::pathExists(wide(base.file("file")), isDirectory));
     EXPECT_FALSE(isDirectory);
-    EXPECT_TRUE(FileUtils::pathExists(base.widePath(), isDirectory));
+    EXPECT_TRUE(FileUtils::pathExists(testing_support::widePath(base.path()), isDirectory));
     EXPECT_TRUE(isDirectory);
     EXPECT_FALSE(FileUtils::pathExists(wide(base.file("missing")), isDirectory));
 }
@@ -163,19 +169,21 @@ TEST(FileUtilsTest, TempPathEndsWithASeparator) {
 }
 
 TEST(FileUtilsTest, RenameReplacesATargetFileAndReportsFailures) {
-    TempFolder base;
-    writeBytes(base.file("old"), "new content");
-    writeBytes(base.file("target"), "old content");
-    EXPECT_TRUE(FileUtils::renamePath(wide(base.file("old")), wide(base.file("target")), PermissionRetry::No));
-    EXPECT_EQ(readBytes(base.file("target")), "new content");
+    ScratchFolder base;
+    writeFileBytes(base.file("old"), "new content");
+    writeFileBytes(base.file("target"), "old content");
+    EXPECT_TRUE(
+        FileUtils::renamePath(wide(base.file("old")), wide(base.file("target")), PermissionRetry::No));
+    EXPECT_EQ(readFileBytes(base.file("target")), "new content");
     LogCapture log;
-    EXPECT_FALSE(FileUtils::renamePath(wide(base.file("old")), wide(base.file("x")), PermissionRetry::TryAdminAccess));
-    EXPECT_TRUE(log.contains(L"Failed to rename path '" + wide(base.file("old")) + L"' to '" + wide(base.file("x")) +
-                             L"'. LastError: 2"));
+    EXPECT_FALSE(
+        FileUtils::renamePath(wide(base.file("old")), wide(base.file("x")), PermissionRetry::TryAdminAccess));
+    EXPECT_TRUE(log.contains(L"Failed to rename path '" + wide(base.file("old")) + L"' to '" +
+                             wide(base.file("x")) + L"'. LastError: 2"));
 }
 
 TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
-    TempFolder base;
+    ScratchFolder base;
     const struct {
         const char* bytes;
         size_t size;
@@ -183,12 +191,14 @@ TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
     } cases[] = {
         {"plain\r\ntext\n", 12, L"plain\ntext\n"},
         {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", 8, L"\u00e9t\u00e9"},
-        {"\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12, L"a\n\U0001F600"},
+        {"\xFF\xFE"
+         "a\0\r\0\n\0\x3D\xD8\x00\xDE",
+         12, L"a\n\U0001F600"},
         {"lone\rcr", 7, L"lone\rcr"},
         {"", 0, L""},
     };
     for (const auto& c : cases) {
-        writeBytes(base.file("text"), std::string(c.bytes, c.size));
+        writeFileBytes(base.file("text"), std::string(c.bytes, c.size));
         std::wstring text = L"stale";
         ASSERT_TRUE(FileUtils::readUTF8TextFile(wide(base.file("text")), text));
         EXPECT_EQ(text, c.text);
@@ -198,8 +208,8 @@ TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {
 }
 
 TEST(FileUtilsTest, PlatformServicesWithoutAnEquivalentReportFailure) {
-    TempFolder base;
-    writeBytes(base.file("file"), "x");
+    ScratchFolder base;
+    writeFileBytes(base.file("file"), "x");
     std::wstring text;
     EXPECT_FALSE(FileUtils::getInstallFolder(text));
     EXPECT_FALSE(FileUtils::getFileVersion(wide(base.file("file")), text));

@@ -4,7 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 #include "utils/FileUtils.h"
 #include "utils/StringUtils.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 TEST(FileUtilsThreadTest, FoldersCreatedByManyThreadsAtOnceAllSucceed) {
     for (int round = 0; round < 20; ++round) {
-        testing_support::TempFolder base;
-        const std::wstring deep = base.widePath() + L"/a/b/c/d/e";
+        testing_support::ScratchFolder base;
+        const std::wstring deep = testing_support::widePath(base.path()) + L"/a/b/c/d/e";
         std::atomic<int> succeeded{0};
         std::atomic<bool> go{false};
         std::vector<std::thread> threads;

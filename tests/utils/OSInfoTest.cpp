@@ -8,24 +8,25 @@
 #include <regex>
 
 #include "platform/SettingsStore.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
 #include "utils/StringUtils.h"
 
 namespace {
 
 using testing_support::ScopedEnvironment;
-using testing_support::TempFolder;
+using testing_support::ScratchFolder;
 
 // The environment as a test sets it: the three locale variables and an empty settings store.
 class OSInfoTest : public ::testing::Test {
-protected:
+  protected:
     void setLocale(const char* all, const char* messages, const char* lang) {
         all_.emplace("LC_ALL", all);
         messages_.emplace("LC_MESSAGES", messages);
         lang_.emplace("LANG", lang);
     }
     void storePreference(const char* value) {
-        ASSERT_TRUE(platform::SettingsStore(config_.path() + "/LobbyPanel")
+        ASSERT_TRUE(platform::SettingsStore(config_.file("LobbyPanel"))
                         .writeString(kLanguagePreferenceKey, kLanguagePreferenceValue, value));
     }
     std::wstring productLocale() {
@@ -34,7 +35,7 @@ protected:
         return code;
     }
 
-    TempFolder config_;
+    ScratchFolder config_;
     ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_.path().c_str()};
     std::optional<ScopedEnvironment> all_, messages_, lang_;
 };
