@@ -10,10 +10,11 @@
 #include "download/HttpSession.h"
 #include "download/PreferenceNormaliser.h"
 #include "support/CapturingLogger.h"
-#include "support/FaultServer.h"
+#include "support/DownloadFaultServer.h"
 #include "support/FileBytes.h"
 #include "support/NginxServer.h"
 #include "support/TestCertificates.h"
+#include "support/TestHttpServer.h"
 #include "utils/StringUtils.h"
 
 namespace download {
@@ -21,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::CapturingLogger;
-using testing_support::Fault;
-using testing_support::FaultPlan;
-using testing_support::FaultServer;
+using testing_support::DownloadFaultServer;
+using testing_support::FaultKind;
+using testing_support::FaultReply;
 using testing_support::NginxServer;
 
 std::string randomBytes(size_t size, uint32_t seed) {
@@ -218,15 +219,16 @@ class FaultDownloaderTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.started());
         body = randomBytes(10000, 2);
-        server.setBody(body);
+        server.setContent(body, kETag);
     }
     std::unique_ptr<Download> download(bool singleStream = false) {
-        auto made = std::make_unique<Download>(server.wideUrl(),
+        auto made = std::make_unique<Download>(server.url(),
                                                std::map<std::wstring, std::wstring>{{L"X-Extra", L"1"}});
         made->preference.isSingleStreamFileDownload = singleStream;
         return made;
     }
-    FaultServer server;
+    static constexpr const char* kETag = "\"fault-server-1\"";
+    DownloadFaultServer server{"", kETag};
     std::string body;
 };
 
@@ -278,16 +280,16 @@ TEST_F(FaultDownloaderTest, SegmentsOfOneDownloadShareConnections) {
 
 struct RangeFaultCase {
     const char* name;
-    Fault fault;
+    FaultKind fault;
     bool failsAtSend;  // else the read fails
 };
 
 TEST_F(FaultDownloaderTest, RangeAnswerIsAcceptedOnlyWhenExact) {
     const RangeFaultCase cases[] = {
-        {"range ignored with 200", Fault::IgnoreRange, true},
-        {"wrong Content-Range", Fault::WrongContentRange, true},
-        {"short 206", Fault::ShortRange, true},
-        {"short chunked 206", Fault::ShortRangeChunked, false},
+        {"range ignored with 200", FaultKind::IgnoreRange, true},
+        {"wrong Content-Range", FaultKind::WrongContentRange, true},
+        {"short 206", FaultKind::ShortRange, true},
+        {"short chunked 206", FaultKind::ShortRangeChunked, false},
     };
     for (const RangeFaultCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -307,7 +309,9 @@ TEST_F(FaultDownloaderTest, RangeAnswerIsAcceptedOnlyWhenExact) {
 }
 
 TEST_F(FaultDownloaderTest, ConnectionClosedMidBodyIsAConnectionReset) {
-    server.setFault({Fault::CloseMidBody});
+    FaultReply closeMidBody{FaultKind::ShortBody};
+    closeMidBody.shortBy = 5000;  // announces the whole length, sends half, closes the connection
+    server.setFault(closeMidBody);
     auto made = download();
     auto downloader = made->connect();
     ASSERT_TRUE(downloader);
@@ -321,7 +325,7 @@ TEST_F(FaultDownloaderTest, ConnectionClosedMidBodyIsAConnectionReset) {
 }
 
 TEST_F(FaultDownloaderTest, StalledBodyTimesOut) {
-    server.setFault({Fault::Stall});
+    server.setFault({FaultKind::Stall});
     auto made = download();
     made->session.setTimeouts(
         {std::chrono::milliseconds(5000), std::chrono::milliseconds(5000), std::chrono::milliseconds(300)});
@@ -332,7 +336,7 @@ TEST_F(FaultDownloaderTest, StalledBodyTimesOut) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(made->readAll(*downloader, received), ReadResult::Failure);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(received.size(), 100u);
+    EXPECT_EQ(received.size(), 5000u);
     EXPECT_EQ(downloader->getError().errorType, ErrorType::Timeout);
     EXPECT_EQ(downloader->getError().systemCode, 12002);
     server.releaseStalls();
@@ -369,7 +373,7 @@ TEST_F(FaultDownloaderTest, StatusesAreClassifiedByTheTable) {
     for (const StatusCase& row : cases) {
         SCOPED_TRACE(testing::Message() << row.status << " retry-after " << row.retryAfter << " single "
                                         << row.singleStream << " no-retry " << row.noRetry);
-        server.setFault({Fault::Status, row.status, row.retryAfter});
+        server.setFault({FaultKind::Status, row.status, row.retryAfter});
         auto made = download(row.singleStream);
         made->preference.noRetryActive = row.noRetry;
         auto downloader = made->connect();
@@ -402,8 +406,8 @@ TEST_F(FaultDownloaderTest, ByteRangeCheck) {
         EXPECT_EQ(requests[1].header("Range"), "bytes=9998-9999");
     }
     {
-        server.setFault({Fault::IgnoreRange});
-        server.setBody("xy");  // a 200 with Content-Length 2 is still no range support
+        server.setFault({FaultKind::IgnoreRange});
+        server.setContent("xy", kETag);  // a 200 with Content-Length 2 is still no range support
         auto downloader = made->connect();
         ASSERT_TRUE(downloader);
         EXPECT_FALSE(downloader->checkByteRangeAcceptanceByServer(10000, false));
@@ -421,14 +425,14 @@ TEST_F(FaultDownloaderTest, ByteRangeCheck) {
 }
 
 TEST_F(FaultDownloaderTest, ByteRangeCheckRetriesIntermittentErrorsFiveTimes) {
-    server.setFault({Fault::Status, 503});
+    server.setFault({FaultKind::Status, 503});
     auto made = download();
     auto downloader = made->connect();
     ASSERT_TRUE(downloader);
     uint64_t size = 0;
     server.setFault({});
     ASSERT_TRUE(downloader->fetchFileSize(size));
-    server.setFault({Fault::Status, 503});
+    server.setFault({FaultKind::Status, 503});
     EXPECT_FALSE(downloader->checkByteRangeAcceptanceByServer(size, false));
     EXPECT_EQ(server.requestCount(), 1u + 5u);
     EXPECT_EQ(made->logger.count(L"Byte-Range Call: some intermittent error while fetching remote file size"),
@@ -441,14 +445,16 @@ TEST_F(FaultDownloaderTest, ByteRangeCheckRetriesIntermittentErrorsFiveTimes) {
 }
 
 TEST_F(FaultDownloaderTest, HeadWithoutContentLengthGivesSizeZero) {
-    server.routes().Get("/nolength", [](const httplib::Request&, httplib::Response& response) {
+    testing_support::TestHttpServer plain;
+    plain.routes().Get("/nolength", [](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
             sink.write("abc", 3);
             sink.done();
             return true;
         });
     });
-    auto made = std::make_unique<Download>(server.wideUrl("/nolength"));
+    ASSERT_TRUE(plain.start());
+    auto made = std::make_unique<Download>(StringUtils::fromUTF8(plain.url("/nolength")));
     auto downloader = made->connect();
     ASSERT_TRUE(downloader);
     uint64_t size = 77;
@@ -460,7 +466,8 @@ TEST_F(FaultDownloaderTest, HeadWithoutContentLengthGivesSizeZero) {
 TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
     std::mutex mutex;
     std::string authorization;  // guarded by mutex
-    server.routes().Get("/secret", [&](const httplib::Request& request, httplib::Response& response) {
+    testing_support::TestHttpServer plain;
+    plain.routes().Get("/secret", [&](const httplib::Request& request, httplib::Response& response) {
         {
             std::lock_guard lock(mutex);
             authorization = request.get_header_value("Authorization");
@@ -469,8 +476,9 @@ TEST_F(FaultDownloaderTest, SecretHeadersAreMaskedInLogs) {
         response.set_header("X-Api-Key", "top-secret-key");
         response.set_content("ok", "text/plain");
     });
+    ASSERT_TRUE(plain.start());
     auto made = std::make_unique<Download>(
-        server.wideUrl("/secret"),
+        StringUtils::fromUTF8(plain.url("/secret")),
         std::map<std::wstring, std::wstring>{{L"Authorization", L"Bearer top-secret-token"}});
     auto downloader = made->connect();
     ASSERT_TRUE(downloader);
@@ -490,7 +498,7 @@ TEST_F(FaultDownloaderTest, RedirectFromHttpsToHttpIsRefused) {
     testing_support::TestCertificates certificates;
     ASSERT_TRUE(certificates.valid());
     testing_support::TestHttpServer secure(certificates);
-    const std::string plainUrl = server.url();
+    const std::string plainUrl = StringUtils::toUTF8(server.url());
     secure.routes().Get("/file", [plainUrl](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(plainUrl);
     });

@@ -6,24 +6,24 @@
 #include "download/HttpDownloader.h"
 #include "download/HttpSession.h"
 #include "download/PreferenceNormaliser.h"
-#include "support/FaultServer.h"
+#include "support/DownloadFaultServer.h"
 
 namespace download {
 namespace {
 
-using testing_support::Fault;
-using testing_support::FaultServer;
+using testing_support::DownloadFaultServer;
+using testing_support::FaultKind;
+using testing_support::FaultReply;
 
 // A close from another thread (a stop, the watchdog) ends a read that waits on a silent server at once.
 TEST(HttpDownloaderThreadTest, CloseFromAnotherThreadEndsAStalledRead) {
-    FaultServer server;
+    DownloadFaultServer server(std::string(10000, 'x'));
     ASSERT_TRUE(server.started());
-    server.setBody(std::string(10000, 'x'));
-    server.setFault({Fault::Stall});
+    server.setFault(FaultReply{FaultKind::Stall});
 
     EffectiveDownloadPreference preference;
     DownloadInput input;
-    input.serverFullPath = server.wideUrl();
+    input.serverFullPath = server.url();
     ASSERT_TRUE(validateInput(preference, input));
     HttpSession session;
     DownloadErrorInfo error;
@@ -53,7 +53,7 @@ TEST(HttpDownloaderThreadTest, CloseFromAnotherThreadEndsAStalledRead) {
     server.releaseStalls();
 
     // The downloader can be used again: init reconnects.
-    server.setFault({});
+    server.setFault(FaultReply{});
     ASSERT_TRUE(downloader.init(&session, &preference));
     EXPECT_TRUE(downloader.getRange(0, 9));
 }

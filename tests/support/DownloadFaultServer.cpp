@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 
 #include "utils/StringUtils.h"
 
@@ -57,6 +58,14 @@ bool parseRange(const std::string& value, uint64_t size, uint64_t& start, uint64
 
 }  // namespace
 
+std::string FaultRequest::header(const std::string& name) const {
+    const std::string wanted = lower(name);
+    for (const auto& [key, value] : headers) {
+        if (lower(key) == wanted) return value;
+    }
+    return {};
+}
+
 DownloadFaultServer::DownloadFaultServer(std::string content, std::string eTag)
     : content_(std::move(content)), eTag_(std::move(eTag)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -78,6 +87,7 @@ DownloadFaultServer::DownloadFaultServer(std::string content, std::string eTag)
 
 DownloadFaultServer::~DownloadFaultServer() {
     stopping_ = true;
+    releaseStalls();
     if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
     if (acceptor_.joinable()) acceptor_.join();
     std::vector<std::thread> workers;
@@ -99,6 +109,10 @@ void DownloadFaultServer::setRule(FaultRule rule) {
     rule_ = std::move(rule);
 }
 
+void DownloadFaultServer::setFault(FaultReply reply) {
+    setRule([reply](const FaultRequest&) { return reply; });
+}
+
 void DownloadFaultServer::setContent(std::string content, std::string eTag) {
     std::lock_guard guard(lock_);
     content_ = std::move(content);
@@ -112,6 +126,41 @@ std::vector<FaultRequest> DownloadFaultServer::requests() const {
     return requests_;
 }
 
+size_t DownloadFaultServer::requestCount() const {
+    std::lock_guard guard(lock_);
+    return requests_.size();
+}
+
+bool DownloadFaultServer::waitForStall(std::chrono::milliseconds limit) {
+    std::unique_lock guard(lock_);
+    return stallChanged_.wait_for(guard, limit, [this] { return stalled_ > 0; });
+}
+
+void DownloadFaultServer::releaseStalls() {
+    {
+        std::lock_guard guard(lock_);
+        stallsReleased_ = true;
+    }
+    stallChanged_.notify_all();
+}
+
+void DownloadFaultServer::stall(int connection) {
+    {
+        std::lock_guard guard(lock_);
+        ++stalled_;
+    }
+    stallChanged_.notify_all();
+    while (!stopping_ && !stallsReleased_) {
+        pollfd waiting{connection, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) > 0) {
+            char probe;
+            if (::recv(connection, &probe, 1, MSG_PEEK) <= 0) break;  // the client closed
+        }
+    }
+    std::lock_guard guard(lock_);
+    --stalled_;
+}
+
 void DownloadFaultServer::acceptLoop() {
     while (!stopping_) {
         pollfd waiting{listener_, POLLIN, 0};
@@ -120,17 +169,21 @@ void DownloadFaultServer::acceptLoop() {
         if (connection < 0) continue;
         int one = 1;
         ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof(peer);
+        const int remotePort =
+            ::getpeername(connection, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 ? ntohs(peer.sin_port) : 0;
         std::lock_guard guard(lock_);
         if (stopping_) {
             ::close(connection);
             break;
         }
         connections_.push_back(connection);
-        workers_.emplace_back([this, connection] { serve(connection); });
+        workers_.emplace_back([this, connection, remotePort] { serve(connection, remotePort); });
     }
 }
 
-void DownloadFaultServer::serve(int connection) {
+void DownloadFaultServer::serve(int connection, int remotePort) {
     std::string buffer;
     char chunk[8192];
     while (!stopping_) {
@@ -144,6 +197,7 @@ void DownloadFaultServer::serve(int connection) {
         const std::string head = buffer.substr(0, headerEnd);
         buffer.erase(0, headerEnd + 4);
         FaultRequest request;
+        request.remotePort = remotePort;
         const size_t firstSpace = head.find(' ');
         const size_t secondSpace = head.find(' ', firstSpace + 1);
         request.method = head.substr(0, firstSpace);
@@ -156,7 +210,9 @@ void DownloadFaultServer::serve(int connection) {
             const size_t colon = line.find(':');
             if (colon != std::string::npos) {
                 const std::string name = lower(line.substr(0, colon));
-                const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+                const size_t valueStart = line.find_first_not_of(' ', colon + 1);
+                const std::string value = valueStart == std::string::npos ? std::string() : line.substr(valueStart);
+                request.headers.emplace_back(line.substr(0, colon), value);
                 if (name == "range") request.range = value;
                 if (name == "if-range") request.ifRange = value;
             }
@@ -183,7 +239,7 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
         if (isGet) request.number = ++getCount_;
     }
     // Outside the lock: a rule may change the server's content.
-    if (isGet && rule) reply = rule(request);
+    if (rule) reply = rule(request);
     {
         std::lock_guard guard(lock_);
         content = content_;
@@ -204,6 +260,10 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
                                      "\r\n" + headers + "\r\n";
         return sendAll(connection, response.data(), response.size());
     }
+    if (reply.kind == FaultKind::Stall && !isGet) {
+        stall(connection);
+        return false;
+    }
     uint64_t start = 0;
     uint64_t length = content.size();
     int status = 200;
@@ -214,14 +274,24 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
         status = 206;
         start = request.rangeStart;
         length = request.rangeEnd - request.rangeStart + 1;
-        header("Content-Range", "bytes " + std::to_string(request.rangeStart) + "-" +
-                                    std::to_string(request.rangeEnd) + "/" + std::to_string(content.size()));
+        const uint64_t shift = reply.kind == FaultKind::WrongContentRange ? 1 : 0;
+        header("Content-Range", "bytes " + std::to_string(request.rangeStart + shift) + "-" +
+                                    std::to_string(request.rangeEnd + shift) + "/" + std::to_string(content.size()));
+        if (reply.kind == FaultKind::ShortRange || reply.kind == FaultKind::ShortRangeChunked) length /= 2;
     }
     header("Accept-Ranges", "bytes");
-    header("Content-Length", std::to_string(length));
+    const bool chunked = status == 206 && reply.kind == FaultKind::ShortRangeChunked;
+    header(chunked ? "Transfer-Encoding" : "Content-Length", chunked ? "chunked" : std::to_string(length));
     const std::string response = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" + headers + "\r\n";
     if (!sendAll(connection, response.data(), response.size())) return false;
     if (!isGet) return true;
+    if (chunked) {
+        std::ostringstream size;
+        size << std::hex << length;
+        const std::string body = size.str() + "\r\n" + content.substr(start, length) + "\r\n0\r\n\r\n";
+        bodyBytesSent_ += length;
+        return sendAll(connection, body.data(), body.size());
+    }
 
     uint64_t toSend = length;
     if (reply.kind == FaultKind::ShortBody) toSend = length > reply.shortBy ? length - reply.shortBy : 0;
@@ -240,13 +310,7 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
         }
     }
     if (reply.kind == FaultKind::Stall) {
-        while (!stopping_) {
-            pollfd waiting{connection, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) > 0) {
-                char probe;
-                if (::recv(connection, &probe, 1, MSG_PEEK) <= 0) break;  // the client closed
-            }
-        }
+        stall(connection);
         return false;
     }
     return reply.kind != FaultKind::ShortBody;

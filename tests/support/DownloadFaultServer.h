@@ -1,16 +1,21 @@
 #pragma once
 
-// An in-process HTTP/1.1 server on 127.0.0.1 that serves one file with exact faults for the download
-// engine's tests: ranges ignored, answers that end early, stalls, error statuses with Retry-After, a file
-// that changes between requests. A rule decides each GET; everything else is plain HTTP with keep-alive.
-// Each connection has a thread of its own; the destructor closes every connection and joins them all.
+// An in-process HTTP/1.1 server on 127.0.0.1 that serves one file, at any path, with exact faults for the
+// download tests: ranges ignored or answered wrongly, answers that end early, stalls, error statuses with
+// Retry-After, a file that changes between requests. A rule decides each request (GET and HEAD); the
+// rest is plain HTTP with keep-alive. It records every request with its headers and the client's port
+// (the same port means the same connection). Each connection has a thread of its own; the destructor
+// closes every connection and joins them all. Any thread may call it; a rule runs on a server thread.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -23,15 +28,23 @@ struct FaultRequest {
     uint64_t rangeStart = 0;
     uint64_t rangeEnd = 0;  // inclusive
     bool hasRange = false;
-    uint32_t number = 0;  // 1 for the first GET, counting every GET
+    uint32_t number = 0;  // 1 for the first GET, counting every GET; 0 for any other method
+    std::vector<std::pair<std::string, std::string>> headers;
+    int remotePort = 0;
+
+    // The value of a header, its name compared without regard to case; empty when absent.
+    [[nodiscard]] std::string header(const std::string& name) const;
 };
 
 enum class FaultKind {
     Normal,
-    Status,       // `status` with an empty body (and Retry-After when given)
-    IgnoreRange,  // 200 with the whole file
-    ShortBody,    // the announced length, then `shortBy` bytes fewer and the connection closed
-    Stall,        // headers and half the body, then nothing until the server stops
+    Status,             // `status` with an empty body (and Retry-After when given)
+    IgnoreRange,        // 200 with the whole file
+    WrongContentRange,  // 206 whose Content-Range names other bytes
+    ShortRange,         // 206 with the right Content-Range but half the length, announced and sent
+    ShortRangeChunked,  // 206 with the right Content-Range, chunked, ending after half
+    ShortBody,          // the announced length, then `shortBy` bytes fewer and the connection closed
+    Stall,              // headers and half the body (a HEAD: nothing), then nothing until released
 };
 
 struct FaultReply {
@@ -59,6 +72,8 @@ public:
     [[nodiscard]] std::wstring url(const std::string& path = "/file.bin") const;
 
     void setRule(FaultRule rule);
+    // Every request gets this reply (FaultReply{} for none).
+    void setFault(FaultReply reply);
     // A new version of the file (and its ETag); an empty ETag sends none.
     void setContent(std::string content, std::string eTag);
     // Paces each GET body to about this many bytes per second (0: as fast as possible).
@@ -67,11 +82,18 @@ public:
     [[nodiscard]] uint32_t getCount() const { return getCount_.load(); }
     [[nodiscard]] uint64_t bodyBytesSent() const { return bodyBytesSent_.load(); }
     [[nodiscard]] std::vector<FaultRequest> requests() const;
+    [[nodiscard]] size_t requestCount() const;
+
+    // True once a request is stalled; false when none is within `limit`.
+    [[nodiscard]] bool waitForStall(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Ends every stall, now and later, by closing its connection.
+    void releaseStalls();
 
 private:
     void acceptLoop();
-    void serve(int connection);
+    void serve(int connection, int remotePort);
     bool answer(int connection, const FaultRequest& request);
+    void stall(int connection);
 
     int listener_ = -1;
     uint16_t port_ = 0;
@@ -79,6 +101,7 @@ private:
     std::atomic<uint32_t> getCount_{0};
     std::atomic<uint64_t> bodyBytesSent_{0};
     std::atomic<uint64_t> bytesPerSecond_{0};
+    std::atomic<bool> stallsReleased_{false};
     std::thread acceptor_;
 
     mutable std::mutex lock_;
@@ -89,6 +112,8 @@ private:
     std::vector<FaultRequest> requests_;
     std::vector<int> connections_;
     std::vector<std::thread> workers_;
+    uint32_t stalled_ = 0;
+    std::condition_variable stallChanged_;  // with lock_: stalled_ or stallsReleased_ changed
 };
 
 }  // namespace testing_support
