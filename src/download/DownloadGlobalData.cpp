@@ -196,11 +196,17 @@ void DownloadGlobalData::addListener(uint32_t eventType, DownloadListener listen
 }
 
 int32_t DownloadGlobalData::notifyListeners(uint32_t eventType, const void* data, size_t size) {
-    std::lock_guard guard(listenerLock_);
-    auto entry = listeners_.find(eventType);
-    if (entry == listeners_.end()) return 0;
+    // The listeners run on a copy, outside the lock: one that registers another, or notifies, never
+    // waits for itself.
+    std::list<DownloadListener> called;
+    {
+        std::lock_guard guard(listenerLock_);
+        auto entry = listeners_.find(eventType);
+        if (entry == listeners_.end()) return 0;
+        called = entry->second;
+    }
     int32_t result = 0;
-    for (const DownloadListener& listener : entry->second) {
+    for (const DownloadListener& listener : called) {
         result = listener(eventType, data, size);
         if (result == kListenerVeto) break;
     }
