@@ -158,6 +158,9 @@ void FileDownloadManager::handleFatalError(DownloadErrorInfo decision, ErrorType
         std::unique_lock lock(lock_, std::defer_lock);
         if (!lockUnlessStopping(lock)) return;
         terminateSerializer(false);
+        // Still stopping while the server is asked: a start meanwhile is refused instead of waiting
+        // for this thread, which waits for the lock that start holds.
+        setState(DownloadState::Stopping);
     }
     // The re-check runs without the lock, so a stop meanwhile is not held up by the server.
     const bool changed = !globalData_.withoutSizeQuery() && hasETagChanged();

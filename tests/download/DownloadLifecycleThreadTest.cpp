@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "DownloadClient.h"
@@ -19,6 +21,7 @@ using testing_support::DownloadFaultServer;
 using testing_support::FaultKind;
 using testing_support::FaultReply;
 using testing_support::FaultRequest;
+using testing_support::FaultRule;
 using testing_support::readFileBytes;
 using testing_support::ScratchFolder;
 
@@ -116,15 +119,23 @@ TEST(DownloadLifecycleThreadTest, FiveHandlesIntoOneFolderAtOnce) {
     EXPECT_EQ(folderEntries(target.path()).size(), 5u);
 }
 
+// Every segment answer is "not found", and the ETag re-check that follows stalls.
+FaultRule fatalThenStalledRecheck(std::shared_ptr<std::atomic<bool>> fatal) {
+    return [fatal](const FaultRequest& request) {
+        if (request.number > 1) {
+            *fatal = true;
+            return FaultReply{FaultKind::Status, 404};
+        }
+        if (request.method == "HEAD" && *fatal) return FaultReply{FaultKind::Stall};
+        return FaultReply{};
+    };
+}
+
 TEST(DownloadLifecycleThreadTest, StopWhileAFatalErrorIsBeingDecided) {
-    // Every segment answer is "not found", and the ETag re-check that follows stalls.
     DownloadFaultServer server(randomBytes(2 * kMiB));
     ASSERT_TRUE(server.started());
     for (int round = 0; round < 6; ++round) {
-        server.setRule([](const FaultRequest& request) {
-            if (request.number > 1) return FaultReply{FaultKind::Status, 404};
-            return FaultReply{};
-        });
+        server.setRule(fatalThenStalledRecheck(std::make_shared<std::atomic<bool>>(false)));
         ScratchFolder target;
         DownloadClient client;
         ASSERT_EQ(client.begin(inputFor(server.url(), target.path(), L"copy.bin", 2, 262144)), 0);
@@ -133,6 +144,33 @@ TEST(DownloadLifecycleThreadTest, StopWhileAFatalErrorIsBeingDecided) {
         EXPECT_LT(timeStop(client.handle(), result), milliseconds(2000));
         EXPECT_TRUE(result == 0 || result == 10) << result;
     }
+}
+
+TEST(DownloadLifecycleThreadTest, StartWhileAFatalErrorIsRecheckedIsRefusedAtOnce) {
+    DownloadFaultServer server(randomBytes(2 * kMiB));
+    ASSERT_TRUE(server.started());
+    server.setRule(fatalThenStalledRecheck(std::make_shared<std::atomic<bool>>(false)));
+    ScratchFolder target;
+    DownloadClient client;
+    ASSERT_EQ(client.begin(inputFor(server.url(), target.path(), L"copy.bin", 2, 262144)), 0);
+    ASSERT_TRUE(server.waitForStall());
+
+    // The monitor waits for the server with the download already stopped; a start must not wait for it.
+    auto started = std::async(std::launch::async, [&] { return startFileDownload(client.handle()); });
+    const bool answered = started.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "start waited for the monitor thread";
+    std::future<int32_t> unblocked;
+    if (!answered) {
+        // A stop asked meanwhile makes the monitor give up, so a failing run still ends.
+        server.releaseStalls();
+        unblocked = std::async(std::launch::async, [&] { return stopFileDownload(client.handle()); });
+    }
+    EXPECT_EQ(started.get(), 30);
+    if (unblocked.valid()) unblocked.wait();
+
+    int32_t result = 0;
+    EXPECT_LT(timeStop(client.handle(), result), milliseconds(2000));
+    EXPECT_EQ(result, 0);
 }
 
 TEST(DownloadLifecycleThreadTest, StopIsPromptInEveryPhase) {
