@@ -4,18 +4,21 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 #include "utils/AbstractLogger.h"
 #include "utils/StringUtils.h"
 
 namespace {
 
 using testing_support::LogCapture;
+using testing_support::ScratchFolder;
+using testing_support::writeFileBytes;
 
 constexpr uint32_t kDebug = 20;
 constexpr uint32_t kWarn = 40;
@@ -140,36 +143,21 @@ TEST_F(XMLParserTest, SecondInitReplacesTheDocumentAndKeepsOldHandlesUsable) {
 
 // --- no DTD, no entities, no file system ------------------------------------------------------------
 
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xmlparser-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const {
-        const std::filesystem::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+// A file of the given bytes in the test's own folder.
+std::filesystem::path writeFile(const ScratchFolder& folder, const std::string& name, const std::string& bytes) {
+    const std::filesystem::path file = folder.file(name);
+    writeFileBytes(file, bytes);
+    return file;
+}
 
 TEST_F(XMLParserTest, ExternalEntitiesAreNeverResolved) {
-    TemporaryFolder folder;
-    const std::filesystem::path secret = folder.write("secret.txt", "TOP-SECRET-CONTENT");
+    ScratchFolder folder;
+    const std::filesystem::path secret = writeFile(folder, "secret.txt", "TOP-SECRET-CONTENT");
     const std::string uri = "file://" + secret.string();
     const std::string document = "<?xml version=\"1.0\"?>\n<!DOCTYPE note [\n<!ENTITY xxe SYSTEM \"" + uri +
                                  "\">\n<!ENTITY % remote SYSTEM \"" + uri + "\">\n%remote;\n]>\n" +
                                  "<note><body>&xxe;</body><other attr=\"&xxe;\">x</other></note>";
-    const std::filesystem::path file = folder.write("note.xml", document);
+    const std::filesystem::path file = writeFile(folder, "note.xml", document);
 
     for (bool fromFile : {false, true}) {
         XMLParser parser;
@@ -206,8 +194,8 @@ TEST_F(XMLParserTest, PredefinedEntitiesAndCharacterReferencesAreRead) {
 // --- files -------------------------------------------------------------------------------------------
 
 TEST_F(XMLParserTest, LoadsAFileWithByteOrderMarkAndCrLf) {
-    TemporaryFolder folder;
-    const auto file = folder.write("bom.xml",
+    ScratchFolder folder;
+    const auto file = writeFile(folder, "bom.xml",
                                    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
                                    "<a>line1\r\nline2 \xE2\x82\xAC</a>\r\n");
     ASSERT_TRUE(parser_.initWithXMLPath(StringUtils::fromUTF8(file.string())));
@@ -215,17 +203,17 @@ TEST_F(XMLParserTest, LoadsAFileWithByteOrderMarkAndCrLf) {
 }
 
 TEST_F(XMLParserTest, LoadsAUtf16FileByItsByteOrderMark) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::string bytes = "\xFF\xFE";
     for (char c : std::string("<a>wide</a>")) bytes += std::string{c, '\0'};
-    const auto file = folder.write("utf16.xml", bytes);
+    const auto file = writeFile(folder, "utf16.xml", bytes);
     ASSERT_TRUE(parser_.initWithXMLPath(StringUtils::fromUTF8(file.string())));
     EXPECT_EQ(value(L"/a"), L"wide");
 }
 
 TEST_F(XMLParserTest, RefusedFileLogsThePathAndKeepsTheEarlierDocument) {
-    TemporaryFolder folder;
-    const auto twoRoots = folder.write("two.xml", "<a/><b/>");
+    ScratchFolder folder;
+    const auto twoRoots = writeFile(folder, "two.xml", "<a/><b/>");
     const std::wstring missing = StringUtils::fromUTF8((folder.path() / "missing.xml").string());
     load(L"<earlier>1</earlier>");
     for (const std::wstring& path :
