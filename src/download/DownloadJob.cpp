@@ -91,7 +91,9 @@ JobResult DownloadJob::execute(uint32_t workerId) {
     if (!downloader_.init(&data_->session(), &data_->preference())) recordDownloaderError();
 
     Segment& segment = *segment_;
-    if (segment.end() != 0 && segment.start() + fill_ > segment.end()) {
+    // A single stream that failed is fetched again from its first byte: its last chunk, however full,
+    // is never the whole file.
+    if (!data_->isSingleStream() && segment.end() != 0 && segment.start() + fill_ > segment.end()) {
         logTrace(logger_, L"segment (%d)is already downloaded. marking it complete", segment.index());
         if (queueCompleteSegment()) {
             setState(JobState::Completed);

@@ -4,7 +4,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 
 #include "DownloadClient.h"
 #include "download/EngineErrors.h"
@@ -185,6 +187,31 @@ TEST_F(FaultDownloadTest, ServerIgnoringRangesFallsBackToOneStream) {
     expectComplete(client, progress);
     // The range probe, then one stream for the whole file.
     EXPECT_EQ(server_.getCount(), 2u);
+}
+
+TEST_F(FaultDownloadTest, StreamShorterThanItsKnownSizeIsRetriedNeverCompleted) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+    };
+    for (const Case& fault :
+         {Case{"short length", FaultKind::ShortRange}, Case{"short chunked", FaultKind::ShortRangeChunked}}) {
+        SCOPED_TRACE(fault.name);
+        std::filesystem::remove_all(target_.path());
+        std::filesystem::create_directories(target_.path());
+        // The range probe is refused, so one stream follows; its first answer ends, cleanly, after half.
+        auto streams = std::make_shared<std::atomic<uint32_t>>(0);
+        server_.setRule([kind = fault.kind, streams](const FaultRequest& request) {
+            if (request.method != "GET") return FaultReply{};
+            if (request.hasRange) return FaultReply{FaultKind::IgnoreRange};
+            return ++*streams == 1 ? FaultReply{kind} : FaultReply{};
+        });
+        DownloadClient client;
+        DownloadProgress progress;
+        ASSERT_EQ(client.download(input(), progress), 0);
+        expectComplete(client, progress);
+        EXPECT_EQ(streams->load(), 2u);
+    }
 }
 
 TEST_F(FaultDownloadTest, RangeAnswersThatAreWrongAreRetriedNeverWritten) {

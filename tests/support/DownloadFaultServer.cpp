@@ -233,10 +233,15 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
     FaultReply reply;
     const bool isGet = request.method == "GET";
     FaultRule rule;
+    auto parseRangeOf = [&request](uint64_t size) {
+        request.hasRange =
+            !request.range.empty() && parseRange(request.range, size, request.rangeStart, request.rangeEnd);
+    };
     {
         std::lock_guard guard(lock_);
         rule = rule_;
         if (isGet) request.number = ++getCount_;
+        parseRangeOf(content_.size());
     }
     // Outside the lock: a rule may change the server's content.
     if (rule) reply = rule(request);
@@ -244,8 +249,7 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
         std::lock_guard guard(lock_);
         content = content_;
         eTag = eTag_;
-        request.hasRange = !request.range.empty() &&
-                           parseRange(request.range, content.size(), request.rangeStart, request.rangeEnd);
+        parseRangeOf(content.size());
         requests_.push_back(request);
     }
     std::string headers;
@@ -277,10 +281,10 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
         const uint64_t shift = reply.kind == FaultKind::WrongContentRange ? 1 : 0;
         header("Content-Range", "bytes " + std::to_string(request.rangeStart + shift) + "-" +
                                     std::to_string(request.rangeEnd + shift) + "/" + std::to_string(content.size()));
-        if (reply.kind == FaultKind::ShortRange || reply.kind == FaultKind::ShortRangeChunked) length /= 2;
     }
+    if (reply.kind == FaultKind::ShortRange || reply.kind == FaultKind::ShortRangeChunked) length /= 2;
     header("Accept-Ranges", "bytes");
-    const bool chunked = status == 206 && reply.kind == FaultKind::ShortRangeChunked;
+    const bool chunked = reply.kind == FaultKind::ShortRangeChunked;
     header(chunked ? "Transfer-Encoding" : "Content-Length", chunked ? "chunked" : std::to_string(length));
     const std::string response = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" + headers + "\r\n";
     if (!sendAll(connection, response.data(), response.size())) return false;

@@ -41,8 +41,8 @@ enum class FaultKind {
     Status,             // `status` with an empty body (and Retry-After when given)
     IgnoreRange,        // 200 with the whole file
     WrongContentRange,  // 206 whose Content-Range names other bytes
-    ShortRange,         // 206 with the right Content-Range but half the length, announced and sent
-    ShortRangeChunked,  // 206 with the right Content-Range, chunked, ending after half
+    ShortRange,         // the right Content-Range (when ranged) but half the length, announced and sent
+    ShortRangeChunked,  // the right Content-Range (when ranged), chunked, ending after half
     ShortBody,          // the announced length, then `shortBy` bytes fewer and the connection closed
     Stall,              // headers and half the body (a HEAD: nothing), then nothing until released
 };
