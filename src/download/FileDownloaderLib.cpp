@@ -51,7 +51,11 @@ int32_t initFileDownloaderLib(DownloadLibraryRef* libraryRef) {
 
 int32_t uninitFileDownloaderLib(DownloadLibraryRef* libraryRef) {
     download::logInfo(download::vesperLogger(), L"*******************End****************\n\n");
-    if (!libraryRef || !*libraryRef) return kResultInvalidArgument;
+    if (!libraryRef || !*libraryRef) {
+        // Released all the same (unless a downloader still holds it); a later log line makes it again.
+        download::releaseUnheldLogger();
+        return kResultInvalidArgument;
+    }
     delete *libraryRef;
     *libraryRef = nullptr;
     // The logger goes once no downloader is left; one that still downloads keeps it.

@@ -53,6 +53,12 @@ void releaseLibraryLogger() {
     releaseWhenUnusedLocked(current);
 }
 
+void releaseUnheldLogger() {
+    LoggerState& current = state();
+    std::lock_guard guard(current.lock);
+    releaseWhenUnusedLocked(current);
+}
+
 VesperLoggerUse::VesperLoggerUse() {
     LoggerState& current = state();
     std::lock_guard guard(current.lock);

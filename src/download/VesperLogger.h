@@ -16,6 +16,8 @@ namespace download {
 // Held by an initialised library reference.
 orra::AbstractLogger* acquireLibraryLogger();
 void releaseLibraryLogger();
+// Releases a logger that no library reference or downloader holds (one made for a lone log line).
+void releaseUnheldLogger();
 
 // Held by each downloader for its lifetime.
 class VesperLoggerUse {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -378,6 +379,34 @@ TEST(DownloadEngineInterfaceTest, EveryLifecycleCodeThroughThePublicInterface) {
     EXPECT_EQ(closeFileDownloader(&handle), -3);
     EXPECT_EQ(uninitFileDownloaderLib(&library), 0);
     EXPECT_EQ(library, nullptr);
+}
+
+TEST(DownloadEngineInterfaceTest, LoggerIsReleasedWithTheLibraryEvenForANullReference) {
+    ScratchFolder first;
+    ScratchFolder second;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedTemp = saved ? saved : "";
+    const auto logFileIn = [](const ScratchFolder& folder) {
+        return folder.path() / "Skyloft" / "QSL" / "QuillonDownload" / "DLM.log";
+    };
+
+    setenv("TMPDIR", first.path().c_str(), 1);
+    DownloadLibraryRef library = nullptr;
+    ASSERT_EQ(initFileDownloaderLib(&library), 0);
+    EXPECT_TRUE(std::filesystem::exists(logFileIn(first)));
+    EXPECT_EQ(uninitFileDownloaderLib(&library), 0);
+    // Its closing line makes a logger again, which the call releases as well.
+    EXPECT_EQ(uninitFileDownloaderLib(&library), -3);
+
+    setenv("TMPDIR", second.path().c_str(), 1);
+    ASSERT_EQ(initFileDownloaderLib(&library), 0);
+    EXPECT_TRUE(std::filesystem::exists(logFileIn(second))) << "the logger of the first folder was still alive";
+    EXPECT_EQ(uninitFileDownloaderLib(&library), 0);
+    if (saved) {
+        setenv("TMPDIR", savedTemp.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
 }
 
 }  // namespace
