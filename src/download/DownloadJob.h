@@ -49,12 +49,13 @@ private:
     [[nodiscard]] bool keepReading() const;
     void recordDownloaderError();
 
-    std::atomic<bool> quiet_{false};
+    std::atomic<bool> quiet_{false};  // also set by the thread that terminates the job
+    // The thread running `execute` only (before that, the thread that made the job).
     uint32_t workerId_ = 0;
     DownloadGlobalData* data_ = nullptr;
     Segment* segment_ = nullptr;
     uint32_t fill_ = 0;
-    HttpDownloader downloader_;
+    HttpDownloader downloader_;  // closed from other threads by pause, stop and terminate
     uint32_t pending_ = 0;
     uint64_t chunkStart_ = 0;  // offset in the segment (a single stream: in the file) of the pending bytes
 };

@@ -96,6 +96,9 @@ int32_t FileDownloadManager::start() {
         return kResultAlreadyDone;
     }
     // A monitor from an earlier run has ended, or is about to.
+    if (monitorThread_.joinable()) {
+        logTrace(logger_, L"FileDownloadManager::runThisThread thread is already running. Closing it first");
+    }
     joinMonitor();
     stopRequested_ = false;
     stopSignal_.reset();

@@ -107,7 +107,7 @@ private:
     DownloadGlobalData globalData_;
     WorkerThreadPool pool_;
     std::unique_ptr<WorkerThread> serializer_;  // changed under lock_
-    std::chrono::steady_clock::time_point startTime_;
+    std::chrono::steady_clock::time_point startTime_;  // under lock_
     std::atomic<DownloadState> state_{DownloadState::Idle};
     std::atomic<uint64_t> bytesToDownload_{0};  // published for readers on other threads
 

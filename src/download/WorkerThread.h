@@ -70,6 +70,7 @@ private:
     void joinThread();
 
     orra::AbstractLogger* const logger_;
+    // Set by `init` before the thread starts; read by both threads afterwards.
     bool initialised_ = false;
     uint32_t queueIndex_ = 0;
     JobPoolContainer* jobPool_ = nullptr;

@@ -261,6 +261,21 @@ TEST_F(FaultDownloadTest, RepeatedServiceUnavailableHalvesTheActiveThreads) {
     EXPECT_LE(fewest, 4u);
 }
 
+TEST_F(FaultDownloadTest, AdaptiveDownloadStartsWithHalfItsWorkers) {
+    server_.setBytesPerSecond(kMiB);
+    DownloadClient client;
+    ASSERT_EQ(client.begin(input(3)), 0);
+    DownloadStatistics statistics;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (statistics.activeThreads == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(getFileDownloadStatistics(client.handle(), statistics), 0);
+    }
+    // Three workers, two of them active; the controller adds the third only after several samples.
+    EXPECT_EQ(statistics.activeThreads, 2u);
+    EXPECT_EQ(stopFileDownload(client.handle()), 0);
+}
+
 TEST_F(FaultDownloadTest, ResumeFetchesOnlyWhatTheResumeFileLacks) {
     server_.setBytesPerSecond(2 * kMiB);
     {
