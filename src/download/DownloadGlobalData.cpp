@@ -81,7 +81,7 @@ bool DownloadGlobalData::close() {
     outputFile_.close();
     jobPool_.clear();
     segmentPool_.freeAll();
-    initialised_ = false;
+    // The input and the session stay: a stopped or finished download may be started again.
     return true;
 }
 

@@ -94,6 +94,7 @@ public:
     [[nodiscard]] bool isInitialised() const { return initialised_; }
     // Size query, resume check, output and resume files.
     [[nodiscard]] bool initializeFileDownload();
+    // Closes the output file and drops the jobs and segments; the input and the session stay.
     bool close();
     // Removes what a stopped or failed download left on disk.
     void cleanup();

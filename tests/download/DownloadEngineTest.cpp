@@ -276,6 +276,17 @@ TEST_F(FaultDownloadTest, AdaptiveDownloadStartsWithHalfItsWorkers) {
     EXPECT_EQ(stopFileDownload(client.handle()), 0);
 }
 
+TEST_F(FaultDownloadTest, StoppedDownloadStartsAgainAndCompletes) {
+    server_.setBytesPerSecond(4 * kMiB);
+    DownloadClient client;
+    ASSERT_EQ(client.begin(input(2)), 0);
+    ASSERT_TRUE(client.waitUntil([](const DownloadProgress& p) { return p.downloadedBytes >= kMiB; }));
+    ASSERT_EQ(stopFileDownload(client.handle()), 0);
+    server_.setBytesPerSecond(0);
+    ASSERT_EQ(startFileDownload(client.handle()), 0) << client.errorInfo().code;
+    expectComplete(client, client.waitForEnd());
+}
+
 TEST_F(FaultDownloadTest, ResumeFetchesOnlyWhatTheResumeFileLacks) {
     server_.setBytesPerSecond(2 * kMiB);
     {

@@ -47,11 +47,11 @@ std::string statusText(int status) {
 // Parses "bytes=a-b" (b may be missing) against a file of `size` bytes.
 bool parseRange(const std::string& value, uint64_t size, uint64_t& start, uint64_t& end) {
     if (value.rfind("bytes=", 0) != 0) return false;
-    const std::string spec = value.substr(6);
-    const size_t dash = spec.find('-');
+    const std::string bounds = value.substr(6);
+    const size_t dash = bounds.find('-');
     if (dash == std::string::npos || dash == 0) return false;
-    start = std::stoull(spec.substr(0, dash));
-    end = dash + 1 < spec.size() ? std::stoull(spec.substr(dash + 1)) : size - 1;
+    start = std::stoull(bounds.substr(0, dash));
+    end = dash + 1 < bounds.size() ? std::stoull(bounds.substr(dash + 1)) : size - 1;
     if (end >= size) end = size - 1;
     return start <= end && start < size;
 }
