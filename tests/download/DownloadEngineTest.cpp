@@ -287,6 +287,44 @@ TEST_F(FaultDownloadTest, StoppedDownloadStartsAgainAndCompletes) {
     expectComplete(client, client.waitForEnd());
 }
 
+TEST_F(FaultDownloadTest, FatalErrorKeepsTheDataUnlessTheServerNamesAnotherETag) {
+    struct Case {
+        const char* name;
+        bool fileChanged;  // else the re-check itself fails
+        int32_t code;
+        uint32_t action;
+    };
+    const Case cases[] = {
+        {"re-check fails", false, download::kErrorNotFound, 2},
+        {"file changed", true, download::kErrorFileChangedOnServer, 4},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(target_.path());
+        std::filesystem::create_directories(target_.path());
+        server_.setContent(content_, "\"v1\"");
+        // Every segment is "not found"; the ETag re-check that follows fails, or finds a new version.
+        auto fatal = std::make_shared<std::atomic<bool>>(false);
+        server_.setRule([this, fatal, changed = row.fileChanged](const FaultRequest& request) {
+            if (request.number > 1) {
+                *fatal = true;
+                return FaultReply{FaultKind::Status, 404};
+            }
+            if (request.method != "HEAD" || !*fatal) return FaultReply{};
+            if (!changed) return FaultReply{FaultKind::Status, 503};
+            server_.setContent(content_, "\"v2\"");
+            return FaultReply{};
+        });
+        DownloadClient client;
+        ASSERT_EQ(client.begin(input(2)), 0);
+        const DownloadProgress progress = client.waitForEnd();
+        EXPECT_EQ(progress.state, stateOf(DownloadState::Fatal));
+        EXPECT_EQ(client.errorInfo().code, row.code);
+        EXPECT_EQ(client.errorInfo().action, row.action);
+        EXPECT_EQ(std::filesystem::exists(target_.file("copy.bin.dlrsdownload")), !row.fileChanged);
+    }
+}
+
 TEST_F(FaultDownloadTest, ResumeFetchesOnlyWhatTheResumeFileLacks) {
     server_.setBytesPerSecond(2 * kMiB);
     {
