@@ -553,9 +553,8 @@ bool HttpDownloader::classifyHttpStatus(uint32_t status) {
                    : singleStream ? ErrorType::BackOff
                                   : ErrorType::Timeout;
             break;
+        // Several streams retry 429 as they retry 503, so the monitor's halving relieves the server.
         case 429:
-            type = singleStream && !noRetry ? ErrorType::BackOff : ErrorType::OtherHttpOrSystem;
-            break;
         case 503:
         case 504:
             type = noRetry        ? ErrorType::OtherHttpOrSystem

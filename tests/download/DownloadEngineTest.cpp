@@ -208,29 +208,36 @@ TEST_F(FaultDownloadTest, RangeAnswersThatAreWrongAreRetriedNeverWritten) {
     }
 }
 
-TEST_F(FaultDownloadTest, RepeatedServiceUnavailableHalvesTheActiveThreads) {
-    // Fewer refusals than the retry limit, so the download goes on, with fewer connections.
-    server_.setRule([](const FaultRequest& request) {
-        if (request.number > 1 && request.number < 12) return FaultReply{FaultKind::Status, 503};
-        return FaultReply{};
-    });
-    server_.setBytesPerSecond(kMiB);
-    DownloadClient client;
-    DownloadInput all = input(8);
-    all.adaptiveThreadControl = false;
-    ASSERT_EQ(client.begin(all), 0);
-    uint32_t fewest = 100;
-    DownloadProgress progress;
-    while (!isFinalState(progress.state)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        (void)getFileDownloadProgress(client.handle(), progress);
-        DownloadStatistics statistics;
-        if (getFileDownloadStatistics(client.handle(), statistics) == 0 && statistics.activeThreads > 0) {
-            fewest = std::min(fewest, statistics.activeThreads);
+TEST_F(FaultDownloadTest, RepeatedBusyAnswersHalveTheActiveThreads) {
+    for (const int status : {503, 429}) {
+        SCOPED_TRACE(status);
+        std::filesystem::remove_all(target_.path());
+        std::filesystem::create_directories(target_.path());
+        // Fewer refusals than the retry limit, so the download goes on, with fewer connections.
+        const uint32_t before = server_.getCount();
+        server_.setRule([status, before](const FaultRequest& request) {
+            const uint32_t number = request.number - before;
+            if (number > 1 && number < 12) return FaultReply{FaultKind::Status, status};
+            return FaultReply{};
+        });
+        server_.setBytesPerSecond(kMiB);
+        DownloadClient client;
+        DownloadInput all = input(8);
+        all.adaptiveThreadControl = false;
+        ASSERT_EQ(client.begin(all), 0);
+        uint32_t fewest = 100;
+        DownloadProgress progress;
+        while (!isFinalState(progress.state)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            (void)getFileDownloadProgress(client.handle(), progress);
+            DownloadStatistics statistics;
+            if (getFileDownloadStatistics(client.handle(), statistics) == 0 && statistics.activeThreads > 0) {
+                fewest = std::min(fewest, statistics.activeThreads);
+            }
         }
+        expectComplete(client, progress);
+        EXPECT_LE(fewest, 4u);
     }
-    expectComplete(client, progress);
-    EXPECT_LE(fewest, 4u);
 }
 
 TEST_F(FaultDownloadTest, ResumeFetchesOnlyWhatTheResumeFileLacks) {
