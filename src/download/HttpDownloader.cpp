@@ -86,8 +86,9 @@ struct HttpDownloader::Impl {
 
     // Guards the lease against closeRequest from another thread.
     platform::CriticalSection lock;
-    HttpSession::Shared::Lease lease;  // guarded by lock
-    std::thread::id owner;             // guarded by lock
+    // Changed only by the owner thread, under lock; other threads only read it, under lock.
+    HttpSession::Shared::Lease lease;
+    std::thread::id owner;  // guarded by lock
     std::atomic<bool> initialized{false};
     std::atomic<bool> requestSent{false};
     std::atomic<bool> closedByOtherThread{false};
@@ -118,7 +119,10 @@ struct HttpDownloader::Impl {
 
     // A close from another thread has cancelled the connection; the owner drops it.
     void dropCancelledLease() {
-        if (closedByOtherThread.exchange(false)) releaseLease(false);
+        if (!closedByOtherThread.exchange(false)) return;
+        releaseLease(false);
+        initialized.store(false);
+        requestSent.store(false);
     }
 
     [[nodiscard]] std::string url() const {
@@ -608,17 +612,20 @@ void HttpDownloader::setError(ErrorType type, int32_t code, const std::wstring& 
 }
 
 bool HttpDownloader::closeRequest() {
+    bool fromOwner = false;
     {
         std::lock_guard guard(impl_->lock);
-        if (impl_->lease.connection && impl_->owner != std::this_thread::get_id()) {
-            // The owner may be inside a read: cancel wakes it, and the owner drops the connection.
-            impl_->lease.connection->cancel();
+        fromOwner = impl_->owner == std::thread::id() || impl_->owner == std::this_thread::get_id();
+        if (!fromOwner) {
+            // The owner may be inside a read, or about to take a connection: only the owner changes its
+            // lease, so a cancel wakes it and the owner drops whatever connection it holds next.
+            if (impl_->lease.connection) impl_->lease.connection->cancel();
             impl_->closedByOtherThread.store(true);
         }
     }
     impl_->initialized.store(false);
     impl_->requestSent.store(false);
-    if (!impl_->closedByOtherThread.load()) impl_->releaseLease(true);
+    if (fromOwner) impl_->releaseLease(!impl_->closedByOtherThread.exchange(false));
     return true;
 }
 

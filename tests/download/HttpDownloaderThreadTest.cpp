@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -56,6 +57,49 @@ TEST(HttpDownloaderThreadTest, CloseFromAnotherThreadEndsAStalledRead) {
     server.setFault({});
     ASSERT_TRUE(downloader.init(&session, &preference));
     EXPECT_TRUE(downloader.getRange(0, 9));
+}
+
+// Stops land at any moment of a job's life, also while its downloader holds no connection: the owner's
+// connection stays its own, and the downloader still works once the stops end.
+TEST(HttpDownloaderThreadTest, ClosesFromAnotherThreadAtAnyMomentLeaveTheOwnerSound) {
+    FaultServer server;
+    ASSERT_TRUE(server.started());
+    server.setBody(std::string(1000, 'x'));
+
+    EffectiveDownloadPreference preference;
+    DownloadInput input;
+    input.serverFullPath = server.wideUrl();
+    ASSERT_TRUE(validateInput(preference, input));
+    HttpSession session;
+    DownloadErrorInfo error;
+    ASSERT_TRUE(session.openSession(&preference, error));
+    HttpDownloader downloader(&session, &preference);
+
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        while (!done.load()) {
+            downloader.closeRequest();
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        if (downloader.init(&session, &preference) && downloader.getRange(0, 99)) {
+            uint8_t buffer[200];
+            uint32_t read = 0;
+            while (downloader.readData(buffer, read, sizeof buffer) == ReadResult::DataRead) {
+            }
+        }
+        downloader.closeRequest();
+    }
+    done.store(true);
+    closer.join();
+
+    ASSERT_TRUE(downloader.init(&session, &preference));
+    ASSERT_TRUE(downloader.getRange(0, 9));
+    uint8_t buffer[20];
+    uint32_t read = 0;
+    EXPECT_EQ(downloader.readData(buffer, read, sizeof buffer), ReadResult::DataRead);
+    EXPECT_EQ(read, 10u);
 }
 
 }  // namespace
