@@ -165,6 +165,12 @@ bool HttpDownloader::isInitialized() const {
     return impl_->initialized.load();
 }
 
+bool HttpDownloader::isReady() {
+    if (impl_->initialized.load() && impl_->session && impl_->preference) return true;
+    setError(ErrorType::NotInitialised, 0, L"");
+    return false;
+}
+
 bool HttpDownloader::connect(const std::wstring& host) {
     impl_->releaseLease(true);
     if (!impl_->session) {
@@ -222,6 +228,7 @@ bool HttpDownloader::sendRequest(const std::wstring& headers) {
 }
 
 bool HttpDownloader::initHttpDownload(const std::wstring& headers, bool logHeaders) {
+    if (!isReady()) return false;
     EffectiveDownloadPreference& preference = *impl_->preference;
     std::mutex& proxyMutex = impl_->session->shared()->proxyMutex;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -281,7 +288,8 @@ bool HttpDownloader::sendAndReceive(const std::wstring& path, const std::wstring
 
 bool HttpDownloader::get(bool wholeFile, uint64_t start, uint64_t end) {
     if (impl_->requestSent.load()) return true;
-    std::wstring headers = impl_->preference ? impl_->preference->extraHeaderText : std::wstring();
+    if (!isReady()) return false;
+    std::wstring headers = impl_->preference->extraHeaderText;
     if (!wholeFile) {
         headers += L"Range: bytes=" + EngineFileUtils::toDecimalString(start) + L"-" +
                    EngineFileUtils::toDecimalString(end) + L"\r\n";
@@ -290,16 +298,11 @@ bool HttpDownloader::get(bool wholeFile, uint64_t start, uint64_t end) {
             headers += L"If-Range: " + impl_->preference->rangeValidator + L"\r\n";
         }
     }
-    return sendAndReceive(impl_->preference ? impl_->preference->urlPath : std::wstring(), L"GET", headers,
-                          false);
+    return sendAndReceive(impl_->preference->urlPath, L"GET", headers, false);
 }
 
 bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
     if (impl_->requestSent.load()) return true;
-    if (!impl_->initialized.load() || !impl_->preference) {
-        setError(ErrorType::NotInitialised, 0, L"");
-        return false;
-    }
     if (!get(false, start, end)) return false;
 
     // Only the asked range, whole, may fill the segment.
@@ -329,10 +332,6 @@ bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
 
 bool HttpDownloader::getWholeFile() {
     if (impl_->requestSent.load()) return true;
-    if (!impl_->initialized.load() || !impl_->preference) {
-        setError(ErrorType::NotInitialised, 0, L"");
-        return false;
-    }
     if (!get(true, 0, 0)) return false;
     uint64_t length = 0;
     const std::optional<std::string> contentLength = impl_->connection()->header("Content-Length");
@@ -404,10 +403,7 @@ ReadResult HttpDownloader::readData(std::unique_ptr<uint8_t[]>& buffer, uint32_t
 }
 
 bool HttpDownloader::fetchFileSize(uint64_t& size) {
-    if (!impl_->initialized.load() || !impl_->preference) {
-        setError(ErrorType::NotInitialised, 0, L"");
-        return false;
-    }
+    if (!isReady()) return false;
     logTrace(impl_->logger, L"Fetching the file size of %s/%s", impl_->host, impl_->path);
     if (!sendAndReceive(impl_->preference->urlPath, L"HEAD", impl_->preference->extraHeaderText, false))
         return false;
@@ -433,6 +429,7 @@ bool HttpDownloader::parseContentLength(uint64_t& size) {
 }
 
 bool HttpDownloader::checkByteRangeAcceptanceByServer(uint64_t fileSize, bool doHead) {
+    if (!isReady()) return false;
     if (doHead || statusCode() == 0) {
         if (!sendAndReceive(impl_->preference->urlPath, L"HEAD", impl_->preference->extraHeaderText, false)) {
             return false;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -203,8 +204,21 @@ TEST(HttpDownloaderTest, DownloaderWithoutSessionIsNotInitialised) {
     uint32_t read = 0;
     uint8_t buffer[4];
     EXPECT_EQ(downloader.readData(buffer, read, 4), ReadResult::NotReady);
-    EXPECT_FALSE(downloader.getRange(0, 1));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::NotInitialised);
+    // Every request refuses alike, without touching the missing session.
+    uint64_t size = 0;
+    for (const auto& [name, refused] : std::initializer_list<std::pair<const char*, std::function<bool()>>>{
+             {"getRange", [&] { return downloader.getRange(0, 1); }},
+             {"getWholeFile", [&] { return downloader.getWholeFile(); }},
+             {"get", [&] { return downloader.get(false, 0, 1); }},
+             {"fetchFileSize", [&] { return downloader.fetchFileSize(size); }},
+             {"sendAndReceive", [&] { return downloader.sendAndReceive(L"", L"HEAD", L"", false); }},
+             {"checkByteRangeAcceptanceByServer",
+              [&] { return downloader.checkByteRangeAcceptanceByServer(100, false); }},
+         }) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(refused());
+        EXPECT_EQ(downloader.getError().errorType, ErrorType::NotInitialised);
+    }
 
     HttpSession session;
     DownloadErrorInfo error;
