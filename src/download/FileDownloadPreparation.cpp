@@ -102,21 +102,7 @@ bool DownloadGlobalData::initializeFileDownload() {
 }
 
 bool DownloadGlobalData::openResumeFileForResume() {
-    const char* failure = nullptr;
-    DLRSHeaders headers;
-    if (!resumeFile_.initialize(resumeFilePath())) {
-        failure = "failed to init dlrs file in write mode.";
-    } else if (!resumeFile_.isValidDLRSFile()) {
-        failure = "dlrs file is not valid. And download should begin from beginning.";
-    } else if (!resumeFile_.readDLRSHeaders(headers)) {
-        failure = "Failed to get the headers from the dlrs file.";
-    } else if (!validateDLRSHeaders(headers, downloadFacts(), logger_)) {
-        failure = "Headers are invalid in DLRS file. The download would resume from start now.";
-    }
-    if (!failure) return true;
-    logWarn(logger_, StringUtils::fromUTF8(failure));
-    (void)resumeFile_.deleteMetaFile();
-    return false;
+    return checkResumeFile(resumeFile_, resumeFilePath(), downloadFacts(), logger_);
 }
 
 bool DownloadGlobalData::createTargetFile() {

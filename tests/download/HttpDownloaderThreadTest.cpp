@@ -15,21 +15,26 @@ namespace {
 using testing_support::Fault;
 using testing_support::FaultServer;
 
-// A close from another thread (a stop, the watchdog) ends a read that waits on a silent server at once.
-TEST(HttpDownloaderThreadTest, CloseFromAnotherThreadEndsAStalledRead) {
+// A fault server and an open session on a download of its file.
+class HttpDownloaderThreadTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.started());
+        DownloadInput input;
+        input.serverFullPath = server.wideUrl();
+        ASSERT_TRUE(validateInput(preference, input));
+        DownloadErrorInfo error;
+        ASSERT_TRUE(session.openSession(&preference, error));
+    }
     FaultServer server;
-    ASSERT_TRUE(server.started());
+    EffectiveDownloadPreference preference;
+    HttpSession session;
+};
+
+// A close from another thread (a stop, the watchdog) ends a read that waits on a silent server at once.
+TEST_F(HttpDownloaderThreadTest, CloseFromAnotherThreadEndsAStalledRead) {
     server.setBody(std::string(10000, 'x'));
     server.setFault({Fault::Stall});
-
-    EffectiveDownloadPreference preference;
-    DownloadInput input;
-    input.serverFullPath = server.wideUrl();
-    ASSERT_TRUE(validateInput(preference, input));
-    HttpSession session;
-    DownloadErrorInfo error;
-    ASSERT_TRUE(session.openSession(&preference, error));
-
     HttpDownloader downloader(&session, &preference);
     ASSERT_TRUE(downloader.init(&session, &preference));
     ASSERT_TRUE(downloader.getRange(0, 9999));
@@ -61,18 +66,8 @@ TEST(HttpDownloaderThreadTest, CloseFromAnotherThreadEndsAStalledRead) {
 
 // Stops land at any moment of a job's life, also while its downloader holds no connection: the owner's
 // connection stays its own, and the downloader still works once the stops end.
-TEST(HttpDownloaderThreadTest, ClosesFromAnotherThreadAtAnyMomentLeaveTheOwnerSound) {
-    FaultServer server;
-    ASSERT_TRUE(server.started());
+TEST_F(HttpDownloaderThreadTest, ClosesFromAnotherThreadAtAnyMomentLeaveTheOwnerSound) {
     server.setBody(std::string(1000, 'x'));
-
-    EffectiveDownloadPreference preference;
-    DownloadInput input;
-    input.serverFullPath = server.wideUrl();
-    ASSERT_TRUE(validateInput(preference, input));
-    HttpSession session;
-    DownloadErrorInfo error;
-    ASSERT_TRUE(session.openSession(&preference, error));
     HttpDownloader downloader(&session, &preference);
 
     std::atomic<bool> done{false};
