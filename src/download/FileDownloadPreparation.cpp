@@ -102,7 +102,13 @@ bool DownloadGlobalData::initializeFileDownload() {
 }
 
 bool DownloadGlobalData::openResumeFileForResume() {
-    return checkResumeFile(resumeFile_, resumeFilePath(), downloadFacts(), logger_);
+    DLRSDownloadFacts facts = downloadFacts();
+    // A temporary file that cannot be measured counts as empty, which refuses the resume.
+    OutputFile temporary(logger_);
+    uint64_t temporarySize = 0;
+    if (!temporary.open(temporaryFilePath()) || !temporary.size(temporarySize)) temporarySize = 0;
+    facts.temporaryFileSize = temporarySize;
+    return checkResumeFile(resumeFile_, resumeFilePath(), facts, logger_);
 }
 
 bool DownloadGlobalData::createTargetFile() {

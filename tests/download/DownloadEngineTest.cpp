@@ -259,6 +259,22 @@ TEST_F(FaultDownloadTest, ResumeFetchesOnlyWhatTheResumeFileLacks) {
     EXPECT_LE(servedAgain, content_.size() - 2 * kMiB + 2) << "the second run fetched what was already on disk";
 }
 
+TEST_F(FaultDownloadTest, TemporaryFileCutShortSinceTheLastRunIsDownloadedAfresh) {
+    server_.setBytesPerSecond(2 * kMiB);
+    {
+        DownloadClient first;
+        ASSERT_EQ(first.begin(input(2)), 0);
+        ASSERT_TRUE(first.waitUntil([](const DownloadProgress& p) { return p.downloadedBytes >= 3 * kMiB; }));
+    }
+    // The segments the resume file counts as written are no longer all on disk.
+    std::filesystem::resize_file(target_.file("copy.bin.dlrsdownload"), kMiB);
+    server_.setBytesPerSecond(0);
+    DownloadClient second;
+    DownloadProgress progress;
+    ASSERT_EQ(second.download(input(2), progress), 0);
+    expectComplete(second, progress);
+}
+
 TEST_F(FaultDownloadTest, FileChangedBetweenRunsIsDownloadedAfresh) {
     server_.setBytesPerSecond(2 * kMiB);
     {
