@@ -221,7 +221,7 @@ bool HttpDownloader::sendRequest(const std::wstring& headers) {
     impl_->request.headers.setLines(StringUtils::toUTF8(headers));
     const UserContextScope userContext(impl_->logger);
     if (!connection->send(impl_->request)) {
-        classifyWindowsError(connection->error());
+        classifyConnectionFailure();
         return false;
     }
     return true;
@@ -362,7 +362,7 @@ ReadResult HttpDownloader::readData(uint8_t* buffer, uint32_t& bytesRead, uint32
     size_t received = 0;
     const platform::HttpReadResult result = connection->read(target, received);
     if (result == platform::HttpReadResult::Failed) {
-        classifyWindowsError(connection->error());
+        classifyConnectionFailure();
         logError(impl_->logger, L"Error %u in WinHttpReadData.\n", connection->error());
         return ReadResult::Failure;
     }
@@ -581,6 +581,15 @@ void HttpDownloader::classifyWindowsError(uint32_t error) {
     }
     engineLog(impl_->logger, isQuietNativeError(error) ? orra::LogLevel::Trace : orra::LogLevel::Error,
               L"The windows error code is - %d", error);
+}
+
+void HttpDownloader::classifyConnectionFailure() {
+    const platform::HttpConnection* connection = impl_->connection();
+    const uint32_t error = connection->error();
+    if (!connection->errorText().empty()) {
+        logTrace(impl_->logger, L"network error %d: %s", error, StringUtils::fromUTF8(connection->errorText()));
+    }
+    classifyWindowsError(error);
 }
 
 void HttpDownloader::setError(ErrorType type, int32_t code, const std::wstring& message) {

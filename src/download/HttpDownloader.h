@@ -81,6 +81,8 @@ class HttpDownloader {
   private:
     // True when initialised on a session and a preference; otherwise a not-initialised error is recorded.
     [[nodiscard]] bool isReady();
+    // Classifies the connection's failure, logging the transport's own text beside its number.
+    void classifyConnectionFailure();
 
     std::unique_ptr<Impl> impl_;
 };

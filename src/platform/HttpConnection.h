@@ -64,6 +64,8 @@ class HttpConnection {
 
     // Of the last request. error() is 0 while nothing failed.
     [[nodiscard]] uint32_t error() const { return error_; }
+    // The transfer library's own words for that failure; empty when it gave none.
+    [[nodiscard]] const std::string& errorText() const { return errorText_; }
     [[nodiscard]] int32_t statusCode() const { return head_.statusCode; }  // -1 before a head arrived
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const {
         return head_.headers.find(name);
@@ -99,6 +101,7 @@ class HttpConnection {
 
     // Results of the last request; owner thread.
     uint32_t error_ = 0;
+    std::string errorText_;
     HttpResponseHead head_;
     std::string rawHead_;
     uint32_t secureFailureFlags_ = 0;

@@ -190,6 +190,9 @@ TEST(HttpDownloaderTest, RefusedConnectionIsServerUnreachable) {
     EXPECT_EQ(downloader->getError().systemCode, 12029);
     EXPECT_EQ(downloader->getError().message, L"Unable to connect to server");
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"The windows error code is - 12029"));
+    // The transport's own words stand beside the number.
+    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"network error 12029: Couldn't connect"))
+        << download.logger.dump();
     EXPECT_TRUE(download.logger.contains(
         orra::LogLevel::Trace, L"Failed to send the request to server to get the response - 12029"));
 }
