@@ -1,0 +1,292 @@
+#include "download/FileDownloadManager.h"
+
+#include <mutex>
+#include <system_error>
+
+#include "download/EngineLog.h"
+#include "download/HttpDownloader.h"
+#include "download/JobPoolContainer.h"
+#include "download/SegmentPlanning.h"
+
+namespace download {
+
+namespace {
+
+constexpr const wchar_t* kNotInitialisedText = L"download yet not initialized";
+constexpr const wchar_t* kRunningText =
+    L"download is in running state. Should be paused before any preference can be set";
+
+}  // namespace
+
+FileDownloadManager::FileDownloadManager(orra::AbstractLogger* logger)
+    : logger_(logger), globalData_(logger), pool_(globalData_.jobPool(), logger) {}
+
+FileDownloadManager::~FileDownloadManager() {
+    uninit();
+    joinMonitor();
+}
+
+void FileDownloadManager::setBothStates(DownloadState state) {
+    state_.store(state);
+    globalData_.setReportedState(state);
+}
+
+void FileDownloadManager::requestStop() {
+    stopRequested_ = true;
+    stopSignal_.set();
+    globalData_.queries().cancel();
+}
+
+bool FileDownloadManager::lockUnlessStopping(std::unique_lock<platform::CriticalSection>& lock) {
+    while (!lock.try_lock()) {
+        if (stopRequested_) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (stopRequested_) {
+        lock.unlock();
+        return false;
+    }
+    return true;
+}
+
+int32_t FileDownloadManager::init(const DownloadInput& input) {
+    std::lock_guard guard(lock_);
+    if (state_ != DownloadState::Idle || initialised_) {
+        logTrace(logger_, L"FileDownloadManager::init : already initialized");
+        return kResultAlreadyDone;
+    }
+    if (!globalData_.init(input)) return kResultSetupFailed;
+    initialised_ = true;
+    setState(DownloadState::Idle);
+    const EffectiveDownloadPreference& preference = globalData_.preference();
+    logInfo(logger_, L"The file to be downloaded is %s", preference.serverFullPath);
+    logInfo(logger_, L"Going to download the file at %s/%s", preference.targetFolderPath, preference.targetFileName);
+    return kResultSuccess;
+}
+
+int32_t FileDownloadManager::setPreference(const DownloadPreference& preference) {
+    std::lock_guard guard(lock_);
+    if (!initialised_) {
+        globalData_.setErrorRecord(kErrorInvalidStateOrInput, kNotInitialisedText, 0, 1);
+        return kResultNotInitialised;
+    }
+    if (state_ == DownloadState::Running) {
+        globalData_.setErrorRecord(kErrorInvalidStateOrInput, kRunningText, 0, 1);
+        return kResultRunning;
+    }
+    if (!globalData_.applyPreference(preference)) {
+        globalData_.setErrorRecord(kErrorInvalidStateOrInput,
+                                   L"Input parameter structure contains invalid values as preference", 0, 1);
+        return kResultInvalidArgument;
+    }
+    return kResultSuccess;
+}
+
+int32_t FileDownloadManager::start() {
+    std::lock_guard guard(lock_);
+    logTrace(logger_, L"Starting download.");
+    startTime_ = std::chrono::steady_clock::now();
+    if (!initialised_) {
+        globalData_.setErrorRecord(kErrorInvalidStateOrInput, kNotInitialisedText, 0, 1);
+        return kResultNotInitialised;
+    }
+    const DownloadState current = state_;
+    if (current != DownloadState::Idle && current != DownloadState::Completed) {
+        globalData_.setErrorRecord(kErrorInvalidStateOrInput, kRunningText, 0, 1);
+        return kResultAlreadyDone;
+    }
+    // A monitor from an earlier run has ended, or is about to.
+    joinMonitor();
+    stopRequested_ = false;
+    stopSignal_.reset();
+    globalData_.queries().rearm();
+
+    if (!globalData_.initializeFileDownload()) {
+        logError(logger_, L"failed to init the global file data for downloading");
+        return kResultSetupFailed;
+    }
+
+    bytesToDownload_ = globalData_.bytesToDownload();
+    EffectiveDownloadPreference& preference = globalData_.preference();
+    int32_t planned = kPlanningFailed;
+    if (!preference.freshDownload) {
+        planned = planResumedJobs(globalData_);
+        if (planned != 0) {
+            // The half-planned jobs point at segments the fresh plan replaces.
+            globalData_.jobPool().clear();
+            globalData_.downloadedBytes = 0;
+            if (!globalData_.resumeFile().recreate()) logTrace(logger_, L"Failed to reset the dlrs file");
+        }
+    }
+    if (planned != 0) {
+        planned = planFreshJobs(globalData_);
+        preference.freshDownload = true;
+        if (planned != 0) {
+            globalData_.setErrorRecord(kErrorJobCreationFailed,
+                                       L"Failed to create the download jobs for the current file. Some unknown error.",
+                                       0, 1, ErrorAction::Fatal);
+            uninit();
+            return planned;
+        }
+    }
+
+    serializer_ = std::make_unique<WorkerThread>(logger_);
+    if (!serializer_->init(kSerializationQueue, &globalData_.jobPool())) {
+        logError(logger_, L"failed to init file serializer thread");
+        uninit();
+        return kResultSetupFailed;
+    }
+    if (!serializer_->run() || !serializer_->resume()) {
+        uninit();
+        return kResultSetupFailed;
+    }
+    logTrace(logger_, L"file serializer thread id is %d", serializer_->id());
+
+    const auto pending = static_cast<uint32_t>(std::max<int64_t>(globalData_.pendingSegments.load(), 0));
+    const uint32_t threads = std::min(preference.threadCount, pending);
+    preference.threadCount = threads;
+    globalData_.resetWorkerProgress(threads);
+    logTrace(logger_, L"Number of downloader threads are %d", threads);
+    if (!pool_.createThreads(threads)) {
+        logTrace(logger_, L"failed to init thread pool");
+        uninit();
+        return kResultSetupFailed;
+    }
+
+    setBothStates(DownloadState::Running);
+    if (!runThisThread()) {
+        logError(logger_, L"FileDownloadManager::runThisThread: failed to create a new thread. Fatal Error");
+        uninit();
+        return kResultSetupFailed;
+    }
+    globalData_.notifyListeners(kEventStart, nullptr, 0);
+    return kResultSuccess;
+}
+
+bool FileDownloadManager::runThisThread() {
+    try {
+        monitorThread_ = std::thread([this] { monitor(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void FileDownloadManager::joinMonitor() {
+    if (!monitorThread_.joinable()) return;
+    if (monitorThread_.get_id() == std::this_thread::get_id()) return;  // never waits for itself
+    monitorThread_.join();
+}
+
+int32_t FileDownloadManager::pause() {
+    std::unique_lock lock(lock_, std::defer_lock);
+    if (!lockUnlessStopping(lock)) return kResultNothingToDo;
+    if (!initialised_) return kResultNotInitialised;
+    if (state_ != DownloadState::Running) {
+        logTrace(logger_, L"DLE is not running. so, cannot pause it now");
+        return kResultNothingToDo;
+    }
+    setState(DownloadState::PauseRequested);
+    pool_.pauseAll();
+    if (serializer_) serializer_->pause();
+    setBothStates(DownloadState::Paused);
+    globalData_.resetSingleStreamProgress();
+    return kResultSuccess;
+}
+
+void FileDownloadManager::stopWorkers() {
+    pool_.stopAll();
+    if (serializer_) {
+        if (!serializer_->stop()) logTrace(logger_, L"Failed to terminate the file serializer thread.");
+        logTrace(logger_, L"waiting to terminate file serializer job");
+        serializer_->forceStop();
+    }
+}
+
+int32_t FileDownloadManager::terminateSerializer(bool reportIdle) {
+    if (!initialised_) return kResultNotInitialised;
+    setState(DownloadState::Stopping);
+    stopWorkers();
+    int32_t result = kResultSuccess;
+    if (!globalData_.close()) {
+        logError(logger_, L"failed to close the download global data");
+        result = kResultPlanningFailed;
+    }
+    setState(DownloadState::Idle);
+    if (reportIdle) globalData_.setReportedState(DownloadState::Idle);
+    return result;
+}
+
+int32_t FileDownloadManager::stop() {
+    requestStop();
+    std::lock_guard guard(lock_);
+    if (!initialised_) return kResultNotInitialised;
+    if (state_ == DownloadState::Idle) {
+        logTrace(logger_, L"already stopped. No need to stop now");
+        joinMonitor();
+        return kResultNothingToDo;
+    }
+    const int32_t terminated = terminateSerializer(true);
+    if (terminated < 0) {
+        logTrace(logger_, L"failed to stop the file downloader");
+        return terminated;
+    }
+    globalData_.cleanup();
+    joinMonitor();
+    setState(DownloadState::Idle);
+    return kResultSuccess;
+}
+
+int32_t FileDownloadManager::uninit() {
+    requestStop();
+    std::lock_guard guard(lock_);
+    if (!initialised_) return kResultSuccess;
+    const DownloadState current = state_;
+    if (current != DownloadState::Completed && current != DownloadState::Idle && current != DownloadState::Stopping &&
+        current != DownloadState::Failed) {
+        logTrace(logger_, L"download is not complete and hence stopping the download now");
+        terminateSerializer(true);
+    }
+    stopWorkers();
+    serializer_.reset();
+    joinMonitor();
+    (void)globalData_.close();
+    setBothStates(DownloadState::Idle);
+    initialised_ = false;
+    return kResultSuccess;
+}
+
+int32_t FileDownloadManager::progress(DownloadProgress& progress) const {
+    if (!initialised_) return kResultNothingToDo;
+    progress = globalData_.progress();
+    return kResultSuccess;
+}
+
+bool FileDownloadManager::hasETagChanged() {
+    EffectiveDownloadPreference& preference = globalData_.preference();
+    HttpDownloader downloader(&globalData_.session(), &preference);
+    globalData_.queries().attach(&downloader);
+    struct Detach {
+        QueryCanceller& queries;
+        ~Detach() { queries.detach(); }
+    } detach{globalData_.queries()};
+    // A failed or answerless re-check proves nothing: the data is kept and the real error reported.
+    if (globalData_.queries().cancelled() || !downloader.init(&globalData_.session(), &preference)) {
+        logTrace(logger_, L"fetchETAGValueFromServer: failed to init the http downloader to get the ETAG value");
+        return false;
+    }
+    if (!downloader.sendAndReceive(preference.urlPath, L"HEAD", preference.extraHeaderText, false)) {
+        logTrace(logger_,
+                 L"fetchETAGValueFromServer: failed to create and send the new request to get the ETAG value");
+        return false;
+    }
+    std::wstring current;
+    if (!downloader.retrieveHeaderFromHttpRequest(L"ETag", current) || current.empty()) {
+        logTrace(logger_, L"fetchETAGValueFromServer: failed to get the ETAG value from the head request");
+        return false;
+    }
+    const std::wstring stored = globalData_.responseHeader(L"ETag");
+    return !stored.empty() && current != stored;
+}
+
+}  // namespace download

@@ -1,0 +1,180 @@
+// DownloadGlobalData: preparing a download on disk (resume or fresh start, target and resume files).
+
+#include <chrono>
+#include <thread>
+
+#include "download/DownloadGlobalData.h"
+#include "download/EngineFileUtils.h"
+#include "download/EngineLog.h"
+#include "download/FilePartPreference.h"
+
+namespace download {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kCreateWaits[] = {milliseconds(0), milliseconds(500), milliseconds(1000)};
+constexpr milliseconds kExtendWaits[] = {milliseconds(500), milliseconds(1000), milliseconds(1500),
+                                         milliseconds(2000)};
+
+}  // namespace
+
+bool DownloadGlobalData::initializeFileDownload() {
+    if (!initialised_) {
+        logWarn(logger_, L"DownloadGlobalData::initializeFileDownload : not initialized");
+        return false;
+    }
+    withoutSizeQuery_ = preference_.singleStreamWithoutSizeQuery;
+    if (withoutSizeQuery_) {
+        fileSize_ = 0;
+        preference_.isSingleStreamFileDownload = true;
+        setResponseHeader(L"ETag", L"");
+        if (preference_.requestGzipEncoding &&
+            preference_.extraHeaderText.find(L"Accept-Encoding:gzip\r\n") == std::wstring::npos) {
+            preference_.extraHeaderText += L"Accept-Encoding:gzip\r\n";
+            logInfo(logger_, L"Preference: Preference is set for adding compression header");
+        }
+        logInfo(logger_, L"Preference: Client has set the preference for single stream download");
+    } else if (!retrieveRemoteFileSize()) {
+        return false;
+    }
+
+    if (preference_.noRetryOnSpecificHttpErrors) {
+        preference_.noRetryActive = true;
+        logInfo(logger_, L"Preference: Client has set the preference for No Retrial on Specific HTTP Errors");
+    }
+    if (preference_.maxRetryAfterSeconds != 0 && preference_.maxRetryAfterSeconds != kDefaultRetryAfterLimitSeconds) {
+        preference_.retryAfterLimitSeconds = preference_.maxRetryAfterSeconds;
+        logInfo(logger_,
+                L"Preference: Client has set the preference for Max Retrial Value for Retry-After header handling. "
+                L"Val = %lu",
+                preference_.maxRetryAfterSeconds);
+    }
+
+    FilePart part;
+    DownloadErrorInfo partError;
+    if (!validateFilePartPreference(preference_, fileSize_, part, partError, logger_)) {
+        setErrorInfo(partError);
+        return false;
+    }
+    downloadStartOffset_ = part.startOffset;
+    bytesToDownload_ = part.bytesToDownload;
+
+    createdOutputDirectory_ = false;
+    const bool resumable = preference_.writeResumeRecords && !preference_.isSingleStreamFileDownload &&
+                           EngineFileUtils::fileExists(resumeFilePath(), logger_) &&
+                           EngineFileUtils::fileExists(temporaryFilePath(), logger_) && openResumeFileForResume();
+    preference_.freshDownload = !resumable;
+
+    if (!resumable) {
+        uint32_t error = 0;
+        const std::wstring& folder = preference_.targetFolderPath;
+        if (!folder.empty() && !EngineFileUtils::isDirectory(folder, logger_)) {
+            if (!EngineFileUtils::createDirectoryTree(folder, error, logger_)) {
+                classifyFileSystemFailure(error, folder);
+                logError(logger_, L"failed to create a dir - %s on local disk.", folder);
+                return false;
+            }
+            createdOutputDirectory_ = true;
+        }
+        if (!createTargetFile() || !extendTargetFile()) return false;
+        if (!preference_.isSingleStreamFileDownload && preference_.writeResumeRecords) createFreshResumeFile();
+    }
+
+    if (!outputFile_.open(temporaryFilePath())) {
+        ErrorRecord record = outputFile_.getError();
+        {
+            std::lock_guard guard(errorLock_);
+            errorHandler_.decide(record);
+            errorHandler_.copyDecision(errorInfo_);
+        }
+        logError(logger_, L"failed to init the file handle for the output file");
+        return false;
+    }
+    downloadedBytes = 0;
+    receivedBytes = 0;
+    setReportedState(DownloadState::Idle);
+    std::lock_guard guard(errorLock_);
+    errorHandler_.clearCounters();
+    errors_.clear();
+    return true;
+}
+
+bool DownloadGlobalData::openResumeFileForResume() {
+    const char* failure = nullptr;
+    DLRSHeaders headers;
+    if (!resumeFile_.initialize(resumeFilePath())) {
+        failure = "failed to init dlrs file in write mode.";
+    } else if (!resumeFile_.isValidDLRSFile()) {
+        failure = "dlrs file is not valid. And download should begin from beginning.";
+    } else if (!resumeFile_.readDLRSHeaders(headers)) {
+        failure = "Failed to get the headers from the dlrs file.";
+    } else if (!validateDLRSHeaders(headers, downloadFacts(), logger_)) {
+        failure = "Headers are invalid in DLRS file. The download would resume from start now.";
+    }
+    if (!failure) return true;
+    logWarn(logger_, StringUtils::fromUTF8(failure));
+    (void)resumeFile_.deleteMetaFile();
+    return false;
+}
+
+bool DownloadGlobalData::createTargetFile() {
+    const std::wstring target = temporaryFilePath();
+    if (EngineFileUtils::fileExists(target, logger_)) {
+        createdOutputFile_ = false;
+        return true;
+    }
+    uint32_t error = 0;
+    int attempt = 0;
+    for (milliseconds wait : kCreateWaits) {
+        ++attempt;
+        std::this_thread::sleep_for(wait);
+        if (EngineFileUtils::createEmptyFile(target, error, logger_)) {
+            createdOutputFile_ = true;
+            return true;
+        }
+        logWarn(logger_, L"Failed to create a file on local disk at %s. Try count: %d.", target, attempt);
+    }
+    classifyFileSystemFailure(error, target);
+    logError(logger_, L"failed to create a file on local disk at %s.", target);
+    return false;
+}
+
+bool DownloadGlobalData::extendTargetFile() {
+    const std::wstring target = temporaryFilePath();
+    uint32_t error = 0;
+    for (milliseconds wait : kExtendWaits) {
+        if (EngineFileUtils::extendFile(target, error, bytesToDownload_, logger_)) return true;
+        std::this_thread::sleep_for(wait);
+    }
+    classifyFileSystemFailure(error, target);
+    (void)EngineFileUtils::deleteFile(target, error, logger_);
+    logError(logger_, L"failed to extend the file size of %s upto %llu.", target, bytesToDownload_);
+    return false;
+}
+
+void DownloadGlobalData::createFreshResumeFile() {
+    // Without this file the download still runs; it just cannot be resumed.
+    (void)resumeFile_.deleteMetaFile();
+    uint32_t error = 0;
+    const std::wstring path = resumeFilePath();
+    if (!EngineFileUtils::createEmptyFile(path, error, logger_)) {
+        logError(logger_, L"failed to create a file (%s) on local disk.", path);
+        return;
+    }
+    if (!resumeFile_.initialize(path)) {
+        logError(logger_, L"failed to init dlrs file in write mode.");
+        return;
+    }
+    if (!resumeFile_.writeDLRSMetaInfoString()) {
+        logError(logger_, L"Failed to write the meta information in the dlrs file");
+    }
+    DLRSHeaders headers;
+    buildDLRSHeaders(downloadFacts(), headers);
+    if (!resumeFile_.writeDLRSMetaInfoString(headers, bytesToDownload_ / preference_.segmentSize)) {
+        logError(logger_, L"Failed to write the dlrs headers in the file");
+    }
+}
+
+}  // namespace download

@@ -1,0 +1,70 @@
+#include "download/FileSerializerJob.h"
+
+#include "download/DownloadGlobalData.h"
+#include "download/EngineLog.h"
+#include "download/Segment.h"
+
+namespace download {
+
+FileSerializerJob::FileSerializerJob(uint32_t id, orra::AbstractLogger* logger) : BaseJob(id, logger) {}
+
+bool FileSerializerJob::initialize(DownloadGlobalData* data, Segment* segment, uint64_t fileOffset, uint32_t length,
+                                   uint32_t bufferOffset, bool isLastChunk) {
+    if (!data || !segment) {
+        logError(logger_, L"FileSerializerJob::initialize : invalid parameters");
+        initialised_ = false;
+        return false;
+    }
+    data_ = data;
+    segment_ = segment;
+    fileOffset_ = fileOffset;
+    length_ = length;
+    bufferOffset_ = bufferOffset;
+    lastChunk_ = isLastChunk;
+    initialised_ = true;
+    return true;
+}
+
+JobResult FileSerializerJob::execute(uint32_t /*workerId*/) {
+    if (!initialised_) return JobResult::TryAgain;
+    setState(JobState::Running);
+    if (length_ > 0 && !data_->outputFile().writeSegment(fileOffset_, segment_->buffer() + bufferOffset_, length_)) {
+        error_ = data_->outputFile().getError();
+        data_->recordError(error_);
+        logError(logger_, L"the fileS job (%d) failed to execute ", id());
+        setState(JobState::Stopped);
+        return JobResult::TryAgain;
+    }
+    const EffectiveDownloadPreference& preference = data_->preference();
+    const bool recordProgress = preference.writeResumeRecords && !preference.isSingleStreamFileDownload;
+    if (recordProgress && !data_->resumeFile().writeSegmentRecord(segment_->index(), bufferOffset_ + length_)) {
+        // The download goes on; it only loses the ability to resume this segment's latest bytes.
+        logTrace(logger_, L"failed to write the resume record of segment (%d)", segment_->index());
+    }
+    if (lastChunk_) {
+        SegmentEventData event{segment_->length(), segment_->index(), segment_->buffer()};
+        if (data_->notifyListeners(kEventSegmentWritten, &event, sizeof(event)) == 0) {
+            data_->downloadedBytes += segment_->length();
+            const uint32_t index = segment_->index();
+            segment_ = nullptr;
+            (void)data_->segmentPool().freeSegmentInPool(index);
+            data_->pendingSegments -= 1;
+        } else {
+            ErrorRecord record;
+            record.errorType = ErrorType::SegmentValidation;
+            record.systemCode = 417;
+            record.segmentIndex = segment_->index();
+            data_->recordError(record);
+            logError(logger_, L"failed to validate the segment (%d)", segment_->index());
+            segment_->clear();
+            if (!data_->createAndAddDownloadingJob(segment_, segment_->index(), 0, true)) {
+                logError(logger_, L"failed to create a new downloading job. Fatal Error");
+            }
+            if (recordProgress) (void)data_->resumeFile().writeSegmentRecord(segment_->index(), 0);
+        }
+    }
+    setState(JobState::Completed);
+    return JobResult::Finished;
+}
+
+}  // namespace download

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "download/BaseJob.h"
+#include "download/JobPoolContainer.h"
+#include "download/WorkerThread.h"
+#include "download/WorkerThreadPool.h"
+
+namespace {
+
+using namespace download;
+using std::chrono::milliseconds;
+
+bool waitFor(const std::function<bool()>& condition, milliseconds limit = milliseconds(5000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+// A job that runs until it is asked to stop or pause, like a transfer from a server that never ends.
+class EndlessJob : public BaseJob {
+public:
+    EndlessJob(uint32_t id, std::atomic<int>& running) : BaseJob(id, nullptr), running_(running) {}
+    JobResult execute(uint32_t) override {
+        ++running_;
+        while (state() == JobState::Running) std::this_thread::sleep_for(milliseconds(1));
+        --running_;
+        const bool paused = state() == JobState::PauseRequested;
+        setState(JobState::Stopped);
+        return paused ? JobResult::Paused : JobResult::Requeue;
+    }
+    bool terminateJob() override { return stopJob(); }
+    bool resetJob() override { return true; }
+
+private:
+    std::atomic<int>& running_;
+};
+
+// A job that answers with a fixed result and state.
+class ScriptedJob : public BaseJob {
+public:
+    ScriptedJob(uint32_t id, JobResult result, JobState finalState, std::atomic<int>& runs)
+        : BaseJob(id, nullptr), result_(result), finalState_(finalState), runs_(runs) {}
+    JobResult execute(uint32_t) override {
+        ++runs_;
+        setState(finalState_);
+        return result_;
+    }
+    bool terminateJob() override { return true; }
+    bool resetJob() override { return true; }
+
+private:
+    JobResult result_;
+    JobState finalState_;
+    std::atomic<int>& runs_;
+};
+
+TEST(WorkerThreadPoolThreadTest, ActivateNextTakesTheFirstIdleWorkerAndDeactivateLastTheHighest) {
+    JobPoolContainer jobs;
+    WorkerThreadPool pool(jobs);
+    ASSERT_TRUE(pool.createThreads(4));
+    pool.activateNext();
+    pool.activateNext();
+    pool.activateNext();
+    pool.deactivateLast();  // worker 2
+    EXPECT_TRUE(pool.isActive(0));
+    EXPECT_TRUE(pool.isActive(1));
+    EXPECT_FALSE(pool.isActive(2));
+    EXPECT_EQ(pool.activeThreadCount(), 2u);
+    pool.activateNext();
+    EXPECT_TRUE(pool.isActive(2));
+    pool.stopAll();
+    EXPECT_EQ(pool.threadCount(), 0u);
+}
+
+TEST(WorkerThreadPoolThreadTest, CreatingNoThreadsSucceeds) {
+    JobPoolContainer jobs;
+    WorkerThreadPool pool(jobs);
+    EXPECT_TRUE(pool.createThreads(0));
+    EXPECT_EQ(pool.threadCount(), 0u);
+}
+
+TEST(WorkerThreadPoolThreadTest, StopAllEndsManyBusyWorkersTogether) {
+    JobPoolContainer jobs;
+    std::atomic<int> running{0};
+    for (uint32_t i = 0; i < 12; ++i) ASSERT_TRUE(jobs.enqueueJob(std::make_unique<EndlessJob>(i, running), 0));
+    WorkerThreadPool pool(jobs);
+    ASSERT_TRUE(pool.createThreads(12));
+    pool.activateAll();
+    ASSERT_TRUE(waitFor([&] { return running == 12; }));
+    const auto begin = std::chrono::steady_clock::now();
+    pool.stopAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, milliseconds(1000));
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(jobs.getQueueSize(0), 12u);  // stopped jobs went back to their queue
+}
+
+TEST(WorkerThreadPoolThreadTest, PauseAllWaitsUntilEveryWorkerIsIdle) {
+    JobPoolContainer jobs;
+    std::atomic<int> running{0};
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(jobs.enqueueJob(std::make_unique<EndlessJob>(i, running), 0));
+    WorkerThreadPool pool(jobs);
+    ASSERT_TRUE(pool.createThreads(3));
+    pool.activateAll();
+    ASSERT_TRUE(waitFor([&] { return running == 3; }));
+    pool.pauseAll();
+    EXPECT_EQ(running, 0);
+    pool.resumeActive();
+    EXPECT_TRUE(waitFor([&] { return running == 3; }));
+}
+
+TEST(WorkerThreadPoolThreadTest, BackOffJobLeavesItsWorkerPausedUntilResumed) {
+    JobPoolContainer jobs;
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(jobs.enqueueJob(std::make_unique<ScriptedJob>(0, JobResult::Paused, JobState::Paused, runs), 0));
+    WorkerThreadPool pool(jobs);
+    ASSERT_TRUE(pool.createThreads(1));
+    pool.activateAll();
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(runs, 1);  // paused, although its job is queued again
+    EXPECT_EQ(jobs.getQueueSize(0), 1u);
+    pool.resumeActive();
+    EXPECT_TRUE(waitFor([&] { return runs >= 2; }));
+}
+
+TEST(WorkerThreadPoolThreadTest, FailedSerializerJobReturnsToTheSerializerQueue) {
+    JobPoolContainer jobs;
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(jobs.enqueueJob(std::make_unique<ScriptedJob>(0, JobResult::TryAgain, JobState::Stopped, runs),
+                                kSerializationQueue));
+    WorkerThread serializer;
+    ASSERT_TRUE(serializer.init(kSerializationQueue, &jobs));
+    ASSERT_TRUE(serializer.run());
+    ASSERT_TRUE(serializer.resume());
+    ASSERT_TRUE(waitFor([&] { return runs >= 2; }));
+    serializer.forceStop();
+    EXPECT_EQ(jobs.getQueueSize(kDownloadQueue), 0u);
+    EXPECT_EQ(jobs.getQueueSize(kSerializationQueue), 1u);
+}
+
+TEST(WorkerThreadPoolThreadTest, UnrecoverableJobIsDropped) {
+    JobPoolContainer jobs;
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(jobs.enqueueJob(std::make_unique<ScriptedJob>(0, JobResult::TryAgain, JobState::Error, runs), 0));
+    WorkerThreadPool pool(jobs);
+    ASSERT_TRUE(pool.createThreads(1));
+    pool.activateAll();
+    ASSERT_TRUE(waitFor([&] { return runs == 1 && jobs.getQueueSize(0) == 0; }));
+    std::this_thread::sleep_for(milliseconds(150));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(WorkerThreadPoolThreadTest, PauseOnAStoppedWorkerFailsAndLeavesItStopped) {
+    JobPoolContainer jobs;
+    WorkerThread worker;
+    EXPECT_FALSE(worker.init(2, &jobs));
+    ASSERT_TRUE(worker.init(0, &jobs));
+    ASSERT_TRUE(worker.run());
+    worker.forceStop();
+    EXPECT_FALSE(worker.pause());
+    EXPECT_EQ(worker.state(), WorkerState::Stopped);
+}
+
+TEST(WorkerThreadPoolThreadTest, JobQueuedAtTheFrontIsPoppedFirst) {
+    JobPoolContainer jobs;
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(jobs.enqueueJob(std::make_unique<ScriptedJob>(1, JobResult::Finished, JobState::Completed, runs), 0));
+    ASSERT_TRUE(jobs.enqueueJob(std::make_unique<ScriptedJob>(2, JobResult::Finished, JobState::Completed, runs), 0));
+    ASSERT_TRUE(
+        jobs.enqueueJobAtFront(std::make_unique<ScriptedJob>(3, JobResult::Finished, JobState::Completed, runs), 0));
+    EXPECT_FALSE(jobs.enqueueJob(nullptr, 0));
+    std::unique_ptr<BaseJob> job;
+    ASSERT_TRUE(jobs.popNextJob(job, 0));
+    EXPECT_EQ(job->id(), 3u);
+    EXPECT_EQ(jobs.getQueueSize(5), 0u);  // any other index names the serialization queue
+}
+
+}  // namespace
