@@ -16,6 +16,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/HttpErrors.h"
 #include "platform/HttpHeaders.h"
+#include "utils/HTTPConnector.h"
 #include "utils/StringUtils.h"
 
 namespace download {
@@ -251,15 +252,11 @@ bool HttpDownloader::initHttpDownload(const std::wstring& headers, bool logHeade
         if (status == 0 || !classifyHttpStatus(status)) return true;
         if (impl_->error.errorType != ErrorType::ProxyAuthenticationRequired) return false;
 
-        uint32_t scheme = 0;
         logTrace(impl_->logger, L"Response from proxy server is : %s",
                  maskSecretHeaders(StringUtils::fromUTF8(impl_->connection()->rawHeaders())));
-        const uint32_t offered = impl_->connection()->offeredProxyAuthSchemes();
-        for (const uint32_t candidate :
-             {platform::kHttpAuthNegotiate, platform::kHttpAuthNtlm, platform::kHttpAuthPassport,
-              platform::kHttpAuthDigest, platform::kHttpAuthBasic}) {
-            if (scheme == 0 && (offered & candidate) != 0) scheme = candidate;
-        }
+        // Only schemes that carry the supplied credentials: the others would send the user's own login.
+        const uint32_t scheme = HTTPConnector::chooseAuthScheme(impl_->connection()->offeredProxyAuthSchemes() &
+                                                                platform::kHttpProxyAuthSchemesAnswered);
         {
             std::lock_guard guard(proxyMutex);
             preference.proxyAuthenticationRequired = true;

@@ -30,11 +30,11 @@ struct AuthSchemeRow {
     unsigned long curlAuth;
 };
 
+// Exactly the schemes of kHttpProxyAuthSchemesAnswered.
 constexpr AuthSchemeRow kAuthSchemes[] = {
     {kHttpAuthBasic, CURLAUTH_BASIC},
     {kHttpAuthNtlm, CURLAUTH_NTLM},
     {kHttpAuthDigest, CURLAUTH_DIGEST},
-    {kHttpAuthNegotiate, CURLAUTH_NEGOTIATE},
 };
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {

@@ -24,10 +24,15 @@
 
 namespace platform {
 
+// The proxy schemes the layer answers, each with the user name and password given. Negotiate and
+// Passport are not among them: libcurl answers Negotiate with the signed-in user's own login, whatever
+// credentials it is given.
+inline constexpr uint32_t kHttpProxyAuthSchemesAnswered = kHttpAuthBasic | kHttpAuthNtlm | kHttpAuthDigest;
+
 struct HttpProxyCredentials {
     std::string userName;  // empty: none
     std::string password;
-    uint32_t scheme = 0;  // one HttpAuthScheme bit; 0 takes Basic
+    uint32_t scheme = 0;  // one bit of kHttpProxyAuthSchemesAnswered (another fails the send); 0 takes Basic
 };
 
 struct HttpRequest {

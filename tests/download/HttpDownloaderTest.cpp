@@ -551,7 +551,7 @@ class ProxyAuthenticationTest : public testing::Test {
                 return;
             }
             response.status = 407;
-            response.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
+            for (const std::string& challenge : challenges) response.set_header("Proxy-Authenticate", challenge);
             response.set_content("denied", "text/plain");
         });
         ASSERT_TRUE(proxy.start());
@@ -570,6 +570,7 @@ class ProxyAuthenticationTest : public testing::Test {
     testing_support::TestHttpServer proxy;
     std::mutex mutex;
     std::vector<std::string> authorizations;  // guarded by mutex
+    std::vector<std::string> challenges{"Basic realm=\"test\""};  // set before the first request
     std::optional<std::string> saved;
 };
 
@@ -588,6 +589,18 @@ TEST_F(ProxyAuthenticationTest, ChallengeIsAnsweredOnceWithTheCallersCredentials
     EXPECT_TRUE(made.logger.contains(
         L"Trying to authenticate Proxy using latest set preferences  - username(****) and password(****)"));
     EXPECT_EQ(made.logger.count(L"s3cr3t"), 0u) << made.logger.dump();
+}
+
+TEST_F(ProxyAuthenticationTest, NegotiateOfferIsPassedOverForASchemeThatCarriesTheCredentials) {
+    challenges = {"Negotiate", "Basic realm=\"test\""};
+    Download made(L"http://files.example.test/file.bin");
+    made.preference.proxyUserName = L"user";
+    made.preference.proxyPassword = L"s3cr3t-pw";
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getWholeFile()) << made.logger.dump();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(authorizations, (std::vector<std::string>{"", "Basic dXNlcjpzM2NyM3QtcHc="}));
 }
 
 TEST_F(ProxyAuthenticationTest, SecondChallengeFailsAfterExactlyTwoRequests) {
