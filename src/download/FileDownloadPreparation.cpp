@@ -102,21 +102,13 @@ bool DownloadGlobalData::initializeFileDownload() {
 }
 
 bool DownloadGlobalData::openResumeFileForResume() {
-    const char* failure = nullptr;
-    DLRSHeaders headers;
-    if (!resumeFile_.initialize(resumeFilePath())) {
-        failure = "failed to init dlrs file in write mode.";
-    } else if (!resumeFile_.isValidDLRSFile()) {
-        failure = "dlrs file is not valid. And download should begin from beginning.";
-    } else if (!resumeFile_.readDLRSHeaders(headers)) {
-        failure = "Failed to get the headers from the dlrs file.";
-    } else if (!validateDLRSHeaders(headers, downloadFacts(), logger_)) {
-        failure = "Headers are invalid in DLRS file. The download would resume from start now.";
-    }
-    if (!failure) return true;
-    logWarn(logger_, StringUtils::fromUTF8(failure));
-    (void)resumeFile_.deleteMetaFile();
-    return false;
+    DLRSDownloadFacts facts = downloadFacts();
+    // A temporary file that cannot be measured counts as empty, which refuses the resume.
+    OutputFile temporary(logger_);
+    uint64_t temporarySize = 0;
+    if (!temporary.open(temporaryFilePath()) || !temporary.size(temporarySize)) temporarySize = 0;
+    facts.temporaryFileSize = temporarySize;
+    return checkResumeFile(resumeFile_, resumeFilePath(), facts, logger_);
 }
 
 bool DownloadGlobalData::createTargetFile() {

@@ -16,6 +16,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/HttpErrors.h"
 #include "platform/HttpHeaders.h"
+#include "utils/HTTPConnector.h"
 #include "utils/StringUtils.h"
 
 namespace download {
@@ -86,8 +87,9 @@ struct HttpDownloader::Impl {
 
     // Guards the lease against closeRequest from another thread.
     platform::CriticalSection lock;
-    HttpSession::Shared::Lease lease;  // guarded by lock
-    std::thread::id owner;             // guarded by lock
+    // Changed only by the owner thread, under lock; other threads only read it, under lock.
+    HttpSession::Shared::Lease lease;
+    std::thread::id owner;  // guarded by lock
     std::atomic<bool> initialized{false};
     std::atomic<bool> requestSent{false};
     std::atomic<bool> closedByOtherThread{false};
@@ -118,7 +120,10 @@ struct HttpDownloader::Impl {
 
     // A close from another thread has cancelled the connection; the owner drops it.
     void dropCancelledLease() {
-        if (closedByOtherThread.exchange(false)) releaseLease(false);
+        if (!closedByOtherThread.exchange(false)) return;
+        releaseLease(false);
+        initialized.store(false);
+        requestSent.store(false);
     }
 
     [[nodiscard]] std::string url() const {
@@ -159,6 +164,12 @@ bool HttpDownloader::init(HttpSession* session, EffectiveDownloadPreference* pre
 
 bool HttpDownloader::isInitialized() const {
     return impl_->initialized.load();
+}
+
+bool HttpDownloader::isReady() {
+    if (impl_->initialized.load() && impl_->session && impl_->preference) return true;
+    setError(ErrorType::NotInitialised, 0, L"");
+    return false;
 }
 
 bool HttpDownloader::connect(const std::wstring& host) {
@@ -211,13 +222,14 @@ bool HttpDownloader::sendRequest(const std::wstring& headers) {
     impl_->request.headers.setLines(StringUtils::toUTF8(headers));
     const UserContextScope userContext(impl_->logger);
     if (!connection->send(impl_->request)) {
-        classifyWindowsError(connection->error());
+        classifyConnectionFailure();
         return false;
     }
     return true;
 }
 
 bool HttpDownloader::initHttpDownload(const std::wstring& headers, bool logHeaders) {
+    if (!isReady()) return false;
     EffectiveDownloadPreference& preference = *impl_->preference;
     std::mutex& proxyMutex = impl_->session->shared()->proxyMutex;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -240,15 +252,11 @@ bool HttpDownloader::initHttpDownload(const std::wstring& headers, bool logHeade
         if (status == 0 || !classifyHttpStatus(status)) return true;
         if (impl_->error.errorType != ErrorType::ProxyAuthenticationRequired) return false;
 
-        uint32_t scheme = 0;
         logTrace(impl_->logger, L"Response from proxy server is : %s",
                  maskSecretHeaders(StringUtils::fromUTF8(impl_->connection()->rawHeaders())));
-        const uint32_t offered = impl_->connection()->offeredProxyAuthSchemes();
-        for (const uint32_t candidate :
-             {platform::kHttpAuthNegotiate, platform::kHttpAuthNtlm, platform::kHttpAuthPassport,
-              platform::kHttpAuthDigest, platform::kHttpAuthBasic}) {
-            if (scheme == 0 && (offered & candidate) != 0) scheme = candidate;
-        }
+        // Only schemes that carry the supplied credentials: the others would send the user's own login.
+        const uint32_t scheme = HTTPConnector::chooseAuthScheme(impl_->connection()->offeredProxyAuthSchemes() &
+                                                                platform::kHttpProxyAuthSchemesAnswered);
         {
             std::lock_guard guard(proxyMutex);
             preference.proxyAuthenticationRequired = true;
@@ -277,7 +285,8 @@ bool HttpDownloader::sendAndReceive(const std::wstring& path, const std::wstring
 
 bool HttpDownloader::get(bool wholeFile, uint64_t start, uint64_t end) {
     if (impl_->requestSent.load()) return true;
-    std::wstring headers = impl_->preference ? impl_->preference->extraHeaderText : std::wstring();
+    if (!isReady()) return false;
+    std::wstring headers = impl_->preference->extraHeaderText;
     if (!wholeFile) {
         headers += L"Range: bytes=" + EngineFileUtils::toDecimalString(start) + L"-" +
                    EngineFileUtils::toDecimalString(end) + L"\r\n";
@@ -286,16 +295,11 @@ bool HttpDownloader::get(bool wholeFile, uint64_t start, uint64_t end) {
             headers += L"If-Range: " + impl_->preference->rangeValidator + L"\r\n";
         }
     }
-    return sendAndReceive(impl_->preference ? impl_->preference->urlPath : std::wstring(), L"GET", headers,
-                          false);
+    return sendAndReceive(impl_->preference->urlPath, L"GET", headers, false);
 }
 
 bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
     if (impl_->requestSent.load()) return true;
-    if (!impl_->initialized.load() || !impl_->preference) {
-        setError(ErrorType::NotInitialised, 0, L"");
-        return false;
-    }
     if (!get(false, start, end)) return false;
 
     // Only the asked range, whole, may fill the segment.
@@ -325,10 +329,6 @@ bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
 
 bool HttpDownloader::getWholeFile() {
     if (impl_->requestSent.load()) return true;
-    if (!impl_->initialized.load() || !impl_->preference) {
-        setError(ErrorType::NotInitialised, 0, L"");
-        return false;
-    }
     if (!get(true, 0, 0)) return false;
     uint64_t length = 0;
     const std::optional<std::string> contentLength = impl_->connection()->header("Content-Length");
@@ -359,7 +359,7 @@ ReadResult HttpDownloader::readData(uint8_t* buffer, uint32_t& bytesRead, uint32
     size_t received = 0;
     const platform::HttpReadResult result = connection->read(target, received);
     if (result == platform::HttpReadResult::Failed) {
-        classifyWindowsError(connection->error());
+        classifyConnectionFailure();
         logError(impl_->logger, L"Error %u in WinHttpReadData.\n", connection->error());
         return ReadResult::Failure;
     }
@@ -400,10 +400,7 @@ ReadResult HttpDownloader::readData(std::unique_ptr<uint8_t[]>& buffer, uint32_t
 }
 
 bool HttpDownloader::fetchFileSize(uint64_t& size) {
-    if (!impl_->initialized.load() || !impl_->preference) {
-        setError(ErrorType::NotInitialised, 0, L"");
-        return false;
-    }
+    if (!isReady()) return false;
     logTrace(impl_->logger, L"Fetching the file size of %s/%s", impl_->host, impl_->path);
     if (!sendAndReceive(impl_->preference->urlPath, L"HEAD", impl_->preference->extraHeaderText, false))
         return false;
@@ -429,6 +426,7 @@ bool HttpDownloader::parseContentLength(uint64_t& size) {
 }
 
 bool HttpDownloader::checkByteRangeAcceptanceByServer(uint64_t fileSize, bool doHead) {
+    if (!isReady()) return false;
     if (doHead || statusCode() == 0) {
         if (!sendAndReceive(impl_->preference->urlPath, L"HEAD", impl_->preference->extraHeaderText, false)) {
             return false;
@@ -553,9 +551,8 @@ bool HttpDownloader::classifyHttpStatus(uint32_t status) {
                    : singleStream ? ErrorType::BackOff
                                   : ErrorType::Timeout;
             break;
+        // Several streams retry 429 as they retry 503, so the monitor's halving relieves the server.
         case 429:
-            type = singleStream && !noRetry ? ErrorType::BackOff : ErrorType::OtherHttpOrSystem;
-            break;
         case 503:
         case 504:
             type = noRetry        ? ErrorType::OtherHttpOrSystem
@@ -581,6 +578,15 @@ void HttpDownloader::classifyWindowsError(uint32_t error) {
     }
     engineLog(impl_->logger, isQuietNativeError(error) ? orra::LogLevel::Trace : orra::LogLevel::Error,
               L"The windows error code is - %d", error);
+}
+
+void HttpDownloader::classifyConnectionFailure() {
+    const platform::HttpConnection* connection = impl_->connection();
+    const uint32_t error = connection->error();
+    if (!connection->errorText().empty()) {
+        logTrace(impl_->logger, L"network error %d: %s", error, StringUtils::fromUTF8(connection->errorText()));
+    }
+    classifyWindowsError(error);
 }
 
 void HttpDownloader::setError(ErrorType type, int32_t code, const std::wstring& message) {
@@ -609,17 +615,20 @@ void HttpDownloader::setError(ErrorType type, int32_t code, const std::wstring& 
 }
 
 bool HttpDownloader::closeRequest() {
+    bool fromOwner = false;
     {
         std::lock_guard guard(impl_->lock);
-        if (impl_->lease.connection && impl_->owner != std::this_thread::get_id()) {
-            // The owner may be inside a read: cancel wakes it, and the owner drops the connection.
-            impl_->lease.connection->cancel();
+        fromOwner = impl_->owner == std::thread::id() || impl_->owner == std::this_thread::get_id();
+        if (!fromOwner) {
+            // The owner may be inside a read, or about to take a connection: only the owner changes its
+            // lease, so a cancel wakes it and the owner drops whatever connection it holds next.
+            if (impl_->lease.connection) impl_->lease.connection->cancel();
             impl_->closedByOtherThread.store(true);
         }
     }
     impl_->initialized.store(false);
     impl_->requestSent.store(false);
-    if (!impl_->closedByOtherThread.load()) impl_->releaseLease(true);
+    if (fromOwner) impl_->releaseLease(!impl_->closedByOtherThread.exchange(false));
     return true;
 }
 

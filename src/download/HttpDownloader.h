@@ -51,8 +51,8 @@ class HttpDownloader {
     [[nodiscard]] bool getWholeFile();
     [[nodiscard]] bool requestSent() const;
 
-    // At most `maxBytes` into `buffer` (zeroed first). NoMoreData once the body is complete; a body that
-    // ends before its announced length is a Failure.
+    // At most `maxBytes` into `buffer`; bytes past `bytesRead` are left as they were. NoMoreData once the
+    // body is complete; a body that ends before its announced length is a Failure.
     ReadResult readData(uint8_t* buffer, uint32_t& bytesRead, uint32_t maxBytes);
     // The same into a new buffer of the bytes read.
     ReadResult readData(std::unique_ptr<uint8_t[]>& buffer, uint32_t& bytesRead, uint32_t maxBytes);
@@ -79,6 +79,11 @@ class HttpDownloader {
     struct Impl;
 
   private:
+    // True when initialised on a session and a preference; otherwise a not-initialised error is recorded.
+    [[nodiscard]] bool isReady();
+    // Classifies the connection's failure, logging the transport's own text beside its number.
+    void classifyConnectionFailure();
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -117,7 +117,7 @@ int32_t planResumedJobs(DownloadGlobalData& data) {
         if (!segment) return kPlanningFailed;
         uint32_t written = 0;
         // A record beyond its segment cannot be trusted: the segment is fetched again.
-        if (!data.resumeFile().readSegmentRecord(index, written) || written > length) written = 0;
+        if (!data.resumeFile().readSegmentRecord(index, length, written)) written = 0;
         bool failed = false;
         if (!restore(*segment, written, failed)) {
             if (failed) return kPlanningFailed;

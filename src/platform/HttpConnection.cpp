@@ -30,11 +30,11 @@ struct AuthSchemeRow {
     unsigned long curlAuth;
 };
 
+// Exactly the schemes of kHttpProxyAuthSchemesAnswered.
 constexpr AuthSchemeRow kAuthSchemes[] = {
     {kHttpAuthBasic, CURLAUTH_BASIC},
     {kHttpAuthNtlm, CURLAUTH_NTLM},
     {kHttpAuthDigest, CURLAUTH_DIGEST},
-    {kHttpAuthNegotiate, CURLAUTH_NEGOTIATE},
 };
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -138,6 +138,7 @@ bool HttpConnection::send(const HttpRequest& request) {
     Transfer& transfer = *transfer_;
     transfer.clearRequestState();
     error_ = kHttpErrorNone;
+    errorText_.clear();
     head_ = {};
     rawHead_.clear();
     secureFailureFlags_ = 0;
@@ -382,6 +383,7 @@ void HttpConnection::finishTransfer(int curlCode) {
         error_ = kHttpErrorRedirectFailed;
     } else {
         error_ = httpErrorFromCurl(curlCode);
+        errorText_ = curl_easy_strerror(static_cast<CURLcode>(curlCode));
     }
     if (error_ == kHttpErrorSecureFailure) {
         long verifyResult = 0;

@@ -24,10 +24,15 @@
 
 namespace platform {
 
+// The proxy schemes the layer answers, each with the user name and password given. Negotiate and
+// Passport are not among them: libcurl answers Negotiate with the signed-in user's own login, whatever
+// credentials it is given.
+inline constexpr uint32_t kHttpProxyAuthSchemesAnswered = kHttpAuthBasic | kHttpAuthNtlm | kHttpAuthDigest;
+
 struct HttpProxyCredentials {
     std::string userName;  // empty: none
     std::string password;
-    uint32_t scheme = 0;  // one HttpAuthScheme bit; 0 takes Basic
+    uint32_t scheme = 0;  // one bit of kHttpProxyAuthSchemesAnswered (another fails the send); 0 takes Basic
 };
 
 struct HttpRequest {
@@ -64,6 +69,8 @@ class HttpConnection {
 
     // Of the last request. error() is 0 while nothing failed.
     [[nodiscard]] uint32_t error() const { return error_; }
+    // The transfer library's own words for that failure; empty when it gave none.
+    [[nodiscard]] const std::string& errorText() const { return errorText_; }
     [[nodiscard]] int32_t statusCode() const { return head_.statusCode; }  // -1 before a head arrived
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const {
         return head_.headers.find(name);
@@ -99,6 +106,7 @@ class HttpConnection {
 
     // Results of the last request; owner thread.
     uint32_t error_ = 0;
+    std::string errorText_;
     HttpResponseHead head_;
     std::string rawHead_;
     uint32_t secureFailureFlags_ = 0;

@@ -60,8 +60,7 @@ bool deleteDirectoryAt(const std::string& path, std::vector<std::wstring>& faile
         readOnly) {
         logFile(logger, orra::LogLevel::Debug,
                 L"Directory '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and "
-                L"retry "
-                L"deleting",
+                L"retry deleting",
                 wide(path), mode);
         (void)platform::makeOwnerWritable(path);
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -63,10 +64,6 @@ constexpr AuthScheme kAuthSchemes[] = {
     {platform::kHttpAuthDigest, L"WINHTTP_AUTH_SCHEME_DIGEST"},
     {platform::kHttpAuthBasic, L"WINHTTP_AUTH_SCHEME_BASIC"},
 };
-
-// Schemes the transport can answer a proxy with.
-constexpr uint32_t kAnswerableSchemes = platform::kHttpAuthNegotiate | platform::kHttpAuthNtlm |
-                                        platform::kHttpAuthDigest | platform::kHttpAuthBasic;
 
 // The state of one send, shared by the sending thread and the thread that receives the answer. The
 // receiver writes it until it signals `completion` (or sees `abandoned`); the sender reads it after the
@@ -150,8 +147,14 @@ class Exchange {
         : connection_(client), request_(std::move(request)), context_(context) {}
     ~Exchange() { stop(); }
 
-    void start() {
-        thread_ = std::thread([this] { receiveAnswer(connection_, request_, context_); });
+    // False when no thread could be made for it; nothing was sent then.
+    [[nodiscard]] bool start() {
+        try {
+            thread_ = std::thread([this] { receiveAnswer(connection_, request_, context_); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
     }
     void stop() {
         if (!thread_.joinable()) return;
@@ -271,7 +274,8 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     HTTPRequestContext context;
     if (!proxyUserName_.empty() && proxyAuthenticationScheme != 0) {
         log(LogLevel::Info, L"Using user name and password provided for proxy authentication.");
-        if ((proxyAuthenticationScheme & kAnswerableSchemes) != proxyAuthenticationScheme) {
+        if ((proxyAuthenticationScheme & platform::kHttpProxyAuthSchemesAnswered) !=
+            proxyAuthenticationScheme) {
             log(LogLevel::Error, L"Failed in setting proxycredentials in HttpSend error:%d",
                 platform::kHttpErrorInvalidOption);
             return kHTTPLocalStepFailed;
@@ -283,7 +287,10 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     // The user's own login is never offered to a server or proxy on its own initiative.
 
     Exchange exchange(client, std::move(transport), context);
-    exchange.start();
+    if (!exchange.start()) {
+        log(LogLevel::Error, L"Failed in making http request, in HttpSend");
+        return kHTTPLocalStepFailed;
+    }
     const auto waitBound = std::max(std::chrono::milliseconds(0),
                                     std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::seconds(request.timeoutSeconds) + kWaitBeyondTimeout));
@@ -305,7 +312,9 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
                 platform::kHttpErrorHeaderNotFound);
             return kHTTPLocalStepFailed;
         }
-        const uint32_t scheme = chooseAuthScheme(exchange.connection().offeredProxyAuthSchemes());
+        // Only a scheme that carries the supplied credentials; the user's own login is never offered.
+        const uint32_t scheme = chooseAuthScheme(exchange.connection().offeredProxyAuthSchemes() &
+                                                 platform::kHttpProxyAuthSchemesAnswered);
         if (scheme != 0) {
             log(LogLevel::Info, L"Proxy Authentication type: %s", authSchemeName(scheme));
             return SendHTTPRequest(request, responseHeaders, responseBody, scheme);
@@ -333,7 +342,8 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
         createWinHttpResponseHeader(responseHeaders, headerText);
     }
 
-    if (responseHeaders && context.complete) {
+    // After a cancel or a time-out the body stays empty, even when the answer completed meanwhile.
+    if (completed && responseHeaders && context.complete) {
         const auto encoding = responseHeaders->find(L"Content-Encoding");
         if (encoding != responseHeaders->end() && encoding->second.find(L"gzip") != std::wstring::npos) {
             std::wstring decoded;

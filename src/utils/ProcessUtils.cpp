@@ -50,7 +50,7 @@ std::wstring ProcessUtils::browserAddressFor(const std::wstring& address) {
 bool openURLInDefaultBrowser(const std::wstring& address) {
     const std::wstring browserAddress = ProcessUtils::browserAddressFor(address);
     if (browserAddress.empty()) return false;
-    // What the browser answers is not ours to judge; starting it is what counts.
+    // Handing the address on is what counts; whether the browser starts is the desktop's business.
     (void)platform::launchProgram(platform::browserProgram(), {StringUtils::toUTF8(browserAddress)});
     return true;
 }

@@ -14,7 +14,8 @@ class AbstractLogger;
 }
 
 // Opens only http and https addresses; the address gets "mv=product&mv2=qslc" in its query (before any
-// "#" fragment) and reaches the browser as one argument. True when the browser was started.
+// "#" fragment) and reaches the browser as one argument. True once an address is accepted and handed to
+// the browser program, whether or not that program starts.
 bool openURLInDefaultBrowser(const std::wstring& address);
 
 [[nodiscard]] bool IsSystemProcess(orra::AbstractLogger* logger = nullptr);

@@ -236,29 +236,36 @@ TEST_F(FaultDownloadTest, RangeAnswersThatAreWrongAreRetriedNeverWritten) {
     }
 }
 
-TEST_F(FaultDownloadTest, RepeatedServiceUnavailableHalvesTheActiveThreads) {
-    // Fewer refusals than the retry limit, so the download goes on, with fewer connections.
-    server_.setRule([](const FaultRequest& request) {
-        if (request.number > 1 && request.number < 12) return FaultReply{FaultKind::Status, 503};
-        return FaultReply{};
-    });
-    server_.setBytesPerSecond(kMiB);
-    DownloadClient client;
-    DownloadInput all = input(8);
-    all.adaptiveThreadControl = false;
-    ASSERT_EQ(client.begin(all), 0);
-    uint32_t fewest = 100;
-    DownloadProgress progress;
-    while (!isFinalState(progress.state)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        (void)getFileDownloadProgress(client.handle(), progress);
-        DownloadStatistics statistics;
-        if (getFileDownloadStatistics(client.handle(), statistics) == 0 && statistics.activeThreads > 0) {
-            fewest = std::min(fewest, statistics.activeThreads);
+TEST_F(FaultDownloadTest, RepeatedBusyAnswersHalveTheActiveThreads) {
+    for (const int status : {503, 429}) {
+        SCOPED_TRACE(status);
+        std::filesystem::remove_all(target_.path());
+        std::filesystem::create_directories(target_.path());
+        // Fewer refusals than the retry limit, so the download goes on, with fewer connections.
+        const uint32_t before = server_.getCount();
+        server_.setRule([status, before](const FaultRequest& request) {
+            const uint32_t number = request.number - before;
+            if (number > 1 && number < 12) return FaultReply{FaultKind::Status, status};
+            return FaultReply{};
+        });
+        server_.setBytesPerSecond(kMiB);
+        DownloadClient client;
+        DownloadInput all = input(8);
+        all.adaptiveThreadControl = false;
+        ASSERT_EQ(client.begin(all), 0);
+        uint32_t fewest = 100;
+        DownloadProgress progress;
+        while (!isFinalState(progress.state)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            (void)getFileDownloadProgress(client.handle(), progress);
+            DownloadStatistics statistics;
+            if (getFileDownloadStatistics(client.handle(), statistics) == 0 && statistics.activeThreads > 0) {
+                fewest = std::min(fewest, statistics.activeThreads);
+            }
         }
+        expectComplete(client, progress);
+        EXPECT_LE(fewest, 4u);
     }
-    expectComplete(client, progress);
-    EXPECT_LE(fewest, 4u);
 }
 
 TEST_F(FaultDownloadTest, AdaptiveDownloadStartsWithHalfItsWorkers) {
@@ -342,6 +349,22 @@ TEST_F(FaultDownloadTest, ResumeFetchesOnlyWhatTheResumeFileLacks) {
     expectComplete(second, progress);
     const uint64_t servedAgain = server_.bodyBytesSent() - servedBefore;
     EXPECT_LE(servedAgain, content_.size() - 2 * kMiB + 2) << "the second run fetched what was already on disk";
+}
+
+TEST_F(FaultDownloadTest, TemporaryFileCutShortSinceTheLastRunIsDownloadedAfresh) {
+    server_.setBytesPerSecond(2 * kMiB);
+    {
+        DownloadClient first;
+        ASSERT_EQ(first.begin(input(2)), 0);
+        ASSERT_TRUE(first.waitUntil([](const DownloadProgress& p) { return p.downloadedBytes >= 3 * kMiB; }));
+    }
+    // The segments the resume file counts as written are no longer all on disk.
+    std::filesystem::resize_file(target_.file("copy.bin.dlrsdownload"), kMiB);
+    server_.setBytesPerSecond(0);
+    DownloadClient second;
+    DownloadProgress progress;
+    ASSERT_EQ(second.download(input(2), progress), 0);
+    expectComplete(second, progress);
 }
 
 TEST_F(FaultDownloadTest, FileChangedBetweenRunsIsDownloadedAfresh) {

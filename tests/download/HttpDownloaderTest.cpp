@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -190,6 +191,9 @@ TEST(HttpDownloaderTest, RefusedConnectionIsServerUnreachable) {
     EXPECT_EQ(downloader->getError().systemCode, 12029);
     EXPECT_EQ(downloader->getError().message, L"Unable to connect to server");
     EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"The windows error code is - 12029"));
+    // The transport's own words stand beside the number.
+    EXPECT_TRUE(download.logger.contains(orra::LogLevel::Trace, L"network error 12029: Couldn't connect"))
+        << download.logger.dump();
     EXPECT_TRUE(download.logger.contains(
         orra::LogLevel::Trace, L"Failed to send the request to server to get the response - 12029"));
 }
@@ -204,8 +208,21 @@ TEST(HttpDownloaderTest, DownloaderWithoutSessionIsNotInitialised) {
     uint32_t read = 0;
     uint8_t buffer[4];
     EXPECT_EQ(downloader.readData(buffer, read, 4), ReadResult::NotReady);
-    EXPECT_FALSE(downloader.getRange(0, 1));
-    EXPECT_EQ(downloader.getError().errorType, ErrorType::NotInitialised);
+    // Every request refuses alike, without touching the missing session.
+    uint64_t size = 0;
+    for (const auto& [name, refused] : std::initializer_list<std::pair<const char*, std::function<bool()>>>{
+             {"getRange", [&] { return downloader.getRange(0, 1); }},
+             {"getWholeFile", [&] { return downloader.getWholeFile(); }},
+             {"get", [&] { return downloader.get(false, 0, 1); }},
+             {"fetchFileSize", [&] { return downloader.fetchFileSize(size); }},
+             {"sendAndReceive", [&] { return downloader.sendAndReceive(L"", L"HEAD", L"", false); }},
+             {"checkByteRangeAcceptanceByServer",
+              [&] { return downloader.checkByteRangeAcceptanceByServer(100, false); }},
+         }) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(refused());
+        EXPECT_EQ(downloader.getError().errorType, ErrorType::NotInitialised);
+    }
 
     HttpSession session;
     DownloadErrorInfo error;
@@ -360,7 +377,8 @@ TEST_F(FaultDownloaderTest, StatusesAreClassifiedByTheTable) {
         {503, "7", false, true, ErrorType::OtherHttpOrSystem, 0},
         {503, "120", true, false, ErrorType::OtherHttpOrSystem, 120},
         {429, "5", true, false, ErrorType::BackOff, 5},
-        {429, "5", false, false, ErrorType::OtherHttpOrSystem, 0},
+        {429, "5", false, false, ErrorType::IntermittentServer, 0},
+        {429, "5", false, true, ErrorType::OtherHttpOrSystem, 0},
         {429, "5", true, true, ErrorType::OtherHttpOrSystem, 0},
         {408, "", false, false, ErrorType::Timeout, 0},
         {408, "", true, false, ErrorType::BackOff, 0},
@@ -541,7 +559,7 @@ class ProxyAuthenticationTest : public testing::Test {
                 return;
             }
             response.status = 407;
-            response.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
+            for (const std::string& challenge : challenges) response.set_header("Proxy-Authenticate", challenge);
             response.set_content("denied", "text/plain");
         });
         ASSERT_TRUE(proxy.start());
@@ -560,6 +578,7 @@ class ProxyAuthenticationTest : public testing::Test {
     testing_support::TestHttpServer proxy;
     std::mutex mutex;
     std::vector<std::string> authorizations;  // guarded by mutex
+    std::vector<std::string> challenges{"Basic realm=\"test\""};  // set before the first request
     std::optional<std::string> saved;
 };
 
@@ -578,6 +597,18 @@ TEST_F(ProxyAuthenticationTest, ChallengeIsAnsweredOnceWithTheCallersCredentials
     EXPECT_TRUE(made.logger.contains(
         L"Trying to authenticate Proxy using latest set preferences  - username(****) and password(****)"));
     EXPECT_EQ(made.logger.count(L"s3cr3t"), 0u) << made.logger.dump();
+}
+
+TEST_F(ProxyAuthenticationTest, NegotiateOfferIsPassedOverForASchemeThatCarriesTheCredentials) {
+    challenges = {"Negotiate", "Basic realm=\"test\""};
+    Download made(L"http://files.example.test/file.bin");
+    made.preference.proxyUserName = L"user";
+    made.preference.proxyPassword = L"s3cr3t-pw";
+    auto downloader = made.connect();
+    ASSERT_TRUE(downloader);
+    ASSERT_TRUE(downloader->getWholeFile()) << made.logger.dump();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(authorizations, (std::vector<std::string>{"", "Basic dXNlcjpzM2NyM3QtcHc="}));
 }
 
 TEST_F(ProxyAuthenticationTest, SecondChallengeFailsAfterExactlyTwoRequests) {

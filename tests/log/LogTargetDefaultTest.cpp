@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 
 #include "LogTestSupport.h"
 #include "log/Logger.h"
 #include "log/LoggerRegistry.h"
+#include "platform/InterProcessMutex.h"
 #include "platform/ThreadId.h"
 
 namespace {
@@ -156,26 +158,35 @@ TEST_F(LogTargetDefaultTest, GivenHeaderIsWrittenAsItIsOrMergedIntoTheDefault) {
 }
 
 TEST_F(LogTargetDefaultTest, MarkerFilesInTheScratchFolderLowerTheLevel) {
+    // The first marker found in the order DLM.trace, DLM.debug, kvt.trace, kvt.debug decides alone.
     const struct {
-        const char* marker;
+        std::vector<std::string> markers;
         orra::LogLevel given;
         orra::LogLevel level;
     } cases[] = {
-        {nullptr, orra::LogLevel::Info, orra::LogLevel::Info},
-        {"DLM.trace", orra::LogLevel::Info, orra::LogLevel::Trace},
-        {"DLM.debug", orra::LogLevel::Info, orra::LogLevel::Debug},
-        {"DLM.debug", orra::LogLevel::Trace, orra::LogLevel::Trace},
-        {"kvt.trace", orra::LogLevel::Error, orra::LogLevel::Trace},
-        {"kvt.debug", orra::LogLevel::Info, orra::LogLevel::Debug},
-        {"Other.trace", orra::LogLevel::Info, orra::LogLevel::Info},
+        {{}, orra::LogLevel::Info, orra::LogLevel::Info},
+        {{"DLM.trace"}, orra::LogLevel::Info, orra::LogLevel::Trace},
+        {{"DLM.debug"}, orra::LogLevel::Info, orra::LogLevel::Debug},
+        {{"DLM.debug"}, orra::LogLevel::Trace, orra::LogLevel::Trace},
+        {{"kvt.trace"}, orra::LogLevel::Error, orra::LogLevel::Trace},
+        {{"kvt.debug"}, orra::LogLevel::Info, orra::LogLevel::Debug},
+        {{"kvt.debug"}, orra::LogLevel::Trace, orra::LogLevel::Trace},
+        {{"Other.trace"}, orra::LogLevel::Info, orra::LogLevel::Info},
+        {{"DLM.debug", "kvt.trace"}, orra::LogLevel::Info, orra::LogLevel::Debug},
+        {{"DLM.trace", "kvt.debug"}, orra::LogLevel::Info, orra::LogLevel::Trace},
+        {{"kvt.debug", "kvt.trace"}, orra::LogLevel::Info, orra::LogLevel::Trace},
     };
     for (const auto& c : cases) {
-        if (c.marker) writeFileBytes(file(c.marker), "");
+        std::string names;
+        for (const std::string& marker : c.markers) {
+            writeFileBytes(file(marker), "");
+            names += marker + " ";
+        }
         orra::LogTargetDefault target("Vesper");
         ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder()));
         target.setLogLevel(c.given);
-        EXPECT_EQ(target.level(), c.level) << (c.marker ? c.marker : "no marker");
-        if (c.marker) std::remove(file(c.marker).c_str());
+        EXPECT_EQ(target.level(), c.level) << (names.empty() ? "no marker" : names);
+        for (const std::string& marker : c.markers) std::remove(file(marker).c_str());
     }
 }
 
@@ -214,6 +225,26 @@ TEST_F(LogTargetDefaultTest, ForeignFilesAreMovedAsideAndANewLogStarted) {
         std::remove(StringUtils::toUTF8(moved).c_str());
         std::remove(logPath().c_str());
     }
+}
+
+TEST_F(LogTargetDefaultTest, LockHeldElsewhereDropsLinesUntilTheTargetIsInitialisedAgain) {
+    registerTarget();
+    orra::Logger logger("Vesper");
+    logger.info(L"written");
+    {
+        platform::InterProcessMutex otherWriter;
+        ASSERT_TRUE(otherWriter.open(logPath() + ".lock"));
+        ASSERT_TRUE(otherWriter.lock(std::chrono::milliseconds(100)));
+        logger.info(L"dropped while the other writer holds the log");
+        otherWriter.unlock();
+    }
+    logger.info(L"dropped too: the lock is not tried again");
+    ASSERT_TRUE(orra::getLoggerRegistry().registerTarget(target_.get()));
+    logger.info(L"written after the new initialisation");
+    const auto lines = logLines(readFileBytes(logPath()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(messageOf(lines[0]), L"written");
+    EXPECT_EQ(messageOf(lines[1]), L"written after the new initialisation");
 }
 
 TEST_F(LogTargetDefaultTest, OwnLogIsAppendedTo) {

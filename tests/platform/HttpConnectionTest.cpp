@@ -456,6 +456,21 @@ TEST_F(HttpProxyTest, ProxyChallengeIsReportedAndAnsweredWithCredentials) {
     EXPECT_EQ(authorizations[1], "Basic dXNlcjpzZWNyZXQ=");
 }
 
+TEST_F(HttpProxyTest, ProxyCredentialsGoOnlyWithSchemesThatCarryThem) {
+    requireCredentials = true;
+    setenv("http_proxy", proxyAddress().c_str(), 1);
+    HttpClient client;
+    for (const uint32_t scheme : {platform::kHttpAuthNegotiate, platform::kHttpAuthPassport}) {
+        HttpConnection connection(client);
+        HttpRequest request = get(server.url("/direct"));
+        request.proxyCredentials = {"user", "secret", scheme};
+        EXPECT_FALSE(connection.send(request)) << scheme;
+        EXPECT_EQ(connection.error(), platform::kHttpErrorInvalidOption) << scheme;
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(authorizations.empty());
+}
+
 class HttpConnectionThreadTest : public HttpConnectionTest {
   protected:
     void SetUp() override {

@@ -1,8 +1,13 @@
 #include "utils/FileUtils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "support/FileBytes.h"
 #include "support/LogCapture.h"
@@ -26,6 +31,42 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
+// The level of the first captured line that holds `fragment`.
+std::optional<uint32_t> levelOf(const LogCapture& log, std::wstring_view fragment) {
+    for (const auto& line : log.lines()) {
+        if (line.text.find(fragment) != std::wstring::npos) return line.level;
+    }
+    return std::nullopt;
+}
+
+// A file that nobody, not even the superuser, may rename or delete while the object lives: the way to
+// make the file system refuse when the tests run as root. Not every file system or user may set it.
+class ImmutableFile {
+  public:
+    explicit ImmutableFile(std::string path) : path_(std::move(path)) { usable_ = setImmutable(true); }
+    ~ImmutableFile() {
+        if (usable_) (void)setImmutable(false);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    [[nodiscard]] bool usable() const { return usable_; }
+
+  private:
+    bool setImmutable(bool on) const {
+        const int descriptor = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return false;
+        int flags = 0;
+        bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+        close(descriptor);
+        return done;
+    }
+
+    const std::string path_;
+    bool usable_ = false;
+};
+
 TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
     ScratchFolder tree;
     ScratchFolder outside;
@@ -40,8 +81,9 @@ TEST(FileUtilsTest, TreeDeleteRemovesALinkButNotTheFolderItPointsTo) {
     EXPECT_TRUE(FileUtils::deleteDirectoryTree(testing_support::widePath(tree.path())));
     EXPECT_FALSE(exists(tree.path()));
     EXPECT_EQ(readFileBytes(outside.file("precious.txt")), "keep me");
-    EXPECT_TRUE(log.contains(L"Successfully deleted directory from path: " +
-                             testing_support::widePath(tree.path()) + L". Recursive: 1"));
+    EXPECT_EQ(levelOf(log, L"Successfully deleted directory from path: " +
+                               testing_support::widePath(tree.path()) + L". Recursive: 1"),
+              30u);
 }
 
 TEST(FileUtilsTest, DeletingALinkToAFolderAsTheTreeLeavesBoth) {
@@ -78,7 +120,7 @@ TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {
     EXPECT_FALSE(FileUtils::deleteDirectory(wide(base.file("full")), failed, Recursion::FolderOnly,
                                             ReadOnlyHandling::Keep));
     EXPECT_EQ(failed, std::vector<std::wstring>{L"RemoveDirectoryFailed:" + wide(base.file("full"))});
-    EXPECT_TRUE(log.contains(L"Failed to remove directory " + wide(base.file("full")) + L" Error "));
+    EXPECT_EQ(levelOf(log, L"Failed to remove directory " + wide(base.file("full")) + L" Error "), 30u);
     EXPECT_TRUE(exists(base.file("full/file")));
 }
 
@@ -112,7 +154,7 @@ TEST(FileUtilsTest, DeleteFileOnAFolderFailsWithItsError) {
     ASSERT_EQ(mkdir(base.file("folder").c_str(), 0700), 0);
     LogCapture log;
     EXPECT_FALSE(FileUtils::deleteFile(wide(base.file("folder")), ReadOnlyHandling::Clear));
-    EXPECT_TRUE(log.contains(L"Failed to delete file: '" + wide(base.file("folder")) + L"' LastError:"));
+    EXPECT_EQ(levelOf(log, L"Failed to delete file: '" + wide(base.file("folder")) + L"' LastError:"), 50u);
 }
 
 TEST(FileUtilsTest, CreateDirectoryIfMissing) {
@@ -127,7 +169,7 @@ TEST(FileUtilsTest, CreateDirectoryIfMissing) {
     EXPECT_TRUE(FileUtils::pathExists(wide(base.file("a/b/c")), isDirectory));
     EXPECT_TRUE(isDirectory);
     EXPECT_FALSE(FileUtils::createDirectoryIfMissing(wide(base.file("file/below"))));
-    EXPECT_TRUE(log.contains(L"SHCreateDirectoryEx failed. Error: "));
+    EXPECT_EQ(levelOf(log, L"SHCreateDirectoryEx failed. Error: "), 50u);
 }
 
 TEST(FileUtilsTest, PathExistsTellsFilesFromFolders) {
@@ -178,8 +220,81 @@ TEST(FileUtilsTest, RenameReplacesATargetFileAndReportsFailures) {
     LogCapture log;
     EXPECT_FALSE(
         FileUtils::renamePath(wide(base.file("old")), wide(base.file("x")), PermissionRetry::TryAdminAccess));
-    EXPECT_TRUE(log.contains(L"Failed to rename path '" + wide(base.file("old")) + L"' to '" +
-                             wide(base.file("x")) + L"'. LastError: 2"));
+    EXPECT_EQ(levelOf(log, L"Failed to rename path '" + wide(base.file("old")) + L"' to '" +
+                               wide(base.file("x")) + L"'. LastError: 2"),
+              50u);
+}
+
+// Every line of a refused deletion or rename, in order, with its level: a read-only folder is opened up
+// on the way, a read-only file that still cannot go is reported, and so is each folder left standing.
+TEST(FileUtilsTest, RefusedDeletionsAndRenamesLogEachStepAtItsLevel) {
+    ScratchFolder base;
+    const std::string tree = base.file("tree");
+    const std::string locked = tree + "/locked";
+    const std::string stuck = locked + "/stuck.txt";
+    ASSERT_EQ(mkdir(tree.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);
+    writeFileBytes(stuck, "x");
+    ASSERT_EQ(chmod(stuck.c_str(), 0400), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+    ImmutableFile refused(stuck);
+    if (!refused.usable()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+
+    struct Line {
+        uint32_t level;
+        std::wstring text;
+    };
+    auto expectLines = [](const LogCapture& log, const std::vector<Line>& expected) {
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].level, expected[i].level) << StringUtils::toUTF8(lines[i].text);
+            EXPECT_EQ(lines[i].component, L"FileUtils");
+            EXPECT_EQ(lines[i].text, expected[i].text);
+        }
+    };
+    const std::wstring file = wide(stuck);
+    const Line readOnlyFile{20, L"File '" + file +
+                                    L"' is with read-only. Its attribute is: '256'. UnSetting its read-only "
+                                    L"attr and retry deleting"};
+    const Line fileFailed{50, L"Failed to delete file: '" + file + L"' LastError:1"};
+    {
+        LogCapture log;
+        std::vector<std::wstring> failed;
+        EXPECT_FALSE(FileUtils::deleteDirectory(wide(tree), failed, Recursion::WholeTree,
+                                                ReadOnlyHandling::Clear, nullptr, SuccessLogging::Log));
+        expectLines(log, {
+                             {20, L"Directory '" + wide(locked) +
+                                      L"' is with read-only. Its attribute is: '320'. UnSetting its "
+                                      L"read-only attr and retry deleting"},
+                             readOnlyFile,
+                             fileFailed,
+                             {40, L"File " + file + L" failed to delete"},
+                             {30, L"Failed to remove directory " + wide(locked) + L" Error 39"},
+                             {30, L"Failed to remove directory " + wide(tree) + L" Error 39"},
+                         });
+        EXPECT_EQ(failed, (std::vector<std::wstring>{file, L"RemoveDirectoryFailed:" + wide(locked),
+                                                     L"RemoveDirectoryFailed:" + wide(tree)}));
+        EXPECT_TRUE(exists(stuck));
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(FileUtils::deleteFile(file, ReadOnlyHandling::Keep));
+        expectLines(log, {fileFailed});
+    }
+    const std::wstring target = wide(base.file("moved.txt"));
+    {
+        LogCapture log;
+        EXPECT_FALSE(FileUtils::renamePath(file, target, PermissionRetry::TryAdminAccess));
+        expectLines(log, {{30, L"Failed to rename path '" + file + L"' to '" + target +
+                                   L"'. Trying to set administrative permissions."},
+                          {50, L"Failed to set permissions for path '" + file + L"'. LastError: 1"}});
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(FileUtils::renamePath(file, target, PermissionRetry::No));
+        expectLines(log, {{50, L"Failed to rename path '" + file + L"' to '" + target + L"'. LastError: 1"}});
+    }
 }
 
 TEST(FileUtilsTest, ReadUTF8TextFileHonoursMarksAndLineEnds) {

@@ -51,6 +51,17 @@ class HTTPConnectorTest : public ::testing::Test {
             server.holdUntilReleased();
             response.set_content("late", "text/plain");
         });
+        server.routes().Get("/trickle", [](const httplib::Request&, httplib::Response& response) {
+            // A byte every 200 ms for 12 s: never idle for as long as the receive limit.
+            response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 60) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return sink.write("t", 1);
+            });
+        });
         server.routes().Get("/cut", [](const httplib::Request&, httplib::Response& response) {
             response.set_content_provider(100000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
                 sink.write("partial", 7);
@@ -319,6 +330,19 @@ TEST_F(HTTPConnectorTest, AStalledAnswerTimesOutWithinTheBound) {
     EXPECT_TRUE(capture.contains(L"Send timed out - So callback will free the memory"));
 }
 
+TEST_F(HTTPConnectorTest, AnAnswerStillArrivingEndsAtTheWaitBound) {
+    HTTPRequestData request = requestFor(L"/trickle");
+    request.timeoutSeconds = 1;
+    const auto started = std::chrono::steady_clock::now();
+    const Answer answer = send(request);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(answer.result, kHTTPTimedOut);
+    EXPECT_EQ(answer.body, L"");
+    // The time-out and five seconds more.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(5900));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(9000));
+}
+
 TEST(HTTPConnectorRulesTest, AuthSchemesByPreference) {
     EXPECT_EQ(HTTPConnector::chooseAuthScheme(1 | 2 | 4 | 8 | 16), 16u);
     EXPECT_EQ(HTTPConnector::chooseAuthScheme(1 | 2 | 8), 2u);
@@ -356,7 +380,8 @@ class HTTPConnectorProxyTest : public HTTPConnectorTest {
             proxied.push_back(request.get_header_value("Proxy-Authorization"));
             if (proxied.back() != "Basic dXNlcjpzZWNyZXQ=") {
                 response.status = 407;
-                if (offerBasic) response.set_header("Proxy-Authenticate", "Basic realm=\"lobby\"");
+                for (const std::string& challenge : challenges)
+                    response.set_header("Proxy-Authenticate", challenge);
                 response.set_content("proxy says no", "text/plain");
                 return;
             }
@@ -372,7 +397,7 @@ class HTTPConnectorProxyTest : public HTTPConnectorTest {
     }
 
     TestHttpServer proxy;
-    bool offerBasic = true;            // set before requests
+    std::vector<std::string> challenges{"Basic realm=\"lobby\""};  // set before requests
     std::vector<std::string> proxied;  // guarded by mutex: the Proxy-Authorization of each request
 };
 
@@ -408,12 +433,35 @@ TEST_F(HTTPConnectorProxyTest, RefusedCredentialsAreNotRetriedAgain) {
 }
 
 TEST_F(HTTPConnectorProxyTest, A407ThatOffersNoSchemeIsALocalFailure) {
-    offerBasic = false;
+    challenges.clear();
     HTTPConnector connector;
     ASSERT_TRUE(connector.setProxyCredentials("user", "secret"));
     EXPECT_EQ(send(requestFor(L"/ok"), connector).result, kHTTPLocalStepFailed);
     EXPECT_TRUE(capture.contains(L"Error occured while fetching proxy authentication type 12150"));
     EXPECT_EQ(proxyRequests().size(), 1u);
+}
+
+// Negotiate would answer with the signed-in user's own login, never with the supplied credentials.
+TEST_F(HTTPConnectorProxyTest, NegotiateIsPassedOverForASchemeThatTakesTheSuppliedCredentials) {
+    challenges = {"Negotiate", "Basic realm=\"lobby\""};
+    HTTPConnector connector;
+    ASSERT_TRUE(connector.setProxyCredentials("user", "secret"));
+    const Answer answer = send(requestFor(L"/ok"), connector);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.body, L"via proxy");
+    EXPECT_TRUE(capture.contains(L"Proxy Authentication type: WINHTTP_AUTH_SCHEME_BASIC"));
+    EXPECT_EQ(proxyRequests(), (std::vector<std::string>{"", "Basic dXNlcjpzZWNyZXQ="}));
+}
+
+TEST_F(HTTPConnectorProxyTest, A407WithoutAnAnswerableSchemeIsReportedUnanswered) {
+    for (const std::vector<std::string>& offered :
+         {std::vector<std::string>{"Negotiate"}, std::vector<std::string>{"Bearer realm=\"lobby\""}}) {
+        challenges = offered;
+        HTTPConnector connector;
+        ASSERT_TRUE(connector.setProxyCredentials("user", "secret"));
+        EXPECT_EQ(send(requestFor(L"/ok"), connector).result, kHTTPProxyAuthenticationRequired) << offered[0];
+    }
+    EXPECT_EQ(proxyRequests().size(), 2u);
 }
 
 class HTTPConnectorSecureTest : public HTTPConnectorTest {

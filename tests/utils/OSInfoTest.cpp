@@ -40,26 +40,44 @@ class OSInfoTest : public ::testing::Test {
     std::optional<ScopedEnvironment> all_, messages_, lang_;
 };
 
-TEST_F(OSInfoTest, LanguageTableFromTheEnvironment) {
+// Every row of the product's table, with each region that picks a row's other code and one that does not.
+TEST_F(OSInfoTest, EveryRowOfTheLanguageTable) {
+    const struct {
+        const char* lang;
+        const wchar_t* code;
+    } cases[] = {
+        {"ar_DZ.UTF-8", L"fr_MA"}, {"ar_MA.UTF-8", L"fr_MA"}, {"ar_TN.UTF-8", L"fr_MA"},
+        {"ar_SA.UTF-8", L"en_AE"}, {"ar_EG.UTF-8", L"en_AE"}, {"bg_BG.UTF-8", L"bg_BG"},
+        {"zh_CN.UTF-8", L"zh_CN"}, {"zh_SG.UTF-8", L"zh_CN"}, {"zh_TW.UTF-8", L"zh_TW"},
+        {"zh_HK.UTF-8", L"zh_TW"}, {"cs_CZ.UTF-8", L"cs_CZ"}, {"da_DK.UTF-8", L"da_DK"},
+        {"de_DE.UTF-8", L"de_DE"}, {"de_AT.UTF-8", L"de_DE"}, {"el_GR.UTF-8", L"el_GR"},
+        {"en_GB.UTF-8", L"en_GB"}, {"en_US.UTF-8", L"en_US"}, {"en_AU.UTF-8", L"en_US"},
+        {"es_MX.UTF-8", L"es_MX"}, {"es_ES.UTF-8", L"es_ES"}, {"es_AR.UTF-8", L"es_ES"},
+        {"fi_FI.UTF-8", L"fi_FI"}, {"fr_CA.UTF-8", L"fr_CA"}, {"fr_FR.UTF-8", L"fr_FR"},
+        {"fr_BE.UTF-8", L"fr_FR"}, {"he_IL.UTF-8", L"en_IL"}, {"iw_IL", L"en_IL"},
+        {"hu_HU.UTF-8", L"hu_HU"}, {"it_IT.UTF-8", L"it_IT"}, {"ja_JP.UTF-8", L"ja_JP"},
+        {"ko_KR.UTF-8", L"ko_KR"}, {"nl_NL.UTF-8", L"nl_NL"}, {"nb_NO.UTF-8", L"nb_NO"},
+        {"nn_NO.UTF-8", L"nb_NO"}, {"no_NO", L"nb_NO"},       {"pl_PL.UTF-8", L"pl_PL"},
+        {"pt_BR.UTF-8", L"pt_BR"}, {"pt_PT.UTF-8", L"pt_BR"}, {"ro_RO.UTF-8", L"ro_RO"},
+        {"ru_RU.UTF-8", L"ru_RU"}, {"hr_HR.UTF-8", L"hr_HR"}, {"sr_RS.UTF-8", L"hr_HR"},
+        {"bs_BA.UTF-8", L"hr_HR"}, {"sk_SK.UTF-8", L"sk_SK"}, {"sv_SE.UTF-8", L"sv_SE"},
+        {"tr_TR.UTF-8", L"tr_TR"}, {"uk_UA.UTF-8", L"uk_UA"}, {"sl_SI.UTF-8", L"sl_SI"},
+        {"et_EE.UTF-8", L"et_EE"}, {"lv_LV.UTF-8", L"lv_LV"}, {"lt_LT.UTF-8", L"lt_LT"},
+        {"ca_ES.UTF-8", L"en_US"},
+    };
+    for (const auto& c : cases) {
+        setLocale(nullptr, nullptr, c.lang);
+        EXPECT_EQ(productLocale(), c.code) << c.lang;
+    }
+}
+
+TEST_F(OSInfoTest, LanguageComesFromTheFirstLocaleVariableThatIsSet) {
     const struct {
         const char* all;
         const char* messages;
         const char* lang;
         const wchar_t* code;
     } cases[] = {
-        {nullptr, nullptr, "fr_FR.UTF-8", L"fr_FR"},
-        {nullptr, nullptr, "fr_CA.UTF-8", L"fr_CA"},
-        {nullptr, nullptr, "ar_MA.UTF-8", L"fr_MA"},
-        {nullptr, nullptr, "ar_SA.UTF-8", L"en_AE"},
-        {nullptr, nullptr, "zh_HK.UTF-8", L"zh_TW"},
-        {nullptr, nullptr, "zh_SG.UTF-8", L"zh_CN"},
-        {nullptr, nullptr, "pt_PT.UTF-8", L"pt_BR"},
-        {nullptr, nullptr, "ca_ES.UTF-8", L"en_US"},
-        {nullptr, nullptr, "en_GB.UTF-8", L"en_GB"},
-        {nullptr, nullptr, "en_AU.UTF-8", L"en_US"},
-        {nullptr, nullptr, "nn_NO.UTF-8", L"nb_NO"},
-        {nullptr, nullptr, "sr_RS.UTF-8", L"hr_HR"},
-        {nullptr, nullptr, "he_IL.UTF-8", L"en_IL"},
         {nullptr, nullptr, "C.UTF-8", L"en_US"},
         {nullptr, nullptr, nullptr, L"en_US"},
         {nullptr, "de_DE.UTF-8", "fr_FR.UTF-8", L"de_DE"},
