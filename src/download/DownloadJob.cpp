@@ -1,5 +1,6 @@
 #include "download/DownloadJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -164,8 +165,10 @@ bool DownloadJob::queueCompleteSegment() {
         logTrace(logger_, L"failed to create a serialization job");
         return false;
     }
-    if (!data_->createAndAddSerializationJob(&segment, segment.index(), 0, segment.length(),
-                                             segment.start() - data_->downloadStartOffset(), true)) {
+    // Chunks handed over before are written (or queued) already and may be released: only the rest goes.
+    const uint32_t handedOver = static_cast<uint32_t>(std::min<uint64_t>(chunkStart_, segment.length()));
+    if (!data_->createAndAddSerializationJob(&segment, segment.index(), handedOver, segment.length() - handedOver,
+                                             segment.start() - data_->downloadStartOffset() + handedOver, true)) {
         logError(logger_, L"failed to create a serialization job");
         return false;
     }
@@ -173,7 +176,7 @@ bool DownloadJob::queueCompleteSegment() {
 }
 
 bool DownloadJob::validateSegment(Segment& segment) {
-    SegmentEventData event{segment.length(), segment.index(), segment.buffer()};
+    SegmentEventData event{segment.length(), segment.index(), segment.firstChunk()};
     if (data_->notifyListeners(kEventSegmentValidation, &event, sizeof(event)) == 0) return true;
     ErrorRecord record;
     record.errorType = ErrorType::SegmentValidation;
@@ -231,7 +234,7 @@ void DownloadJob::downloadAllPendingBytesForOneSegment(bool& done) {
     bool failed = false;
     while (keepReading() && !done && !failed) {
         uint32_t bytesRead = 0;
-        const ReadResult result = downloader_.readData(segment.buffer() + fill_, bytesRead, remaining);
+        const ReadResult result = readIntoChunk(segment, remaining, bytesRead);
         if (bytesRead > 0) {
             data_->markThreadActivity(workerId_);
             data_->receivedBytes += bytesRead;
@@ -249,7 +252,7 @@ void DownloadJob::downloadAllPendingBytesForOneSegment(bool& done) {
             fill_ += bytesRead;
             pending_ += bytesRead;
             remaining -= bytesRead;
-            if (pending_ >= kSerializationChunkSize && !handOverChunk(false)) failed = true;
+            if (fill_ % kSerializationChunkSize == 0 && !handOverChunk(false)) failed = true;
             break;
         case ReadResult::NoMoreData:
             fill_ += bytesRead;
@@ -268,6 +271,17 @@ void DownloadJob::downloadAllPendingBytesForOneSegment(bool& done) {
             break;
         }
     }
+}
+
+ReadResult DownloadJob::readIntoChunk(Segment& segment, uint32_t remaining, uint32_t& bytesRead) {
+    // One chunk at a time, so every hand-over ends where a chunk ends and the chunk can go once written.
+    uint8_t* target = remaining == 0 ? nullptr : segment.writableAt(fill_, logger_);
+    if (remaining > 0 && !target) {
+        bytesRead = 0;
+        downloader_.setError(ErrorType::OutOfMemory, 0, L"");
+        return ReadResult::AllocationFailure;
+    }
+    return downloader_.readData(target, bytesRead, std::min(remaining, segment.roomAt(fill_)));
 }
 
 bool DownloadJob::getNewSegment(uint64_t start, uint32_t index, uint32_t length, Segment*& segment) {
@@ -325,7 +339,7 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
 
     while (keepReading() && !done && !failed) {
         uint32_t bytesRead = 0;
-        const ReadResult result = downloader_.readData(segment->buffer() + fill_, bytesRead, remaining);
+        const ReadResult result = readIntoChunk(*segment, remaining, bytesRead);
         data_->markThreadActivity(workerId_);
         if (bytesRead > 0) {
             lastDataTime = monotonicSeconds();

@@ -10,14 +10,15 @@
 
 #include "download/BaseJob.h"
 #include "download/HttpDownloader.h"
+#include "download/Segment.h"
 
 namespace download {
 
 class DownloadGlobalData;
-class Segment;
 
 // Received bytes are handed to the serializer once this many are pending (or at the end of the data).
-inline constexpr uint32_t kSerializationChunkSize = 262144;
+// A hand-over never spans two of the segment's chunks.
+inline constexpr uint32_t kSerializationChunkSize = kSegmentChunkSize;
 // A job waits before handing over more while this many chunks wait to be written, so a disk slower than
 // the network bounds the memory held in segment buffers instead of letting it grow with the file.
 inline constexpr uint32_t kSerializationBacklogLimit = 16;
@@ -40,6 +41,8 @@ public:
 private:
     [[nodiscard]] bool getNewSegment(uint64_t start, uint32_t index, uint32_t length, Segment*& segment);
     [[nodiscard]] bool validateSegment(Segment& segment);
+    // Reads at most `remaining` bytes at `fill_`, never past the end of its chunk.
+    ReadResult readIntoChunk(Segment& segment, uint32_t remaining, uint32_t& bytesRead);
     void downloadAllPendingBytesForOneSegment(bool& done);
     void downloadAllPendingBytesForWholeFile(bool& done);
     [[nodiscard]] bool queueCompleteSegment();

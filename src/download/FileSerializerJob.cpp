@@ -28,7 +28,13 @@ bool FileSerializerJob::initialize(DownloadGlobalData* data, Segment* segment, u
 JobResult FileSerializerJob::execute(uint32_t /*workerId*/) {
     if (!initialised_) return JobResult::TryAgain;
     setState(JobState::Running);
-    if (length_ > 0 && !data_->outputFile().writeSegment(fileOffset_, segment_->buffer() + bufferOffset_, length_)) {
+    OutputFile& output = data_->outputFile();
+    const bool written = segment_->forEachPiece(bufferOffset_, length_, false,
+                                                [&](uint32_t offset, uint8_t* bytes, uint32_t length) {
+                                                    return output.writeSegment(fileOffset_ + (offset - bufferOffset_),
+                                                                               bytes, length);
+                                                });
+    if (!written) {
         error_ = data_->outputFile().getError();
         data_->recordError(error_);
         logError(logger_, L"the fileS job (%d) failed to execute ", id());
@@ -41,8 +47,10 @@ JobResult FileSerializerJob::execute(uint32_t /*workerId*/) {
         // The download goes on; it only loses the ability to resume this segment's latest bytes.
         logTrace(logger_, L"failed to write the resume record of segment (%d)", segment_->index());
     }
+    // The download job has moved past these chunks; a last chunk's segment goes as a whole below.
+    if (!lastChunk_) segment_->releaseChunksBelow(bufferOffset_ + length_);
     if (lastChunk_) {
-        SegmentEventData event{segment_->length(), segment_->index(), segment_->buffer()};
+        SegmentEventData event{segment_->length(), segment_->index(), segment_->firstChunk()};
         if (data_->notifyListeners(kEventSegmentWritten, &event, sizeof(event)) == 0) {
             data_->downloadedBytes += segment_->length();
             const uint32_t index = segment_->index();

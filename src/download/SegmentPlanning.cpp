@@ -98,8 +98,12 @@ int32_t planResumedJobs(DownloadGlobalData& data) {
         }
         if (written > 0) {
             logTrace(data.logger(), L"partially downloaded bytes for segment %d is %d", segment.index(), written);
+            OutputFile& output = data.outputFile();
+            const uint64_t fileOffset = segment.start() - plan.start;
             if (!segment.allocateBuffer(0, data.logger()) ||
-                !data.outputFile().readSegment(segment.start() - plan.start, segment.buffer(), written)) {
+                !segment.forEachPiece(0, written, true, [&](uint32_t offset, uint8_t* bytes, uint32_t length) {
+                    return output.readSegment(fileOffset + offset, bytes, length);
+                })) {
                 failed = true;
                 return false;
             }

@@ -64,7 +64,7 @@ bool SegmentPool::createNextSegmentInPool(uint32_t index, Segment** segment) {
 }
 
 bool SegmentPool::replaceSlot(uint32_t index, Segment** segment) {
-    slots_[index].reset(new (std::nothrow) Segment(0, 0, 0));
+    slots_[index].reset(new (std::nothrow) Segment(0, 0, 0, &chunks_));
     *segment = slots_[index].get();
     return *segment != nullptr;
 }

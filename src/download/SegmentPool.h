@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "download/ChunkPool.h"
 #include "download/Segment.h"
 #include "platform/CriticalSection.h"
 
@@ -42,6 +43,7 @@ class SegmentPool {
     [[nodiscard]] bool replaceSlot(uint32_t index, Segment** segment);
 
     orra::AbstractLogger* const logger_;
+    ChunkPool chunks_{kSegmentChunkSize};  // outlives every segment, which gives its chunks back here
 
     mutable platform::CriticalSection lock_;
     // Guarded by lock_.

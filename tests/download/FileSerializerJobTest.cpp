@@ -35,7 +35,8 @@ TEST(FileSerializerJobTest, ResumeRecordNeverRunsAheadOfTheData) {
     ASSERT_TRUE(data.segmentPool().createAndGetSegmentFromPool(0, &segment));
     segment->setRange(0, 64, 0);
     ASSERT_TRUE(segment->allocateBuffer());
-    std::memset(segment->buffer(), 'x', 64);
+    ASSERT_NE(segment->writableAt(0), nullptr);
+    std::memset(segment->writableAt(0), 'x', 64);
 
     FileSerializerJob job(0, nullptr);
     ASSERT_TRUE(job.initialize(&data, segment, 0, 40, 0, false));

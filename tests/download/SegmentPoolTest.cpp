@@ -6,6 +6,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include <string>
+#include <vector>
+
+#include "download/ChunkPool.h"
 #include "download/OutputFile.h"
 #include "download/Segment.h"
 #include "download/SegmentPool.h"
@@ -36,10 +40,11 @@ TEST(SegmentTest, SetRangeKeepsBufferAndRestoredBytes) {
     Segment segment(0, 16, 0);
     ASSERT_TRUE(segment.allocateBuffer());
     EXPECT_EQ(segment.bufferSize(), 16u);
-    uint8_t* buffer = segment.buffer();
+    uint8_t* buffer = segment.writableAt(0);
+    ASSERT_NE(buffer, nullptr);
     segment.setDownloaded(7);
     segment.setRange(32, 8, 1);
-    EXPECT_EQ(segment.buffer(), buffer);
+    EXPECT_EQ(segment.firstChunk(), buffer);
     EXPECT_EQ(segment.downloaded(), 7u);
     EXPECT_EQ(segment.end(), 39u);
     EXPECT_TRUE(segment.allocateBuffer(1000)) << "an existing buffer is kept";
@@ -47,9 +52,45 @@ TEST(SegmentTest, SetRangeKeepsBufferAndRestoredBytes) {
 
     segment.resetProgress();
     EXPECT_EQ(segment.downloaded(), 0u);
-    EXPECT_EQ(segment.buffer(), buffer);
+    EXPECT_EQ(segment.firstChunk(), buffer);
     segment.clear();
-    EXPECT_EQ(segment.buffer(), nullptr);
+    EXPECT_EQ(segment.firstChunk(), nullptr);
+}
+
+TEST(SegmentTest, ChunksAreContiguousWithinAndReleasedOnlyWhenWhollyWritten) {
+    ChunkPool chunks(kSegmentChunkSize);
+    Segment segment(0, 2 * kSegmentChunkSize + 10, 0, &chunks);
+    ASSERT_TRUE(segment.allocateBuffer());
+    EXPECT_EQ(segment.roomAt(5), kSegmentChunkSize - 5);
+    EXPECT_EQ(segment.roomAt(2 * kSegmentChunkSize), 10u) << "the last chunk ends with the segment";
+    EXPECT_EQ(segment.roomAt(2 * kSegmentChunkSize + 10), 0u);
+    EXPECT_EQ(segment.writableAt(2 * kSegmentChunkSize + 10), nullptr);
+
+    // Restored bytes that run into the second chunk, then read back piece by piece.
+    std::string written;
+    ASSERT_TRUE(segment.forEachPiece(
+        kSegmentChunkSize - 3, 6, true, [](uint32_t offset, uint8_t* bytes, uint32_t length) {
+            for (uint32_t i = 0; i < length; ++i)
+                bytes[i] = static_cast<uint8_t>('a' + offset + i - (kSegmentChunkSize - 3));
+            return true;
+        }));
+    std::vector<uint32_t> pieces;
+    ASSERT_TRUE(
+        segment.forEachPiece(kSegmentChunkSize - 3, 6, false, [&](uint32_t, uint8_t* bytes, uint32_t length) {
+            pieces.push_back(length);
+            written.append(reinterpret_cast<const char*>(bytes), length);
+            return true;
+        }));
+    EXPECT_EQ(pieces, (std::vector<uint32_t>{3, 3}));
+    EXPECT_EQ(written, "abcdef");
+
+    segment.releaseChunksBelow(kSegmentChunkSize + 1);
+    EXPECT_EQ(segment.firstChunk(), nullptr);
+    EXPECT_FALSE(segment.forEachPiece(0, 1, false, [](uint32_t, uint8_t*, uint32_t) { return true; }))
+        << "a released chunk is not there to write";
+    EXPECT_TRUE(segment.forEachPiece(kSegmentChunkSize, 3, false, [](uint32_t, uint8_t* bytes, uint32_t) {
+        return bytes[0] == 'd';
+    })) << "the chunk not yet wholly written stays";
 }
 
 TEST(SegmentPoolTest, OutOfBoundIndexIsReportedAndThePoolStaysUsable) {
@@ -83,7 +124,7 @@ TEST(SegmentPoolTest, ReusedSlotGetsAFreshSegment) {
     Segment* second = nullptr;
     ASSERT_TRUE(pool.createAndGetSegmentFromPool(0, &second));
     EXPECT_EQ(second->length(), 0u);
-    EXPECT_EQ(second->buffer(), nullptr);
+    EXPECT_EQ(second->firstChunk(), nullptr);
 }
 
 TEST(SegmentPoolTest, NextSegmentGrowsThePoolToTwiceItsSlots) {
