@@ -274,7 +274,8 @@ TEST_F(FaultDownloadTest, AdaptiveDownloadStartsWithHalfItsWorkers) {
     ASSERT_EQ(client.begin(input(3)), 0);
     DownloadStatistics statistics;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (statistics.activeThreads == 0 && std::chrono::steady_clock::now() < end) {
+    // The two workers start their jobs one after the other: a sample between them sees one.
+    while (statistics.activeThreads < 2 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(getFileDownloadStatistics(client.handle(), statistics), 0);
     }
