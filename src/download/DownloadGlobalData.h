@@ -47,7 +47,8 @@ inline constexpr uint32_t kEventThread = 10;
 inline constexpr uint32_t kEventControllerStatistics = 11;
 inline constexpr uint32_t kEventETag = 1;
 
-// The data of the segment events: the segment's length, index and buffer.
+// The data of the segment events: the segment's length and index. The buffer is null: a segment is never
+// held whole, its chunks are written and released as they come.
 struct SegmentEventData {
     uint32_t length = 0;
     uint32_t index = 0;

@@ -176,7 +176,8 @@ bool DownloadJob::queueCompleteSegment() {
 }
 
 bool DownloadJob::validateSegment(Segment& segment) {
-    SegmentEventData event{segment.length(), segment.index(), segment.firstChunk()};
+    // No buffer: the segment's bytes are written, and their chunks released, as they come.
+    SegmentEventData event{segment.length(), segment.index(), nullptr};
     if (data_->notifyListeners(kEventSegmentValidation, &event, sizeof(event)) == 0) return true;
     ErrorRecord record;
     record.errorType = ErrorType::SegmentValidation;

@@ -50,7 +50,8 @@ JobResult FileSerializerJob::execute(uint32_t /*workerId*/) {
     // The download job has moved past these chunks; a last chunk's segment goes as a whole below.
     if (!lastChunk_) segment_->releaseChunksBelow(bufferOffset_ + length_);
     if (lastChunk_) {
-        SegmentEventData event{segment_->length(), segment_->index(), segment_->firstChunk()};
+        // No buffer: the earlier chunks are released already (or still being written).
+        SegmentEventData event{segment_->length(), segment_->index(), nullptr};
         if (data_->notifyListeners(kEventSegmentWritten, &event, sizeof(event)) == 0) {
             data_->downloadedBytes += segment_->length();
             const uint32_t index = segment_->index();
