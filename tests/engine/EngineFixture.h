@@ -64,19 +64,28 @@ class EngineFixture : public ::testing::Test {
         });
         (void)context().stopWorkerThread(true);
         context().allowedUrlPatterns.set({});
+        // The test that builds the context sees its requests; the others start with none.
+        setUpSends = host.sentMessages().size();
     }
 
     [[nodiscard]] static GlobalContext& context() { return GlobalContext::getInstance(); }
 
+    // What the library sent since the set-up, all or by name.
+    [[nodiscard]] std::vector<emulator::SentMessage> sentSinceSetUp() const {
+        std::vector<emulator::SentMessage> sent = host.sentMessages();
+        sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(setUpSends));
+        return sent;
+    }
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
         std::vector<emulator::SentMessage> named;
-        for (const emulator::SentMessage& sent : host.sentMessages()) {
+        for (const emulator::SentMessage& sent : sentSinceSetUp()) {
             if (sent.name == name) named.push_back(sent);
         }
         return named;
     }
 
     emulator::ContainerEmulator host;
+    size_t setUpSends = 0;
 };
 
 }  // namespace testing_support

@@ -111,7 +111,7 @@ TEST_F(QuickStartGuideTest, ANameOutsideTheSixIsRefusedBeforeAnyRequest) {
     for (const wchar_t* name : {L"LobbyPanel_BL", L"filespanel_bl", L"", L"BazaroPanel_BL"}) {
         EXPECT_FALSE(context().setGettingStartedState(name, L"1"));
     }
-    EXPECT_TRUE(host.sentMessages().empty());
+    EXPECT_TRUE(sentSinceSetUp().empty());
 }
 
 TEST_F(QuickStartGuideTest, AFailedWriteIsLoggedAndAnsweredFalse) {
