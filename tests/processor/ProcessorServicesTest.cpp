@@ -26,9 +26,7 @@ class ProcessorServicesTest : public ::testing::Test {
     [[nodiscard]] static LobbyAppBLMessageProcessor& processor() { return LobbyAppBLMessageProcessor::getInstance(); }
 
     [[nodiscard]] std::vector<emulator::SentMessage> sentSinceSetUp() const {
-        std::vector<emulator::SentMessage> sent = host.sentMessages();
-        sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(setUpSends));
-        return sent;
+        return testing_support::sentAfter(host, setUpSends);
     }
 
     emulator::ContainerEmulator host;
