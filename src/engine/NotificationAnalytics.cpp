@@ -13,6 +13,7 @@
 #include "engine/NotificationBase.h"
 #include "engine/NotificationTypes.h"
 #include "engine/PanelServices.h"
+#include "host/XmlRecord.h"
 #include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
@@ -103,16 +104,6 @@ std::wstring withoutAuthorizationValues(const std::wstring& payload) {
         mentionsAuthorization(cleaned))
         return {};
     return cleaned;
-}
-
-std::wstring documentText(const std::wstring& rootName,
-                          const std::vector<std::pair<const wchar_t*, std::wstring>>& children) {
-    XMLParser parser;
-    XMLElement root;
-    if (!parser.initWithXMLString(L"<" + rootName + L"/>") || !parser.getRootNode(root)) return {};
-    for (const auto& [name, text] : children) (void)parser.addChildToNode(name, text, root);
-    std::wstring xml;
-    return parser.getXMLString(xml) ? xml : std::wstring();
 }
 
 // The container answers "false" when its window is not running; any other answer counts as running.
@@ -207,15 +198,18 @@ void sendNotificationUnpinnedAnalytics(const NotificationBase& notification, con
 void broadcastOSTrayClick(const NotificationBase* notification) {
     PanelServices* services = GlobalContext::getInstance().services();
     if (notification == nullptr || services == nullptr) return;
-    const std::wstring data = documentText(
-        L"NotificationData", {{L"notificationID", notification->getId()},
-                              {L"type", notification->getType()},
-                              {L"subType", notification->getSubType()},
-                              {L"origin", notification->getOrigin()},
-                              {L"payload", withoutAuthorizationValues(notification->getPayload())}});
+    const std::wstring data =
+        xmlRecordText({L"NotificationData",
+                       {},
+                       {},
+                       {{L"notificationID", notification->getId()},
+                        {L"type", notification->getType()},
+                        {L"subType", notification->getSubType()},
+                        {L"origin", notification->getOrigin()},
+                        {L"payload", withoutAuthorizationValues(notification->getPayload())}}});
     if (data.empty()) return;
     const std::wstring message =
-        documentText(L"xmlData", {{L"message", L"qslc.onOSTrayClicked"}, {L"payload", data}});
+        xmlRecordText({L"xmlData", {}, {}, {{L"message", L"qslc.onOSTrayClicked"}, {L"payload", data}}});
     if (message.empty()) return;
     (void)services->sendToApplet(kContainerApplet, L"1.0", L"BroadCastMessageToAllPanels", message,
                                  Delivery::OneWay);
