@@ -49,6 +49,8 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     bool sendHTMLContentToUI(const std::wstring& content) override;
     void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override;
     [[nodiscard]] int64_t currentServerTimeMs() const override;
+    [[nodiscard]] bool isBadgeShown() const override { return badgeShown; }
+    [[nodiscard]] bool isTrayIconBadged() const override { return trayIconBadged; }
 
     // A one-way "Applet" message to LobbyPanel_UI 1.0 with the payload re-serialised; the reply text.
     std::wstring sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload);
@@ -58,6 +60,19 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     void setServerTimestamp(int64_t serverTimestampMs);
     // The applet's dictionary: its folder followed by "/resource/Dictionary".
     [[nodiscard]] std::wstring dictionaryPath() const;
+
+    // Moving between the container's panel tabs and the panel's two views (PanelNavigation.cpp). Host thread.
+    // Informs the UI of a switch to the message's //TabId (when `notifyUI`), posts the panel's quick-start
+    // event unless a notification asked for the switch, and marks the panel's quick-start step visited.
+    // "Success".
+    static HandlerResult switchToPanel(const std::wstring& message, bool notifyUI);
+    // "SwitchTabOnClick" for the tab to the UI.
+    static void sendSwitchTabToUI(const std::wstring& tabId);
+    // "MSG_WILL_SHOW_UR" to the UI unless the updates-and-requests view is shown; `text` is only logged.
+    void sendMessageToContainerToOpenURSection(const std::wstring& text);
+    // Back to the timeline and the panel's own tab; recorded for the UI's next start when the container
+    // window comes up on a tray click after the UI has quit.
+    void switchToTimelineAndShowLobbyPanel();
 
     // --- State, in the order of the design. ---
     // Host thread only.
