@@ -169,7 +169,12 @@ std::wstring decodeText(std::string_view bytes) {
 
 bool FileUtils::getTempPath(std::wstring& path) {
     std::string folder;
-    if (!platform::userTempFolder(folder)) return false;
+    if (!platform::userTempFolder(folder)) {
+        logFile(nullptr, orra::LogLevel::Error,
+                L"Refused the temporary folder %s: it must be a real folder of this user with mode 0700",
+                wide(folder));
+        return false;
+    }
     path = wide(folder);
     return true;
 }
