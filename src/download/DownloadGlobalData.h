@@ -8,6 +8,8 @@
 // them. The preference is written only while no worker runs.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -68,7 +70,8 @@ struct WorkerProgress {
     std::atomic<uint64_t> bytes{0};
 };
 
-// Lets a thread that does not own a short query (size or ETag) end it at once.
+// Lets a thread that does not own a short query (size or ETag), or a retry wait of the preparation, end
+// it at once.
 class QueryCanceller {
 public:
     void attach(HttpDownloader* downloader);
@@ -77,9 +80,12 @@ public:
     void cancel();
     void rearm();
     [[nodiscard]] bool cancelled() const;
+    // Waits `duration`, or less when cancelled meanwhile; false when cancelled.
+    [[nodiscard]] bool sleepUnlessCancelled(std::chrono::milliseconds duration);
 
 private:
     mutable std::mutex lock_;
+    std::condition_variable cancelledChanged_;  // with lock_
     HttpDownloader* downloader_ = nullptr;  // guarded by lock_
     bool cancelled_ = false;                // guarded by lock_
 };
@@ -174,6 +180,7 @@ public:
     void setRemoteFileFacts(uint64_t fileSize, uint64_t startOffset, uint64_t bytesToDownload);
 
 private:
+    void forgetRemoteFileFacts();
     [[nodiscard]] bool openResumeFileForResume();
     void createFreshResumeFile();
     [[nodiscard]] bool createTargetFile();

@@ -307,6 +307,12 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
     logTrace(logger_, L"Inside downloadAllPendingBytesForWholeFile API");
     if (!waitForEarlierChunks()) return;
     resetJob();
+    // Without a known size the file is as long as what was written: an earlier, longer attempt's tail
+    // must not outlive a shorter answer.
+    if (data_->withoutSizeQuery() && !data_->outputFile().truncate(0)) {
+        data_->recordError(data_->outputFile().getError());
+        return;
+    }
     if (!downloader_.getWholeFile()) {
         if (!quiet_ && keepReading()) recordDownloaderError();
         logTrace(logger_, L"failed to init the http downloader for download job(%d)", id());

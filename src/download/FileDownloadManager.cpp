@@ -70,7 +70,8 @@ int32_t FileDownloadManager::setPreference(const DownloadPreference& preference)
         globalData_.setErrorRecord(kErrorInvalidStateOrInput, kNotInitialisedText, 0, 1);
         return kResultNotInitialised;
     }
-    if (state_ == DownloadState::Running) {
+    // Stopping covers the ETag re-check after a fatal error, which runs without the lock.
+    if (state_ == DownloadState::Running || state_ == DownloadState::Stopping) {
         globalData_.setErrorRecord(kErrorInvalidStateOrInput, kRunningText, 0, 1);
         return kResultRunning;
     }
@@ -146,8 +147,8 @@ int32_t FileDownloadManager::start() {
     logTrace(logger_, L"file serializer thread id is %d", serializer_->id());
 
     const auto pending = static_cast<uint32_t>(std::max<int64_t>(globalData_.pendingSegments.load(), 0));
+    // The caller's thread count stays as asked: a later start with more segments may use them all.
     const uint32_t threads = std::min(preference.threadCount, pending);
-    preference.threadCount = threads;
     globalData_.resetWorkerProgress(threads);
     logTrace(logger_, L"Number of downloader threads are %d", threads);
     if (!pool_.createThreads(threads)) {

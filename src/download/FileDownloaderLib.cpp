@@ -50,7 +50,7 @@ int32_t initFileDownloaderLib(DownloadLibraryRef* libraryRef) {
 }
 
 int32_t uninitFileDownloaderLib(DownloadLibraryRef* libraryRef) {
-    download::logInfo(download::vesperLogger(), L"*******************End****************\n\n");
+    download::logInfo(download::HeldVesperLogger().logger(), L"*******************End****************\n\n");
     if (!libraryRef || !*libraryRef) {
         // Released all the same (unless a downloader still holds it); a later log line makes it again.
         download::releaseUnheldLogger();
@@ -65,13 +65,13 @@ int32_t uninitFileDownloaderLib(DownloadLibraryRef* libraryRef) {
 
 int32_t createFileDownloader(DownloadLibraryRef* libraryRef, FileDownloaderHandle* handle) {
     if (!libraryRef || !*libraryRef || !handle) {
-        download::logWarn(download::vesperLogger(), L"createFileDownloader: invalid param");
+        download::logWarn(download::HeldVesperLogger().logger(), L"createFileDownloader: invalid param");
         return kResultInvalidArgument;
     }
     if (*handle) return kResultAlreadyDone;
     *handle = new (std::nothrow) FileDownloader();
     if (!*handle) {
-        download::logWarn(download::vesperLogger(), L"failed to create file downloader");
+        download::logWarn(download::HeldVesperLogger().logger(), L"failed to create file downloader");
         return kResultSetupFailed;
     }
     return kResultSuccess;
@@ -79,7 +79,7 @@ int32_t createFileDownloader(DownloadLibraryRef* libraryRef, FileDownloaderHandl
 
 int32_t closeFileDownloader(FileDownloaderHandle* handle) {
     if (!handle || !*handle) {
-        download::logWarn(download::vesperLogger(), L"closeFileDownloader: invalid param");
+        download::logWarn(download::HeldVesperLogger().logger(), L"closeFileDownloader: invalid param");
         return kResultInvalidArgument;
     }
     const int32_t result = uninitFileDownloader(*handle);
