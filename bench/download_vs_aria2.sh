@@ -123,10 +123,14 @@ measure() {
     awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' "$work/time.txt"
 }
 
-# The median (by the first field) of the lines of a file.
-median() { sort -n -k1 "$1" | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'; }
-# Per field, the median of that field alone.
+# The median (by the first field) of the lines of a file; "fails" when a run failed.
+median() {
+    if grep -q fails "$1"; then echo fails; return; fi
+    sort -n -k1 "$1" | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'
+}
+# Per field, the median of that field alone; "fails" when a run failed.
 field_medians() {
+    if grep -q fails "$1"; then echo fails; return; fi
     awk '{ for (i = 1; i <= NF; ++i) v[i, NR] = $i; n = NF } END {
         for (i = 1; i <= n; ++i) {
             for (r = 1; r <= NR; ++r) a[r] = v[i, r]
@@ -169,12 +173,12 @@ for cell in "file256m.bin none $reps_fast" "file256m.bin 4m $reps_slow" "file64m
                 *-adaptive) command=("${driver[${program%-adaptive}]}" -q -n "$n" -o "$out" -f "$file" "$url") ;;
                 *) command=("${driver[$program]}" -q -n "$n" --no-adaptive -o "$out" -f "$file" "$url") ;;
                 esac
-                measure "$file" "$work/root/$file" "${command[@]}" >>"$work/$program.runs"
+                measure "$file" "$work/root/$file" "${command[@]}" >>"$work/$program.runs" || echo fails >>"$work/$program.runs"
             done
         done
         line=$(printf '%-8s %-7s %3s' "${file%.bin}" "$limit" "$n")
         for program in "${programs[@]}"; do
-            cell_text=$(median "$work/$program.runs" | awk -v bytes="$bytes" '{
+            cell_text=$(median "$work/$program.runs" | awk -v bytes="$bytes" '$1 == "fails" { print; next } {
                 printf "%.1f %.2f %.0f", bytes / 1048576 / $1, $2 / (bytes / 1073741824), $3 / 1024 }')
             echo "$cell_text" >"$work/$program.cell"
             line+=$(printf ' | %-22s' "$cell_text")
@@ -198,12 +202,13 @@ for engine in "${engines[@]}"; do small_programs+=("$engine-default" "$engine-si
 for program in "${small_programs[@]}"; do : >"$work/$program.small"; done
 for _ in $(seq "$reps_small"); do
     for program in "${small_programs[@]}"; do
+        grep -q fails "$work/$program.small" && continue  # once is enough
         case $program in
         curl) command=(curl -s --parallel --parallel-max 8 -K "$work/small.curl") ;;
         *-default) command=("${many[${program%-default}]}" -j 8 -o "$out" "$work/small.urls") ;;
         *-single) command=("${many[${program%-single}]}" --single -j 8 -o "$out" "$work/small.urls") ;;
         esac
-        measure small "" "${command[@]}" >>"$work/$program.small"
+        measure small "" "${command[@]}" >>"$work/$program.small" || echo fails >>"$work/$program.small"
     done
 done
 echo
@@ -212,6 +217,7 @@ curl_cell=$(field_medians "$work/curl.small")
 for program in "${small_programs[@]}"; do
     cell=$(field_medians "$work/$program.small")
     awk -v name="$program" -v c="$cell" -v base="$curl_cell" 'BEGIN { split(c, x); split(base, y)
+        if (c == "fails") { printf "%-16s | fails (a download did not complete)\n", name; exit }
         printf "%-16s | %-8.3f %-8.3f %-8.1f | %.2fx %.2fx\n", name, x[1], x[2], x[3] / 1024, x[1] / y[1], x[2] / y[2] }'
 done
 echo

@@ -52,11 +52,11 @@ bool QueryCanceller::cancelled() const {
     return cancelled_;
 }
 
-DownloadGlobalData::DownloadGlobalData(orra::AbstractLogger* logger)
+DownloadGlobalData::DownloadGlobalData(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf)
     : logger_(logger),
       jobPool_(logger),
       outputFile_(logger),
-      session_(logger),
+      session_(logger, std::move(shelf)),
       resumeFile_(logger),
       segmentPool_(logger),
       errorHandler_(logger) {}
@@ -255,6 +255,10 @@ void DownloadGlobalData::addWorkerBytes(uint32_t workerId, uint64_t bytes) {
     if (withoutSizeQuery_) return;
     std::lock_guard guard(errorLock_);
     errorHandler_.resetIntermittentCounters();
+}
+
+void DownloadGlobalData::finishSegment() {
+    if (--pendingSegments == 0) allSegmentsWritten_.set();
 }
 
 void DownloadGlobalData::resetSingleStreamProgress() {

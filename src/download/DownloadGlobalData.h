@@ -28,6 +28,7 @@
 #include "download/OutputFile.h"
 #include "download/SegmentPool.h"
 #include "platform/CriticalSection.h"
+#include "platform/Event.h"
 
 namespace orra {
 class AbstractLogger;
@@ -35,6 +36,7 @@ class AbstractLogger;
 
 namespace download {
 
+class HttpConnectionShelf;
 class HttpDownloader;
 
 // Event types passed to listeners.
@@ -92,7 +94,7 @@ private:
 
 class DownloadGlobalData {
 public:
-    explicit DownloadGlobalData(orra::AbstractLogger* logger);
+    explicit DownloadGlobalData(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf = nullptr);
     ~DownloadGlobalData();
     DownloadGlobalData(const DownloadGlobalData&) = delete;
     DownloadGlobalData& operator=(const DownloadGlobalData&) = delete;
@@ -145,6 +147,9 @@ public:
     std::atomic<uint64_t> downloadedBytes{0};  // completely written segments
     std::atomic<uint64_t> receivedBytes{0};    // everything read from the network
     std::atomic<int64_t> pendingSegments{0};   // segments whose data is not yet all written
+    // One segment's data is all written; the last one wakes the monitor, so completion needs no tick.
+    void finishSegment();
+    [[nodiscard]] platform::Event& allSegmentsWritten() { return allSegmentsWritten_; }
 
     // Placement.
     [[nodiscard]] bool retrieveRemoteFileSize();
@@ -205,6 +210,7 @@ private:
     uint64_t downloadStartOffset_ = 0;
     uint64_t bytesToDownload_ = 0;
 
+    platform::Event allSegmentsWritten_{platform::ResetMode::Automatic};
     std::atomic<uint32_t> overloadRecords_{0};
     std::atomic<uint32_t> reportedState_{static_cast<uint32_t>(DownloadState::Idle)};
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "download/AdaptiveThreadController.h"
 #include "download/EngineLog.h"
@@ -69,8 +70,10 @@ void FileDownloadManager::monitor() {
     }
 
     bool stopFlag = false;
+    // A tick comes early when the last segment is written: a small file completes without waiting.
+    platform::Event* const wakes[] = {&stopSignal_, &globalData_.allSegmentsWritten()};
     for (uint32_t tick = 1; state_ != DownloadState::Idle; tick = (tick + 1) % kTicksPerRound) {
-        if (stopSignal_.wait(kTick) == platform::WaitResult::Signalled) break;
+        if (platform::Event::waitAny(wakes, kTick) == std::optional<size_t>(0)) break;
         const DownloadState current = state_;
         if (current == DownloadState::Stopping || stopFlag) break;
         monitorTick(tick, stopFlag);

@@ -18,8 +18,8 @@ constexpr const wchar_t* kRunningText =
 
 }  // namespace
 
-FileDownloadManager::FileDownloadManager(orra::AbstractLogger* logger)
-    : logger_(logger), globalData_(logger), pool_(globalData_.jobPool(), logger) {}
+FileDownloadManager::FileDownloadManager(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf)
+    : logger_(logger), globalData_(logger, std::move(shelf)), pool_(globalData_.jobPool(), logger) {}
 
 FileDownloadManager::~FileDownloadManager() {
     uninit();
@@ -103,6 +103,7 @@ int32_t FileDownloadManager::start() {
     joinMonitor();
     stopRequested_ = false;
     stopSignal_.reset();
+    globalData_.allSegmentsWritten().reset();
     globalData_.queries().rearm();
 
     if (!globalData_.initializeFileDownload()) {
@@ -255,6 +256,8 @@ int32_t FileDownloadManager::uninit() {
     serializer_.reset();
     joinMonitor();
     (void)globalData_.close();
+    // Its idle connections go back to the library, for the other handles' downloads.
+    (void)globalData_.session().closeSession();
     setBothStates(DownloadState::Idle);
     initialised_ = false;
     return kResultSuccess;

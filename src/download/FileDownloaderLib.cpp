@@ -5,6 +5,7 @@
 
 #include "download/EngineLog.h"
 #include "download/FileDownloadManager.h"
+#include "download/HttpConnectionShelf.h"
 #include "download/VesperLogger.h"
 
 using download::FileDownloadManager;
@@ -13,14 +14,18 @@ using download::kResultInvalidArgument;
 using download::kResultSetupFailed;
 using download::kResultSuccess;
 
+// The idle connections its downloads leave, for the next ones; a downloader keeps them alive beyond
+// the reference's release.
 struct DownloadLibrary {
-    char unused = 0;
+    std::shared_ptr<download::HttpConnectionShelf> connections = std::make_shared<download::HttpConnectionShelf>();
 };
 
 // Holds the engine's logger for as long as its manager lives.
 struct FileDownloader {
+    explicit FileDownloader(std::shared_ptr<download::HttpConnectionShelf> connections)
+        : manager(loggerUse.logger(), std::move(connections)) {}
     download::VesperLoggerUse loggerUse;
-    FileDownloadManager manager{loggerUse.logger()};
+    FileDownloadManager manager;
 };
 
 namespace {
@@ -41,7 +46,11 @@ int32_t initFileDownloaderLib(DownloadLibraryRef* libraryRef) {
         download::releaseLibraryLogger();
         return kResultAlreadyDone;
     }
-    *libraryRef = new (std::nothrow) DownloadLibrary();
+    try {
+        *libraryRef = new DownloadLibrary();
+    } catch (const std::bad_alloc&) {
+        *libraryRef = nullptr;
+    }
     if (!*libraryRef) {
         download::releaseLibraryLogger();
         return kResultSetupFailed;
@@ -69,7 +78,7 @@ int32_t createFileDownloader(DownloadLibraryRef* libraryRef, FileDownloaderHandl
         return kResultInvalidArgument;
     }
     if (*handle) return kResultAlreadyDone;
-    *handle = new (std::nothrow) FileDownloader();
+    *handle = new (std::nothrow) FileDownloader((*libraryRef)->connections);
     if (!*handle) {
         download::logWarn(download::HeldVesperLogger().logger(), L"failed to create file downloader");
         return kResultSetupFailed;

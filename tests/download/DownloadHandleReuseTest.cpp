@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DownloadClient.h"
 #include "download/DLRSFileManager.h"
 #include "support/DownloadFaultServer.h"
@@ -126,6 +128,37 @@ TEST_F(HandleReuseTest, StartWithNothingPendingLeavesTheThreadCountAsAsked) {
     std::filesystem::remove(target_.file("copy.bin"));
     ASSERT_EQ(startFileDownload(client.handle()), 0) << client.errorInfo().code;
     expectCompleteAs(client, client.waitForEnd(std::chrono::milliseconds(20000)), "copy.bin", content_);
+}
+
+TEST_F(HandleReuseTest, LaterDownloadsOfOneLibraryReuseItsIdleConnections) {
+    // One stream per file, so each download is one GET; the server records the client's port of each.
+    const auto downloadOn = [&](DownloadLibraryRef& library, const std::wstring& name) {
+        FileDownloaderHandle handle = nullptr;
+        EXPECT_EQ(createFileDownloader(&library, &handle), 0);
+        DownloadInput single = input(name);
+        single.preference.singleStreamWithoutSizeQuery = true;
+        EXPECT_EQ(initFileDownloader(handle, single), 0);
+        EXPECT_EQ(startFileDownload(handle), 0);
+        DownloadProgress progress;
+        while (!isFinalState(progress.state)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            (void)getFileDownloadProgress(handle, progress);
+        }
+        EXPECT_EQ(progress.state, stateOf(DownloadState::Completed));
+        EXPECT_EQ(closeFileDownloader(&handle), 0);
+        return server_.requests().back().remotePort;
+    };
+    DownloadLibraryRef library = nullptr;
+    ASSERT_EQ(initFileDownloaderLib(&library), 0);
+    const int first = downloadOn(library, L"one.bin");
+    EXPECT_EQ(downloadOn(library, L"two.bin"), first) << "the second download opened a new connection";
+
+    DownloadLibraryRef other = nullptr;
+    ASSERT_EQ(initFileDownloaderLib(&other), 0);
+    EXPECT_NE(downloadOn(other, L"three.bin"), first) << "another library reference shares no connection";
+    EXPECT_EQ(uninitFileDownloaderLib(&other), 0);
+    EXPECT_EQ(uninitFileDownloaderLib(&library), 0);
+    EXPECT_TRUE(readFileBytes(target_.file("two.bin")) == content_);
 }
 
 }  // namespace
