@@ -10,17 +10,23 @@
 #    and the engine through its public interface (tools/download/ManyDownloads.cpp) in the default mode
 #    and in single-stream mode without a size query. Per program: wall and CPU seconds; ratio to curl.
 #
-#   bench/download_vs_aria2.sh [--before COMMIT] [repetitions-fast] [repetitions-throttled] [repetitions-small]
+#   bench/download_vs_aria2.sh [--before COMMIT] [--small-only] [repetitions-fast] [repetitions-throttled]
+#                              [repetitions-small]
 #
-# --before COMMIT also builds the engine of COMMIT (in build/before) and measures it beside today's.
+# --before COMMIT also builds the engine of COMMIT (in build/before) and measures it beside today's;
+# --small-only measures the small files alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 before=""
-if [[ ${1:-} == --before ]]; then
-    before=$2
-    shift 2
-fi
+large=1
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+    --before) before=$2; shift 2 ;;
+    --small-only) large=0; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+done
 reps_fast=${1:-3}
 reps_slow=${2:-1}
 reps_small=${3:-5}
@@ -131,10 +137,9 @@ median() {
 # Per field, the median of that field alone; "fails" when a run failed.
 field_medians() {
     if grep -q fails "$1"; then echo fails; return; fi
-    awk '{ for (i = 1; i <= NF; ++i) v[i, NR] = $i; n = NF } END {
-        for (i = 1; i <= n; ++i) {
-            for (r = 1; r <= NR; ++r) a[r] = v[i, r]
-            asort(a); printf "%s%s", a[int((NR + 1) / 2)], (i < n ? " " : "\n"); delete a } }' "$1"
+    local fields=()
+    for i in 1 2 3; do fields+=("$(cut -d' ' -f"$i" "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"); done
+    echo "${fields[*]}"
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
@@ -159,7 +164,9 @@ for program in "${programs[@]}"; do header+=" | %-22s"; done
 header+=" | %s\n"
 # shellcheck disable=SC2059
 printf "$header" file limit N "${programs[@]/%/ MiB\/s cpu\/GiB MiB}" "engine/aria2c speed cpu mem (adaptive cpu)"
-for cell in "file256m.bin none $reps_fast" "file256m.bin 4m $reps_slow" "file64m.bin 1m $reps_slow"; do
+cells=("file256m.bin none $reps_fast" "file256m.bin 4m $reps_slow" "file64m.bin 1m $reps_slow")
+[[ $large == 1 ]] || cells=()
+for cell in "${cells[@]}"; do
     read -r file limit reps <<<"$cell"
     bytes=$(stat -c %s "$work/root/$file")
     url="http://127.0.0.1:${throttle_port[$limit]}/$file"
