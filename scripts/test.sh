@@ -13,5 +13,9 @@ ctest --test-dir build/debug --output-on-failure -j "$jobs" --timeout 600
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOBBY_SANITIZERS=thread -DLOBBY_BUILD_BENCHMARKS=OFF
 cmake --build build/tsan -j "$jobs"
+# Under ThreadSanitizer: the threaded suites, and the download engine's end-to-end suites (its public
+# interface against nginx and the fault server), but for the one that writes a file past 4 GiB.
+tsan_suites='ThreadTest\.|^(NginxDownloadTest|FaultDownloadTest|AnswerFaultTest|HandleReuseTest|DownloadEngineInterfaceTest|DownloadCrashTest)\.'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -R "ThreadTest\\."
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -R "$tsan_suites" \
+    -E 'SparseFileBeyondFourGibibytes'

@@ -43,6 +43,7 @@ constexpr TypeRow kTypeTable[] = {
     {ErrorType::BackOff, kErrorHttp, Rule::BackOff, L"http_backoff_error"},
     {ErrorType::InvalidServerResponse, kErrorHttp, Rule::RetryThenPause, L"ERROR_HTTP_INTERMITTENT"},
     {ErrorType::DeadConnections, kErrorConnection, Rule::Pause, L""},
+    {ErrorType::FileChanged, kErrorFileChangedOnServer, Rule::Fatal, L""},
     {ErrorType::SegmentValidation, kErrorSegmentValidation, Rule::SegmentValidation,
      L"ERROR_SEGMENT_VALIDATION_FAILURE"},
 };

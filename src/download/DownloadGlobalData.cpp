@@ -34,6 +34,12 @@ void QueryCanceller::cancel() {
     std::lock_guard guard(lock_);
     cancelled_ = true;
     if (downloader_) downloader_->closeRequest();
+    cancelledChanged_.notify_all();
+}
+
+bool QueryCanceller::sleepUnlessCancelled(std::chrono::milliseconds duration) {
+    std::unique_lock lock(lock_);
+    return !cancelledChanged_.wait_for(lock, duration, [this] { return cancelled_; });
 }
 
 void QueryCanceller::rearm() {
@@ -46,11 +52,11 @@ bool QueryCanceller::cancelled() const {
     return cancelled_;
 }
 
-DownloadGlobalData::DownloadGlobalData(orra::AbstractLogger* logger)
+DownloadGlobalData::DownloadGlobalData(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf)
     : logger_(logger),
       jobPool_(logger),
       outputFile_(logger),
-      session_(logger),
+      session_(logger, std::move(shelf)),
       resumeFile_(logger),
       segmentPool_(logger),
       errorHandler_(logger) {}
@@ -61,6 +67,12 @@ DownloadGlobalData::~DownloadGlobalData() {
 }
 
 bool DownloadGlobalData::init(const DownloadInput& input) {
+    // Nothing of an earlier input (extra headers, proxy credentials, file facts) carries over to this one.
+    preference_ = EffectiveDownloadPreference();
+    forgetRemoteFileFacts();
+    createdOutputDirectory_ = false;
+    createdOutputFile_ = true;
+    initialised_ = false;
     if (!validateInput(preference_, input, logger_)) {
         setErrorRecord(kErrorInvalidStateOrInput, L"Input parameter structure contains invalid values as preference", 0,
                        1);
@@ -243,6 +255,10 @@ void DownloadGlobalData::addWorkerBytes(uint32_t workerId, uint64_t bytes) {
     if (withoutSizeQuery_) return;
     std::lock_guard guard(errorLock_);
     errorHandler_.resetIntermittentCounters();
+}
+
+void DownloadGlobalData::finishSegment() {
+    if (--pendingSegments == 0) allSegmentsWritten_.set();
 }
 
 void DownloadGlobalData::resetSingleStreamProgress() {

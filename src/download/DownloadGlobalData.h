@@ -8,6 +8,8 @@
 // them. The preference is written only while no worker runs.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -26,6 +28,7 @@
 #include "download/OutputFile.h"
 #include "download/SegmentPool.h"
 #include "platform/CriticalSection.h"
+#include "platform/Event.h"
 
 namespace orra {
 class AbstractLogger;
@@ -33,6 +36,7 @@ class AbstractLogger;
 
 namespace download {
 
+class HttpConnectionShelf;
 class HttpDownloader;
 
 // Event types passed to listeners.
@@ -68,7 +72,8 @@ struct WorkerProgress {
     std::atomic<uint64_t> bytes{0};
 };
 
-// Lets a thread that does not own a short query (size or ETag) end it at once.
+// Lets a thread that does not own a short query (size or ETag), or a retry wait of the preparation, end
+// it at once.
 class QueryCanceller {
 public:
     void attach(HttpDownloader* downloader);
@@ -77,16 +82,19 @@ public:
     void cancel();
     void rearm();
     [[nodiscard]] bool cancelled() const;
+    // Waits `duration`, or less when cancelled meanwhile; false when cancelled.
+    [[nodiscard]] bool sleepUnlessCancelled(std::chrono::milliseconds duration);
 
 private:
     mutable std::mutex lock_;
+    std::condition_variable cancelledChanged_;  // with lock_
     HttpDownloader* downloader_ = nullptr;  // guarded by lock_
     bool cancelled_ = false;                // guarded by lock_
 };
 
 class DownloadGlobalData {
 public:
-    explicit DownloadGlobalData(orra::AbstractLogger* logger);
+    explicit DownloadGlobalData(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf = nullptr);
     ~DownloadGlobalData();
     DownloadGlobalData(const DownloadGlobalData&) = delete;
     DownloadGlobalData& operator=(const DownloadGlobalData&) = delete;
@@ -139,6 +147,9 @@ public:
     std::atomic<uint64_t> downloadedBytes{0};  // completely written segments
     std::atomic<uint64_t> receivedBytes{0};    // everything read from the network
     std::atomic<int64_t> pendingSegments{0};   // segments whose data is not yet all written
+    // One segment's data is all written; the last one wakes the monitor, so completion needs no tick.
+    void finishSegment();
+    [[nodiscard]] platform::Event& allSegmentsWritten() { return allSegmentsWritten_; }
 
     // Placement.
     [[nodiscard]] bool retrieveRemoteFileSize();
@@ -174,6 +185,7 @@ public:
     void setRemoteFileFacts(uint64_t fileSize, uint64_t startOffset, uint64_t bytesToDownload);
 
 private:
+    void forgetRemoteFileFacts();
     [[nodiscard]] bool openResumeFileForResume();
     void createFreshResumeFile();
     [[nodiscard]] bool createTargetFile();
@@ -198,6 +210,7 @@ private:
     uint64_t downloadStartOffset_ = 0;
     uint64_t bytesToDownload_ = 0;
 
+    platform::Event allSegmentsWritten_{platform::ResetMode::Automatic};
     std::atomic<uint32_t> overloadRecords_{0};
     std::atomic<uint32_t> reportedState_{static_cast<uint32_t>(DownloadState::Idle)};
 

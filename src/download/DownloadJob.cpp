@@ -81,6 +81,12 @@ bool DownloadJob::keepReading() const {
 
 void DownloadJob::recordDownloaderError() { data_->recordError(downloader_.getError()); }
 
+void DownloadJob::releaseFinishedConnection() {
+    // Given back by this thread while the answer is known complete: once the last chunk is handed over
+    // the download may end at once, and a connection closed by the stopping thread is never reused.
+    downloader_.closeRequest();
+}
+
 JobResult DownloadJob::execute(uint32_t workerId) {
     // The worker marks the job running as it takes it; a pause or stop asked since then is kept.
     const JobState initial = state();
@@ -259,6 +265,7 @@ void DownloadJob::downloadAllPendingBytesForOneSegment(bool& done) {
             fill_ += bytesRead;
             pending_ += bytesRead;
             done = true;
+            releaseFinishedConnection();
             if (!validateSegment(segment) || !handOverChunk(true)) {
                 done = false;
                 failed = true;
@@ -307,6 +314,12 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
     logTrace(logger_, L"Inside downloadAllPendingBytesForWholeFile API");
     if (!waitForEarlierChunks()) return;
     resetJob();
+    // Without a known size the file is as long as what was written: an earlier, longer attempt's tail
+    // must not outlive a shorter answer.
+    if (data_->withoutSizeQuery() && !data_->outputFile().truncate(0)) {
+        data_->recordError(data_->outputFile().getError());
+        return;
+    }
     if (!downloader_.getWholeFile()) {
         if (!quiet_ && keepReading()) recordDownloaderError();
         logTrace(logger_, L"failed to init the http downloader for download job(%d)", id());
@@ -397,11 +410,6 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
                 failed = true;
                 break;
             }
-            if (!validateSegment(*segment) || !handOver(true)) {
-                failed = true;
-                break;
-            }
-            done = true;
             std::wstring value;
             if (downloader_.retrieveHeaderFromHttpRequest(L"ETag", value)) {
                 data_->setResponseHeader(L"ETag", value);
@@ -415,6 +423,12 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
             } else {
                 logTrace(logger_, L"No encoding found in the single stream download response header.");
             }
+            releaseFinishedConnection();
+            if (!validateSegment(*segment) || !handOver(true)) {
+                failed = true;
+                break;
+            }
+            done = true;
             break;
         }
         case ReadResult::NotReady:
@@ -424,7 +438,7 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
             break;
         }
     }
-    if (done) data_->pendingSegments -= 1;
+    if (done) data_->finishSegment();
 }
 
 }  // namespace download

@@ -51,6 +51,7 @@ private:
     void waitForSerializerRoom();
     [[nodiscard]] bool keepReading() const;
     void recordDownloaderError();
+    void releaseFinishedConnection();
 
     std::atomic<bool> quiet_{false};  // also set by the thread that terminates the job
     // The thread running `execute` only (before that, the thread that made the job).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "download/AdaptiveThreadController.h"
 #include "download/EngineLog.h"
@@ -69,8 +70,10 @@ void FileDownloadManager::monitor() {
     }
 
     bool stopFlag = false;
+    // A tick comes early when the last segment is written: a small file completes without waiting.
+    platform::Event* const wakes[] = {&stopSignal_, &globalData_.allSegmentsWritten()};
     for (uint32_t tick = 1; state_ != DownloadState::Idle; tick = (tick + 1) % kTicksPerRound) {
-        if (stopSignal_.wait(kTick) == platform::WaitResult::Signalled) break;
+        if (platform::Event::waitAny(wakes, kTick) == std::optional<size_t>(0)) break;
         const DownloadState current = state_;
         if (current == DownloadState::Stopping || stopFlag) break;
         monitorTick(tick, stopFlag);
@@ -163,7 +166,9 @@ void FileDownloadManager::handleFatalError(DownloadErrorInfo decision, ErrorType
         setState(DownloadState::Stopping);
     }
     // The re-check runs without the lock, so a stop meanwhile is not held up by the server.
-    const bool changed = !globalData_.withoutSizeQuery() && hasETagChanged();
+    // A range answered by another version already proves the change.
+    const bool changed =
+        errorType == ErrorType::FileChanged || (!globalData_.withoutSizeQuery() && hasETagChanged());
     std::unique_lock lock(lock_, std::defer_lock);
     if (!lockUnlessStopping(lock)) return;
     if (changed) {
@@ -175,7 +180,6 @@ void FileDownloadManager::handleFatalError(DownloadErrorInfo decision, ErrorType
     }
     logTrace(logger_, L"Fatal error has occurred. Error code is %d and error type is %d", decision.systemCode,
              decision.code);
-    (void)errorType;
     globalData_.setReportedState(DownloadState::Fatal);
     globalData_.setErrorInfo(decision);
     globalData_.notifyListeners(kEventError, &decision, sizeof(decision));
@@ -227,7 +231,7 @@ void FileDownloadManager::adaptiveStep() {
     if (!decided) return;
     adaptiveTickCount_ = 0;
     if (decision == ControllerState::Excite) {
-        if (active < globalData_.preference().threadCount) {
+        if (active < pool_.threadCount()) {
             logInfo(logger_, L"incrementing the thread. now the active thread count is %d", active + 1);
             pool_.activateNext();
         } else {
@@ -254,9 +258,16 @@ void FileDownloadManager::completeDownload() {
     terminateSerializer(false);
 
     bool placed = false;
-    if (globalData_.isSingleStream() && isGzipContentEncoding(globalData_.responseHeader(L"Content-Encoding"))) {
+    const std::wstring encoding = globalData_.responseHeader(L"Content-Encoding");
+    if (globalData_.isSingleStream() && isGzipContentEncoding(encoding)) {
         logInfo(logger_, L"gzip encoding received in respose header. Going to unzip...");
         placed = globalData_.unzipDownloadedFile(L"");
+    } else if (globalData_.isSingleStream() && !isIdentityContentEncoding(encoding)) {
+        // Bytes the engine cannot decode are not the file: never renamed into place as if they were.
+        logError(logger_, L"The response is encoded as %s, which cannot be decoded", encoding);
+        globalData_.setErrorRecord(kErrorHttp, L"The response has a content encoding that cannot be decoded", 0, 0,
+                                   ErrorAction::Fatal);
+        globalData_.cleanup();
     } else {
         logInfo(logger_, L"No encoding received in respose header. Going to rename...");
         placed = globalData_.renameTemporaryFile(L"");

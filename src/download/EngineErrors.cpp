@@ -8,6 +8,7 @@ bool isUnrecoverableErrorType(ErrorType type) {
         case ErrorType::OtherHttpOrSystem:
         case ErrorType::NotFound:
         case ErrorType::Unauthorised:
+        case ErrorType::FileChanged:
             return true;
         default:
             return false;

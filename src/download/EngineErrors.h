@@ -58,6 +58,7 @@ enum class ErrorType : int32_t {
     SegmentValidation = 18,
     NotInitialised = 19,
     OutOfMemory = 20,
+    FileChanged = 21,  // a range answered by another version of the file than the one being fetched
 };
 
 // The engine's internal report of one failure.

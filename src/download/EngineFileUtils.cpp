@@ -1,6 +1,7 @@
 #include "download/EngineFileUtils.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -235,11 +236,13 @@ bool wideToUtf8(std::wstring_view text, std::string& bytes) {
 bool parseDecimalDigits(std::wstring_view text, uint64_t& value) {
     value = 0;
     for (const wchar_t character : text) {
-        if (character < L'0' || character > L'9') {
+        const auto digit = static_cast<uint64_t>(character - L'0');
+        // A number past 2^64 - 1 would wrap to a small one, which a caller could take for a valid length.
+        if (character < L'0' || character > L'9' || value > (UINT64_MAX - digit) / 10) {
             value = 0;
             return false;
         }
-        value = value * 10 + static_cast<uint64_t>(character - L'0');
+        value = value * 10 + digit;
     }
     return true;
 }

@@ -49,7 +49,8 @@ namespace EngineFileUtils {
 
 [[nodiscard]] bool utf8ToWide(std::string_view bytes, std::wstring& text);
 [[nodiscard]] bool wideToUtf8(std::wstring_view text, std::string& bytes);
-// Every character must be 0..9; otherwise the value is 0 and the result false. Empty gives 0 and true.
+// Every character must be 0..9 and the value at most 2^64 - 1; otherwise the value is 0 and the result
+// false. Empty gives 0 and true.
 [[nodiscard]] bool parseDecimalDigits(std::wstring_view text, uint64_t& value);
 // Leading blanks, an optional sign, digits up to the first other character; 0 when there are none.
 [[nodiscard]] int32_t parseInteger(std::wstring_view text);

@@ -18,8 +18,8 @@ constexpr const wchar_t* kRunningText =
 
 }  // namespace
 
-FileDownloadManager::FileDownloadManager(orra::AbstractLogger* logger)
-    : logger_(logger), globalData_(logger), pool_(globalData_.jobPool(), logger) {}
+FileDownloadManager::FileDownloadManager(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf)
+    : logger_(logger), globalData_(logger, std::move(shelf)), pool_(globalData_.jobPool(), logger) {}
 
 FileDownloadManager::~FileDownloadManager() {
     uninit();
@@ -70,7 +70,8 @@ int32_t FileDownloadManager::setPreference(const DownloadPreference& preference)
         globalData_.setErrorRecord(kErrorInvalidStateOrInput, kNotInitialisedText, 0, 1);
         return kResultNotInitialised;
     }
-    if (state_ == DownloadState::Running) {
+    // Stopping covers the ETag re-check after a fatal error, which runs without the lock.
+    if (state_ == DownloadState::Running || state_ == DownloadState::Stopping) {
         globalData_.setErrorRecord(kErrorInvalidStateOrInput, kRunningText, 0, 1);
         return kResultRunning;
     }
@@ -102,6 +103,7 @@ int32_t FileDownloadManager::start() {
     joinMonitor();
     stopRequested_ = false;
     stopSignal_.reset();
+    globalData_.allSegmentsWritten().reset();
     globalData_.queries().rearm();
 
     if (!globalData_.initializeFileDownload()) {
@@ -146,8 +148,8 @@ int32_t FileDownloadManager::start() {
     logTrace(logger_, L"file serializer thread id is %d", serializer_->id());
 
     const auto pending = static_cast<uint32_t>(std::max<int64_t>(globalData_.pendingSegments.load(), 0));
+    // The caller's thread count stays as asked: a later start with more segments may use them all.
     const uint32_t threads = std::min(preference.threadCount, pending);
-    preference.threadCount = threads;
     globalData_.resetWorkerProgress(threads);
     logTrace(logger_, L"Number of downloader threads are %d", threads);
     if (!pool_.createThreads(threads)) {
@@ -254,6 +256,8 @@ int32_t FileDownloadManager::uninit() {
     serializer_.reset();
     joinMonitor();
     (void)globalData_.close();
+    // Its idle connections go back to the library, for the other handles' downloads.
+    (void)globalData_.session().closeSession();
     setBothStates(DownloadState::Idle);
     initialised_ = false;
     return kResultSuccess;

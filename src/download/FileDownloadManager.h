@@ -26,6 +26,7 @@ class AbstractLogger;
 namespace download {
 
 class AdaptiveThreadController;
+class HttpConnectionShelf;
 
 // Result codes of the public operations.
 inline constexpr int32_t kResultSuccess = 0;
@@ -43,7 +44,8 @@ inline constexpr uint32_t kDeadConnectionLimit = 100;
 
 class FileDownloadManager {
 public:
-    explicit FileDownloadManager(orra::AbstractLogger* logger);
+    // With a shelf, the downloads reuse the idle connections of their library reference.
+    explicit FileDownloadManager(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf = nullptr);
     ~FileDownloadManager();
     FileDownloadManager(const FileDownloadManager&) = delete;
     FileDownloadManager& operator=(const FileDownloadManager&) = delete;

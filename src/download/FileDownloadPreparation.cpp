@@ -1,7 +1,6 @@
 // DownloadGlobalData: preparing a download on disk (resume or fresh start, target and resume files).
 
 #include <chrono>
-#include <thread>
 
 #include "download/DownloadGlobalData.h"
 #include "download/EngineFileUtils.h"
@@ -25,6 +24,7 @@ bool DownloadGlobalData::initializeFileDownload() {
         logWarn(logger_, L"DownloadGlobalData::initializeFileDownload : not initialized");
         return false;
     }
+    forgetRemoteFileFacts();
     withoutSizeQuery_ = preference_.singleStreamWithoutSizeQuery;
     if (withoutSizeQuery_) {
         fileSize_ = 0;
@@ -101,6 +101,18 @@ bool DownloadGlobalData::initializeFileDownload() {
     return true;
 }
 
+void DownloadGlobalData::forgetRemoteFileFacts() {
+    // Each start measures the file afresh: it may have changed, or be another file, since the last one.
+    sizeRetrieved_ = false;
+    fileSize_ = 0;
+    downloadStartOffset_ = 0;
+    bytesToDownload_ = 0;
+    preference_.isSingleStreamFileDownload = false;
+    preference_.rangeValidator.clear();
+    std::lock_guard guard(responseHeaderLock_);
+    responseHeaders_.clear();
+}
+
 bool DownloadGlobalData::openResumeFileForResume() {
     DLRSDownloadFacts facts = downloadFacts();
     // A temporary file that cannot be measured counts as empty, which refuses the resume.
@@ -121,7 +133,8 @@ bool DownloadGlobalData::createTargetFile() {
     int attempt = 0;
     for (milliseconds wait : kCreateWaits) {
         ++attempt;
-        std::this_thread::sleep_for(wait);
+        // A stop cuts the retries short; they run under the manager's lock.
+        if (!queries_.sleepUnlessCancelled(wait)) return false;
         if (EngineFileUtils::createEmptyFile(target, error, logger_)) {
             createdOutputFile_ = true;
             return true;
@@ -138,7 +151,7 @@ bool DownloadGlobalData::extendTargetFile() {
     uint32_t error = 0;
     for (milliseconds wait : kExtendWaits) {
         if (EngineFileUtils::extendFile(target, error, bytesToDownload_, logger_)) return true;
-        std::this_thread::sleep_for(wait);
+        if (!queries_.sleepUnlessCancelled(wait)) break;
     }
     classifyFileSystemFailure(error, target);
     (void)EngineFileUtils::deleteFile(target, error, logger_);

@@ -5,6 +5,7 @@
 
 #include "download/EngineLog.h"
 #include "download/FileDownloadManager.h"
+#include "download/HttpConnectionShelf.h"
 #include "download/VesperLogger.h"
 
 using download::FileDownloadManager;
@@ -13,14 +14,18 @@ using download::kResultInvalidArgument;
 using download::kResultSetupFailed;
 using download::kResultSuccess;
 
+// The idle connections its downloads leave, for the next ones; a downloader keeps them alive beyond
+// the reference's release.
 struct DownloadLibrary {
-    char unused = 0;
+    std::shared_ptr<download::HttpConnectionShelf> connections = std::make_shared<download::HttpConnectionShelf>();
 };
 
 // Holds the engine's logger for as long as its manager lives.
 struct FileDownloader {
+    explicit FileDownloader(std::shared_ptr<download::HttpConnectionShelf> connections)
+        : manager(loggerUse.logger(), std::move(connections)) {}
     download::VesperLoggerUse loggerUse;
-    FileDownloadManager manager{loggerUse.logger()};
+    FileDownloadManager manager;
 };
 
 namespace {
@@ -41,7 +46,11 @@ int32_t initFileDownloaderLib(DownloadLibraryRef* libraryRef) {
         download::releaseLibraryLogger();
         return kResultAlreadyDone;
     }
-    *libraryRef = new (std::nothrow) DownloadLibrary();
+    try {
+        *libraryRef = new DownloadLibrary();
+    } catch (const std::bad_alloc&) {
+        *libraryRef = nullptr;
+    }
     if (!*libraryRef) {
         download::releaseLibraryLogger();
         return kResultSetupFailed;
@@ -50,7 +59,7 @@ int32_t initFileDownloaderLib(DownloadLibraryRef* libraryRef) {
 }
 
 int32_t uninitFileDownloaderLib(DownloadLibraryRef* libraryRef) {
-    download::logInfo(download::vesperLogger(), L"*******************End****************\n\n");
+    download::logInfo(download::HeldVesperLogger().logger(), L"*******************End****************\n\n");
     if (!libraryRef || !*libraryRef) {
         // Released all the same (unless a downloader still holds it); a later log line makes it again.
         download::releaseUnheldLogger();
@@ -65,13 +74,13 @@ int32_t uninitFileDownloaderLib(DownloadLibraryRef* libraryRef) {
 
 int32_t createFileDownloader(DownloadLibraryRef* libraryRef, FileDownloaderHandle* handle) {
     if (!libraryRef || !*libraryRef || !handle) {
-        download::logWarn(download::vesperLogger(), L"createFileDownloader: invalid param");
+        download::logWarn(download::HeldVesperLogger().logger(), L"createFileDownloader: invalid param");
         return kResultInvalidArgument;
     }
     if (*handle) return kResultAlreadyDone;
-    *handle = new (std::nothrow) FileDownloader();
+    *handle = new (std::nothrow) FileDownloader((*libraryRef)->connections);
     if (!*handle) {
-        download::logWarn(download::vesperLogger(), L"failed to create file downloader");
+        download::logWarn(download::HeldVesperLogger().logger(), L"failed to create file downloader");
         return kResultSetupFailed;
     }
     return kResultSuccess;
@@ -79,7 +88,7 @@ int32_t createFileDownloader(DownloadLibraryRef* libraryRef, FileDownloaderHandl
 
 int32_t closeFileDownloader(FileDownloaderHandle* handle) {
     if (!handle || !*handle) {
-        download::logWarn(download::vesperLogger(), L"closeFileDownloader: invalid param");
+        download::logWarn(download::HeldVesperLogger().logger(), L"closeFileDownloader: invalid param");
         return kResultInvalidArgument;
     }
     const int32_t result = uninitFileDownloader(*handle);

@@ -57,7 +57,7 @@ JobResult FileSerializerJob::execute(uint32_t /*workerId*/) {
             const uint32_t index = segment_->index();
             segment_ = nullptr;
             (void)data_->segmentPool().freeSegmentInPool(index);
-            data_->pendingSegments -= 1;
+            data_->finishSegment();
         } else {
             ErrorRecord record;
             record.errorType = ErrorType::SegmentValidation;

@@ -16,10 +16,14 @@ namespace download {
 
 // True when the response's Content-Encoding names gzip ("gzip" or "x-gzip", any case).
 [[nodiscard]] bool isGzipContentEncoding(const std::wstring& contentEncoding);
+// True for no Content-Encoding at all, or "identity": the body is the file as it stands.
+[[nodiscard]] bool isIdentityContentEncoding(const std::wstring& contentEncoding);
 
 // Source: the temporary file (the target name once the reported state is Completed); target: `newName`,
-// or the preference's target name when empty. An existing target fails with -100. A body that does not
-// decode fails with -40. The source is removed in every case. On failure `errorInfo` says why.
+// or the preference's target name when empty. An existing target fails with -100. Every gzip member is
+// decoded, a block at a time, so a body of any size decodes; a body that does not decode, or has bytes
+// after its last member, fails with -40. The source is removed in every case. On failure `errorInfo`
+// says why.
 [[nodiscard]] bool unzipDownloadedFile(const EffectiveDownloadPreference& preference,
                                        DownloadState reportedState, const std::wstring& newName,
                                        DownloadErrorInfo& errorInfo, orra::AbstractLogger* logger = nullptr);

@@ -63,6 +63,13 @@ bool isSecretHeaderName(std::wstring_view name) {
     return false;
 }
 
+// Digits only, yet too many for 64 bits.
+bool isDecimalOverflow(std::wstring_view text) {
+    uint64_t ignored = 0;
+    return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring_view::npos &&
+           !EngineFileUtils::parseDecimalDigits(text, ignored);
+}
+
 // "bytes S-E/T" (T may be "*"); false for anything else.
 bool parseContentRange(const std::string& text, uint64_t& start, uint64_t& end) {
     std::string_view rest(text);
@@ -312,6 +319,13 @@ bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
     const bool lengthMatches = !contentLength || (EngineFileUtils::parseDecimalDigits(
                                                       StringUtils::fromUTF8(*contentLength), length) &&
                                                   length == end - start + 1);
+    if (status == 200 && answersAnotherVersion()) {
+        logError(impl_->logger, L"The file changed on the server: the range %llu-%llu was answered by the whole file",
+                 start, end);
+        setError(ErrorType::FileChanged, static_cast<int32_t>(status), L"The file changed on the server");
+        impl_->connection()->close();
+        return false;
+    }
     if (status != 206 || !contentRange || !parseContentRange(*contentRange, answeredStart, answeredEnd) ||
         answeredStart != start || answeredEnd != end || !lengthMatches) {
         logError(impl_->logger,
@@ -327,13 +341,34 @@ bool HttpDownloader::getRange(uint64_t start, uint64_t end) {
     return true;
 }
 
+bool HttpDownloader::answersAnotherVersion() const {
+    // Only an answer that names its version proves a change; a server that merely ignores the range
+    // sends the same validator back.
+    const std::wstring& validator = impl_->preference->rangeValidator;
+    if (validator.empty()) return false;
+    bool named = false;
+    for (const char* name : {"ETag", "Last-Modified"}) {
+        const std::optional<std::string> answered = impl_->connection()->header(name);
+        if (!answered) continue;
+        if (StringUtils::fromUTF8(*answered) == validator) return false;
+        named = true;
+    }
+    return named;
+}
+
 bool HttpDownloader::getWholeFile() {
     if (impl_->requestSent.load()) return true;
     if (!get(true, 0, 0)) return false;
     uint64_t length = 0;
     const std::optional<std::string> contentLength = impl_->connection()->header("Content-Length");
-    if (contentLength && EngineFileUtils::parseDecimalDigits(StringUtils::fromUTF8(*contentLength), length)) {
+    const std::wstring lengthText = StringUtils::fromUTF8(contentLength.value_or(""));
+    if (contentLength && EngineFileUtils::parseDecimalDigits(lengthText, length)) {
         impl_->expectedBodyLength = length;
+    } else if (isDecimalOverflow(lengthText)) {
+        setError(ErrorType::InvalidServerResponse, static_cast<int32_t>(statusCode()),
+                 L"The server announced a length past 2^64 bytes");
+        impl_->connection()->close();
+        return false;
     }
     impl_->requestSent.store(true);
     return true;
@@ -420,7 +455,11 @@ bool HttpDownloader::parseContentLength(uint64_t& size) {
         logTrace(impl_->logger,
                  L"content - length field was not found in header. Resorting to single thread downloading\n");
     }
-    (void)EngineFileUtils::parseDecimalDigits(value, size);
+    if (!EngineFileUtils::parseDecimalDigits(value, size) && isDecimalOverflow(value)) {
+        setError(ErrorType::InvalidServerResponse, static_cast<int32_t>(statusCode()),
+                 L"The server announced a length past 2^64 bytes");
+        return false;
+    }
     logTrace(impl_->logger, L"the remote file size now is %llu", size);
     return true;
 }

@@ -65,6 +65,8 @@ class HttpDownloader {
     void logResponseHeaders();
     // The status of the last answer; 0 when none has arrived.
     [[nodiscard]] uint32_t statusCode() const;
+    // True when a range request's whole-file answer names another version than the If-Range validator.
+    [[nodiscard]] bool answersAnotherVersion() const;
     [[nodiscard]] bool hasHttpError();
 
     // True when the status was recorded as an error.

@@ -2,6 +2,7 @@
 
 #include "download/EngineErrors.h"
 #include "download/EngineLog.h"
+#include "download/HttpConnectionShelf.h"
 #include "download/HttpSessionShared.h"
 #include "platform/HttpErrors.h"
 #include "platform/ProxyEnvironment.h"
@@ -48,8 +49,8 @@ void HttpSession::Shared::giveBack(Lease lease) {
     // Anything else goes with the lease, its client last.
 }
 
-HttpSession::HttpSession(orra::AbstractLogger* logger)
-    : logger_(logger), shared_(std::make_unique<Shared>()) {}
+HttpSession::HttpSession(orra::AbstractLogger* logger, std::shared_ptr<HttpConnectionShelf> shelf)
+    : logger_(logger), shelf_(std::move(shelf)), shared_(std::make_unique<Shared>()) {}
 
 HttpSession::~HttpSession() {
     closeSession();
@@ -72,8 +73,13 @@ bool HttpSession::openSession(EffectiveDownloadPreference* preference, DownloadE
         std::lock_guard guard(shared_->mutex);
         options.timeouts = platformTimeouts(shared_->timeouts);
     }
-    auto client = std::make_shared<platform::HttpClient>(options);
-    if (!client->valid()) {
+    HttpConnectionShelf::Connections kept;
+    if (shelf_) {
+        kept = shelf_->take(options);
+    } else {
+        kept.client = std::make_shared<platform::HttpClient>(options);
+    }
+    if (!kept.client->valid()) {
         errorInfo.code = kErrorHttp;
         errorInfo.systemCode = static_cast<int32_t>(platform::kHttpErrorOutOfHandles);
         errorInfo.recoverable = 1;
@@ -92,15 +98,21 @@ bool HttpSession::openSession(EffectiveDownloadPreference* preference, DownloadE
     }
 
     std::lock_guard guard(shared_->mutex);
-    shared_->client = std::move(client);
+    shared_->client = std::move(kept.client);
+    shared_->idle = std::move(kept.idle);
     shared_->preference = preference;
     return true;
 }
 
 bool HttpSession::closeSession() {
-    std::lock_guard guard(shared_->mutex);
-    shared_->idle.clear();
-    shared_->client.reset();
+    HttpConnectionShelf::Connections leaving;
+    {
+        std::lock_guard guard(shared_->mutex);
+        leaving.idle.swap(shared_->idle);
+        leaving.client = std::move(shared_->client);
+    }
+    // Outside the session's lock; without a shelf they simply go.
+    if (shelf_) shelf_->putBack(std::move(leaving));
     return true;
 }
 

@@ -18,6 +18,8 @@ class AbstractLogger;
 
 namespace download {
 
+class HttpConnectionShelf;
+
 struct HttpTimeouts {
     std::chrono::milliseconds connect{45000};
     std::chrono::milliseconds send{45000};
@@ -27,7 +29,9 @@ struct HttpTimeouts {
 
 class HttpSession {
   public:
-    explicit HttpSession(orra::AbstractLogger* logger = nullptr);
+    // With a shelf, the session starts from the idle connections its library keeps, and leaves its own
+    // there when it closes.
+    explicit HttpSession(orra::AbstractLogger* logger = nullptr, std::shared_ptr<HttpConnectionShelf> shelf = nullptr);
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -50,6 +54,7 @@ class HttpSession {
 
   private:
     orra::AbstractLogger* const logger_;
+    const std::shared_ptr<HttpConnectionShelf> shelf_;
     std::unique_ptr<Shared> shared_;
 };
 

@@ -86,6 +86,15 @@ bool OutputFile::size(uint64_t& bytes) {
     return file_.isOpen() && file_.size(bytes);
 }
 
+bool OutputFile::truncate(uint64_t bytes) {
+    std::lock_guard guard(lock_);
+    if (!file_.isOpen()) return false;
+    const platform::FileResult result = file_.truncate(bytes);
+    if (result) return true;
+    setError(nativeFileErrorOf(result, logger_), L"Failed to cut the file back");
+    return false;
+}
+
 bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uint64_t start,
                          uint64_t maximumLength) {
     std::lock_guard guard(lock_);

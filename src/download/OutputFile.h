@@ -40,6 +40,8 @@ class OutputFile {
     [[nodiscard]] bool writeSegment(uint64_t fileOffset, const uint8_t* buffer, uint32_t length);
     // The current size of the open file; false when it cannot be read.
     [[nodiscard]] bool size(uint64_t& bytes);
+    // Cuts (or extends) the open file to `bytes`.
+    [[nodiscard]] bool truncate(uint64_t bytes);
 
     [[nodiscard]] ErrorRecord getError() const;
     [[nodiscard]] std::wstring path() const;

@@ -89,6 +89,7 @@ int32_t planResumedJobs(DownloadGlobalData& data) {
     int64_t created = 0;
 
     // Restores what the resume file says is on disk; false when the segment needs no job.
+    // The written bytes stay on disk: the job fetches only the rest, and only the rest goes to the file.
     auto restore = [&](Segment& segment, uint32_t written, bool& failed) {
         if (written == segment.length()) {
             logTrace(data.logger(), L"already downloaded bytes for segment %d is %d", segment.index(), written);
@@ -98,12 +99,7 @@ int32_t planResumedJobs(DownloadGlobalData& data) {
         }
         if (written > 0) {
             logTrace(data.logger(), L"partially downloaded bytes for segment %d is %d", segment.index(), written);
-            OutputFile& output = data.outputFile();
-            const uint64_t fileOffset = segment.start() - plan.start;
-            if (!segment.allocateBuffer(0, data.logger()) ||
-                !segment.forEachPiece(0, written, true, [&](uint32_t offset, uint8_t* bytes, uint32_t length) {
-                    return output.readSegment(fileOffset + offset, bytes, length);
-                })) {
+            if (!segment.allocateBuffer(0, data.logger())) {
                 failed = true;
                 return false;
             }

@@ -12,7 +12,7 @@ namespace {
 struct LoggerState {
     std::mutex lock;
     // Guarded by lock.
-    std::unique_ptr<VesperLogTarget> logger;
+    std::shared_ptr<VesperLogTarget> logger;  // held a little longer by each HeldVesperLogger
     unsigned libraryUsers = 0;
     unsigned downloaderUsers = 0;
 };
@@ -38,6 +38,15 @@ orra::AbstractLogger* vesperLogger() {
     std::lock_guard guard(current.lock);
     return ensureLocked(current);
 }
+
+HeldVesperLogger::HeldVesperLogger() {
+    LoggerState& current = state();
+    std::lock_guard guard(current.lock);
+    (void)ensureLocked(current);
+    target_ = current.logger;
+}
+
+orra::AbstractLogger* HeldVesperLogger::logger() const { return target_ ? target_->logger() : nullptr; }
 
 orra::AbstractLogger* acquireLibraryLogger() {
     LoggerState& current = state();

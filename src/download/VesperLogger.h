@@ -4,14 +4,29 @@
 // library is initialised or any downloader exists, and is released when the last of them goes, so that a
 // downloader still at work never logs into a released logger. Any thread may log through it.
 
+#include <memory>
+
 namespace orra {
 class AbstractLogger;
 }
 
 namespace download {
 
-// The logger, created when there is none.
+// The logger, created when there is none. Valid while the library or a downloader holds it.
 [[nodiscard]] orra::AbstractLogger* vesperLogger();
+
+class VesperLogTarget;
+
+// The logger (created when there is none), kept alive for as long as this object lives, even when the
+// library is released on another thread meanwhile. For a log line outside any downloader.
+class HeldVesperLogger {
+public:
+    HeldVesperLogger();
+    [[nodiscard]] orra::AbstractLogger* logger() const;
+
+private:
+    std::shared_ptr<VesperLogTarget> target_;
+};
 
 // Held by an initialised library reference.
 orra::AbstractLogger* acquireLibraryLogger();

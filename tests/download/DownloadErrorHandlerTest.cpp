@@ -231,9 +231,10 @@ TEST(ClassifyFileSystemErrorTest, TableOfNativeErrors) {
     EXPECT_EQ(info.message, L"There is some error in handling the file system.");
 }
 
-TEST(ErrorTypesTest, UnrecoverableTypesAreFourFiveSixAndTen) {
-    for (int32_t type = -1; type <= 21; ++type) {
-        const bool expected = type == 4 || type == 5 || type == 6 || type == 10;
+TEST(ErrorTypesTest, UnrecoverableTypesAreFourFiveSixTenAndAChangedFile) {
+    for (int32_t type = -1; type <= 22; ++type) {
+        const bool expected =
+            type == 4 || type == 5 || type == 6 || type == 10 || type == static_cast<int32_t>(ErrorType::FileChanged);
         EXPECT_EQ(isUnrecoverableErrorType(static_cast<ErrorType>(type)), expected) << type;
     }
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "DownloadClient.h"
@@ -171,6 +174,85 @@ TEST(DownloadLifecycleThreadTest, StartWhileAFatalErrorIsRecheckedIsRefusedAtOnc
     int32_t result = 0;
     EXPECT_LT(timeStop(client.handle(), result), milliseconds(2000));
     EXPECT_EQ(result, 0);
+}
+
+TEST(DownloadLifecycleThreadTest, PreferenceWhileAFatalErrorIsRecheckedIsRefusedAsRunning) {
+    DownloadFaultServer server(randomBytes(2 * kMiB));
+    ASSERT_TRUE(server.started());
+    server.setRule(fatalThenStalledRecheck(std::make_shared<std::atomic<bool>>(false)));
+    ScratchFolder target;
+    DownloadClient client;
+    const DownloadInput input = inputFor(server.url(), target.path(), L"copy.bin", 2, 262144);
+    ASSERT_EQ(client.begin(input), 0);
+    ASSERT_TRUE(server.waitForStall());
+    // The re-check reads the preference the workers were started with.
+    EXPECT_EQ(setFileDownloaderPreference(client.handle(), input.preference), 20);
+    server.releaseStalls();
+    EXPECT_EQ(client.waitForEnd().state, stateOf(DownloadState::Fatal));
+}
+
+TEST(DownloadLifecycleThreadTest, LibraryReleasedWhileAnotherThreadLogs) {
+    std::atomic<bool> done{false};
+    std::thread logging([&] {
+        while (!done) {
+            FileDownloaderHandle none = nullptr;
+            EXPECT_EQ(closeFileDownloader(&none), -3);  // logs its warning through the engine's logger
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        DownloadLibraryRef library = nullptr;
+        ASSERT_EQ(initFileDownloaderLib(&library), 0);
+        EXPECT_EQ(uninitFileDownloaderLib(&library), 0);
+    }
+    done = true;
+    logging.join();
+}
+
+TEST(DownloadLifecycleThreadTest, StopCutsTheFileCreationRetriesShort) {
+    // The engine's log goes to a folder of this test's own.
+    ScratchFolder logs;
+    struct TemporaryFolderSetting {
+        explicit TemporaryFolderSetting(const std::filesystem::path& folder) {
+            if (const char* saved = std::getenv("TMPDIR")) saved_ = saved;
+            setenv("TMPDIR", folder.c_str(), 1);
+        }
+        ~TemporaryFolderSetting() {
+            if (saved_) {
+                setenv("TMPDIR", saved_->c_str(), 1);
+            } else {
+                unsetenv("TMPDIR");
+            }
+        }
+        std::optional<std::string> saved_;
+    } temporaryFolder(logs.path());
+    const auto logFile = logs.path() / "Skyloft" / "QSL" / "QuillonDownload" / "DLM.log";
+    DownloadFaultServer server(randomBytes(kMiB));
+    ASSERT_TRUE(server.started());
+    ScratchFolder target;
+    // A folder where the temporary file belongs: it cannot be sized, and each attempt logs a line.
+    std::filesystem::create_directories(target.file("copy.bin.dlrsdownload"));
+    const std::string attemptLine = "Failed to open the file handle at " + target.file("copy.bin.dlrsdownload").string();
+    const auto attempts = [&] {
+        // The log is UTF-16; the lines looked for are ASCII.
+        std::string log = readFileBytes(logFile);
+        std::erase(log, '\0');
+        size_t count = 0;
+        for (size_t at = log.find(attemptLine); at != std::string::npos; at = log.find(attemptLine, at + 1)) ++count;
+        return count;
+    };
+    {
+        DownloadClient client;
+        ASSERT_EQ(initFileDownloader(client.handle(), inputFor(server.url(), target.path(), L"copy.bin", 2)), 0);
+        auto started = std::async(std::launch::async, [&] { return startFileDownload(client.handle()); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (attempts() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(5));
+        ASSERT_EQ(attempts(), 1u);
+        const int32_t stopped = stopFileDownload(client.handle());
+        EXPECT_EQ(started.get(), -1);
+        EXPECT_EQ(stopped, 10);
+        // The next attempt was due half a second after the first; the stop came before it.
+        EXPECT_EQ(attempts(), 1u);
+    }
 }
 
 TEST(DownloadLifecycleThreadTest, StopIsPromptInEveryPhase) {

@@ -164,6 +164,9 @@ TEST(EngineFileUtilsTest, DecimalDigitsAcceptOnlyDigits) {
         {L"+1", {false, 0}},
         {L"12a", {false, 0}},
         {L"18446744073709551615", {true, 18446744073709551615ull}},
+        {L"18446744073709551616", {false, 0}},
+        {L"18446744073709551617", {false, 0}},
+        {L"99999999999999999999", {false, 0}},
     };
     for (const auto& [text, expected] : cases) {
         uint64_t value = 77;

@@ -141,7 +141,7 @@ TEST_F(NginxDownloaderTest, ChangedFileIsNeverSplicedIntoTheOldOne) {
     auto downloader = download.connect();
     ASSERT_TRUE(downloader);
     EXPECT_FALSE(downloader->getRange(0, 9)) << "nginx answers 200 with the whole new file";
-    EXPECT_EQ(downloader->getError().errorType, ErrorType::InvalidServerResponse);
+    EXPECT_EQ(downloader->getError().errorType, ErrorType::FileChanged);
     EXPECT_EQ(downloader->getError().systemCode, 200);
     uint32_t read = 0;
     uint8_t buffer[16];

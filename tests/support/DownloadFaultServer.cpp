@@ -253,13 +253,27 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
         requests_.push_back(request);
     }
     std::string headers;
-    auto header = [&](const std::string& name, const std::string& value) { headers += name + ": " + value + "\r\n"; };
+    std::vector<std::pair<std::string, std::string>> overrides = reply.headers;
+    auto header = [&](const std::string& name, std::string value) {
+        const auto replaced = std::find_if(overrides.begin(), overrides.end(),
+                                           [&](const auto& entry) { return lower(entry.first) == lower(name); });
+        if (replaced != overrides.end()) {
+            value = replaced->second;
+            overrides.erase(replaced);
+        }
+        headers += name + ": " + value + "\r\n";
+    };
+    auto endHeaders = [&] {
+        for (const auto& [name, value] : overrides) headers += name + ": " + value + "\r\n";
+        overrides.clear();
+    };
     if (!eTag.empty()) header("ETag", eTag);
     header("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT");
 
     if (reply.kind == FaultKind::Status) {
         if (!reply.retryAfter.empty()) header("Retry-After", reply.retryAfter);
         header("Content-Length", "0");
+        endHeaders();
         const std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + statusText(reply.status) +
                                      "\r\n" + headers + "\r\n";
         return sendAll(connection, response.data(), response.size());
@@ -286,6 +300,7 @@ bool DownloadFaultServer::answer(int connection, const FaultRequest& incoming) {
     header("Accept-Ranges", "bytes");
     const bool chunked = reply.kind == FaultKind::ShortRangeChunked;
     header(chunked ? "Transfer-Encoding" : "Content-Length", chunked ? "chunked" : std::to_string(length));
+    endHeaders();
     const std::string response = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" + headers + "\r\n";
     if (!sendAll(connection, response.data(), response.size())) return false;
     if (!isGet) return true;

@@ -55,6 +55,8 @@ struct FaultReply {
     int status = 0;
     std::string retryAfter;
     uint64_t shortBy = 1;
+    // Each replaces the server's own header of that name (compared without regard to case) or is added.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 using FaultRule = std::function<FaultReply(const FaultRequest&)>;
