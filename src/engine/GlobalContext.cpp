@@ -2,6 +2,7 @@
 
 #include "engine/PanelServices.h"
 #include "engine/PanelSettings.h"
+#include "host/XmlRecord.h"
 #include "utils/FileUtils.h"
 #include "utils/LogSink.h"
 #include "utils/OSInfo.h"
@@ -241,24 +242,11 @@ std::wstring GlobalContext::buildQuickGuideStatusUpdate(const std::wstring& pane
     if (status == L"2") {
         return kInvisible;
     }
-    XMLParser parser;
-    XMLElement root;
-    XMLElement data;
-    XMLElement update;
-    XMLElement contents;
-    XMLElement content;
-    std::wstring xml;
-    if (!parser.initWithXMLString(L"<htmlContent/>") || !parser.getRootNode(root) ||
-        !parser.addChildToNode(L"messageName", L"UpdateQuickGuideStatus", root) ||
-        !parser.addChildToNode(L"htmlData", L"", root, data) ||
-        !parser.addChildToNode(L"QuickGuideContentUpdate", L"", data, update) ||
-        !parser.addChildToNode(L"contents", L"", update, contents) ||
-        !parser.addChildToNode(L"content", L"", contents, content) ||
-        !parser.addChildToNode(L"id", step->shownAs, content) || !parser.addChildToNode(L"status", status, content) ||
-        !parser.getXMLString(xml)) {
-        return kInvisible;
-    }
-    return xml;
+    const XmlElementSpec content{L"content", {}, {}, {{L"id", step->shownAs}, {L"status", status}}};
+    const XmlElementSpec update{L"QuickGuideContentUpdate", {}, {}, {{L"contents", {}, {}, {content}}}};
+    const std::wstring xml = xmlRecordText(
+        {L"htmlContent", {}, {}, {{L"messageName", L"UpdateQuickGuideStatus"}, {L"htmlData", {}, {}, {update}}}});
+    return xml.empty() ? std::wstring(kInvisible) : xml;
 }
 
 const PreferenceKeyTable& GlobalContext::timelinePreferenceKeys() {

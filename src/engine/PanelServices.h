@@ -1,8 +1,8 @@
 #pragma once
 
 // What the engine needs of the panel's message processor, which sits above it: the applet's identity and
-// the host's callbacks, the sends to applets and to the panel's UI, analytics, the server clock and the
-// single-sign-on page opening. The processor implements it and hands it to GlobalContext::initialize; tests
+// the host's callbacks, the sends to applets and to the panel's UI, and the notification service's clock.
+// (Analytics, jump URLs and the network probe are the engine's own: AnalyticsEvents.h, WebPages.h.) The processor implements it and hands it to GlobalContext::initialize; tests
 // hand a fake. Every operation may be called from any thread once initialize has returned; none is called
 // with a lock of the engine held.
 
@@ -11,8 +11,6 @@
 
 #include "host/AppletAddress.h"
 #include "host/CallbackBlock.h"
-#include "host/ContainerRecords.h"
-#include "host/TrayRecords.h"
 
 enum class Delivery { Synchronous, OneWay };  // OneWay sets the message's isAsync flag
 
@@ -35,10 +33,6 @@ class PanelServices {
     virtual bool sendHTMLContentToUI(const std::wstring& content) = 0;
     // The header bar of the panel's UI: its text and colour kind.
     virtual void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) = 0;
-    // Completes the event with the product and system fields and sends it; the record is changed.
-    virtual void sendAnalyticsEvent(AnalyticsEventData& event) = 0;
-    // Opens a page through the container's sign-on after the URL allow-list; false when refused or failed.
-    virtual bool openQIDJumpURLAndHandleErrors(const JumpURLRequest& request) = 0;
     // The notification service's clock in milliseconds since 1970: the last server time plus the local
     // time elapsed since it arrived (the local clock while none has arrived).
     [[nodiscard]] virtual int64_t currentServerTimeMs() const = 0;

@@ -39,7 +39,7 @@ inline constexpr HostileMarkupCase kHostileMarkupCorpus[] = {
     {"upper-case element keeps no attribute", L"<A HREF=\"javascript:pwn('link')\">x</A>", L"x"},
     {"form action", L"<form><button formaction=\"javascript:pwn('link')\">go</button></form>", L"go"},
     {"iframe", L"<iframe src=\"javascript:parent.pwn('script')\">frame</iframe>", L""},
-    {"iframe document", L"<iframe srcdoc=\"&lt;script&gt;parent.pwn('script')&lt;/script&gt;\"/>", L""},
+    {"iframe document", L"<iframe srcdoc=\"&lt;script&gt;parent.pwn('script')&lt;/script&gt;\"></iframe>", L""},
     {"object", L"<object data=\"javascript:pwn('script')\"><b>fallback</b></object>", L""},
     {"embed", L"<EMBED src=\"javascript:pwn('script')\"/>", L""},
     {"style element", L"<style>#style-probe { color: rgb(255, 0, 0) }</style>", L""},
