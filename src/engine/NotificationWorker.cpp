@@ -1,5 +1,6 @@
 #include "engine/NotificationWorker.h"
 
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -71,13 +72,14 @@ struct GroupedToast {
 }  // namespace
 
 NotificationWorker::NotificationWorker(LiveNotificationStore& store, LiveNotificationOutput& output,
-                                       Orra_Event_t& wakeEvent, std::wstring appUpdatesSummaryTemplate,
-                                       NotificationWorkerSettings settings)
+                                       platform::Event& wakeEvent, AppUpdateTrays appUpdates,
+                                       std::wstring appUpdatesSummaryTemplate, NotificationWorkerSettings settings)
     : store_(store),
       output_(output),
       appUpdatesSummaryTemplate_(std::move(appUpdatesSummaryTemplate)),
       settings_(settings),
-      wakeEvent_(wakeEvent) {}
+      wakeEvent_(wakeEvent),
+      appUpdates_(appUpdates) {}
 
 NotificationWorker::~NotificationWorker() {
     stop();
@@ -212,58 +214,41 @@ NotificationWorker::EnvelopeResult NotificationWorker::processEnvelope(const std
 }
 
 void NotificationWorker::holdAppUpdateToast(const std::wstring& updateContext, TrayNotificationData tray) {
-    std::lock_guard lock(heldLock_);
-    // The first toast of an update context stays; a later one for the same update is dropped.
-    heldAppUpdates_.try_emplace(updateContext, HeldToast{std::move(tray), Clock::now()});
+    const bool first = appUpdates_.held.update([&](auto& held) {
+        // The first toast of an update context stays; a later one for the same update is dropped.
+        (void)held.try_emplace(updateContext, PendingTrayNotification{1, std::move(tray)});
+        return held.size() == 1;
+    });
+    if (first)
+        holdingSince_ = Clock::now().time_since_epoch().count();
 }
 
 void NotificationWorker::showHeldAppUpdates(Clock::time_point now) {
-    TrayNotificationData summary;
-    {
-        std::lock_guard lock(heldLock_);
-        if (heldAppUpdates_.empty())
-            return;
-        const bool countsReached =
-            appUpdatesTotal_ > 0 && heldAppUpdates_.size() >= static_cast<size_t>(appUpdatesTotal_);
-        bool holdPassed = false;
-        for (const auto& [context, held] : heldAppUpdates_)
-            holdPassed = holdPassed || now - held.heldSince >= settings_.appUpdateHold;
-        if (!countsReached && !holdPassed)
-            return;
-        summary = heldAppUpdates_.begin()->second.tray;
-        if (heldAppUpdates_.size() > 1) {
-            summary.message = appUpdatesSummaryTemplate_;
-            (void)replaceFirst(summary.message, L"{0}", std::to_wstring(heldAppUpdates_.size()));
-            summary.title.clear();
-        }
-        heldAppUpdates_.clear();
-        appUpdatesTotal_ = 0;
+    const int32_t total = appUpdates_.total.load();
+    const int64_t since = holdingSince_.load();
+    const bool holdPassed = since != 0 && now - Clock::time_point(Clock::duration(since)) >= settings_.appUpdateHold;
+    std::optional<TrayNotificationData> summary = appUpdates_.held.update(
+        [&](auto& held) -> std::optional<TrayNotificationData> {
+            const bool countsReached = total > 0 && held.size() >= static_cast<size_t>(total);
+            if (held.empty() || (!countsReached && !holdPassed))
+                return std::nullopt;
+            TrayNotificationData tray = held.begin()->second.tray;
+            if (held.size() > 1) {
+                tray.message = appUpdatesSummaryTemplate_;
+                (void)replaceFirst(tray.message, L"{0}", std::to_wstring(held.size()));
+                tray.title.clear();
+            }
+            held.clear();
+            return tray;
+        });
+    if (!summary) {
+        if (appUpdates_.held.update([](auto& held) { return held.empty(); }))
+            holdingSince_ = 0;
+        return;
     }
-    output_.showTrayNotification(summary);
-}
-
-void NotificationWorker::setAppUpdatesTotal(int32_t total) {
-    {
-        std::lock_guard lock(heldLock_);
-        appUpdatesTotal_ = total;
-    }
-    wake();
-}
-
-int32_t NotificationWorker::appUpdatesTotal() const {
-    std::lock_guard lock(heldLock_);
-    return appUpdatesTotal_;
-}
-
-size_t NotificationWorker::heldAppUpdateCount() const {
-    std::lock_guard lock(heldLock_);
-    return heldAppUpdates_.size();
-}
-
-void NotificationWorker::clearAppUpdates() {
-    std::lock_guard lock(heldLock_);
-    heldAppUpdates_.clear();
-    appUpdatesTotal_ = 0;
+    holdingSince_ = 0;
+    appUpdates_.total = 0;
+    output_.showTrayNotification(*summary);
 }
 
 bool NotificationWorker::start(PopFunction pop, CountFunction count, std::function<bool()> keepRunning) {
@@ -287,7 +272,7 @@ bool NotificationWorker::isStarted() const {
 }
 
 void NotificationWorker::wake() {
-    SetEvnt(&wakeEvent_);
+    wakeEvent_.set();
 }
 
 void NotificationWorker::stop() {
@@ -305,8 +290,6 @@ void NotificationWorker::run(const PopFunction& pop, const CountFunction& count,
         if (pop(envelope) && processEnvelope(envelope) == EnvelopeResult::NoNotifications)
             continue;
         showHeldAppUpdates(Clock::now());
-        const auto wait = count() > 0 ? settings_.queuedPause : settings_.idleWait;
-        if (WaitforEvent(&wakeEvent_, wait.count()) == kOrraWaitFailed)
-            orra::logPanel(LogLevel::Warn, kComponent, L"failure in WaitforEvent");
+        (void)wakeEvent_.wait(count() > 0 ? settings_.queuedPause : settings_.idleWait);
     }
 }

@@ -9,6 +9,7 @@
 // on the worker's own thread. The worker holds no lock while it sends: what it needs of a notification is
 // copied into a LiveNotification by the store under the store's own lock.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,9 +19,10 @@
 #include <string>
 #include <thread>
 
+#include "engine/GlobalContext.h"
 #include "host/ContainerRecords.h"
 #include "host/TrayRecords.h"
-#include "utils/OrraEvents.h"
+#include "platform/Event.h"
 
 class NotificationBase;
 
@@ -90,11 +92,18 @@ class NotificationWorker {
     using PopFunction = std::function<bool(std::wstring&)>;
     using CountFunction = std::function<int32_t()>;
 
-    // The store, the output and the event must outlive the worker; the event is the one that a push onto the
-    // queue signals. `appUpdatesSummaryTemplate` is the summary toast's text, whose "{0}" stands for the
-    // number of app updates.
-    NotificationWorker(LiveNotificationStore& store, LiveNotificationOutput& output, Orra_Event_t& wakeEvent,
-                       std::wstring appUpdatesSummaryTemplate, NotificationWorkerSettings settings = {});
+    // The app-update toasts held for the Apps panel's counts, keyed by update context, and those counts'
+    // total (updates plus new apps). Whoever changes the total signals the wake-up event.
+    struct AppUpdateTrays {
+        LockedValue<std::map<std::wstring, PendingTrayNotification>>& held;
+        std::atomic<int32_t>& total;
+    };
+
+    // Every argument must outlive the worker; the event is the one that a push onto the queue signals.
+    // `appUpdatesSummaryTemplate` is the summary toast's text, whose "{0}" stands for the number of updates.
+    NotificationWorker(LiveNotificationStore& store, LiveNotificationOutput& output, platform::Event& wakeEvent,
+                       AppUpdateTrays appUpdates, std::wstring appUpdatesSummaryTemplate,
+                       NotificationWorkerSettings settings = {});
     ~NotificationWorker();
     NotificationWorker(const NotificationWorker&) = delete;
     NotificationWorker& operator=(const NotificationWorker&) = delete;
@@ -104,13 +113,6 @@ class NotificationWorker {
     EnvelopeResult processEnvelope(const std::wstring& envelope);
     // Shows the held app-update toasts as one when the Apps panel's total is reached or the hold has passed.
     void showHeldAppUpdates(Clock::time_point now);
-
-    // The Apps panel's count of updates and new apps; a change wakes the worker.
-    void setAppUpdatesTotal(int32_t total);
-    [[nodiscard]] int32_t appUpdatesTotal() const;
-    [[nodiscard]] size_t heldAppUpdateCount() const;
-    // Forgets the held app-update toasts and the Apps panel's total.
-    void clearAppUpdates();
 
     // Starts the thread unless it runs; it loops while `keepRunning` answers true. False when no thread
     // could be made.
@@ -122,10 +124,6 @@ class NotificationWorker {
     void stop();
 
   private:
-    struct HeldToast {
-        TrayNotificationData tray;
-        Clock::time_point heldSince;
-    };
     void run(const PopFunction& pop, const CountFunction& count, const std::function<bool()>& keepRunning);
     void holdAppUpdateToast(const std::wstring& updateContext, TrayNotificationData tray);
 
@@ -135,10 +133,10 @@ class NotificationWorker {
     const std::wstring appUpdatesSummaryTemplate_;
     const NotificationWorkerSettings settings_;
 
-    Orra_Event_t& wakeEvent_;
-    mutable std::mutex heldLock_;
-    std::map<std::wstring, HeldToast> heldAppUpdates_;  // guarded by heldLock_, keyed by update context
-    int32_t appUpdatesTotal_ = 0;                        // guarded by heldLock_
+    platform::Event& wakeEvent_;
+    const AppUpdateTrays appUpdates_;
+    // When the oldest held toast was held; nanoseconds of the steady clock, 0 for none. The worker's thread.
+    std::atomic<int64_t> holdingSince_{0};
 
     mutable std::mutex threadLock_;  // start and stop, one at a time
     std::thread thread_;     // guarded by threadLock_

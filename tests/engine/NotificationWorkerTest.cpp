@@ -24,20 +24,19 @@ std::wstring timelineToast(const std::wstring& id, const std::wstring& message =
 
 class NotificationWorkerTest : public ::testing::Test {
   protected:
-    NotificationWorkerTest() : wakeEvent(CreateEvnt()) {}
-    ~NotificationWorkerTest() override {
-        worker.reset();
-        (void)DestroyEvent(wakeEvent);
-    }
     void makeWorker(NotificationWorkerSettings settings = {}) {
-        worker = std::make_unique<NotificationWorker>(store, output, *wakeEvent,
+        worker = std::make_unique<NotificationWorker>(store, output, wakeEvent,
+                                                      NotificationWorker::AppUpdateTrays{held, appUpdatesTotal},
                                                       L"You have {0} App updates available", settings);
     }
+    [[nodiscard]] size_t heldCount() const { return held.get().size(); }
     void SetUp() override { makeWorker(); }
 
     FakeStore store;
     FakeOutput output;
-    Orra_Event_t* wakeEvent;
+    platform::Event wakeEvent;
+    LockedValue<std::map<std::wstring, PendingTrayNotification>> held;
+    std::atomic<int32_t> appUpdatesTotal{0};
     std::unique_ptr<NotificationWorker> worker;
 };
 
@@ -166,27 +165,27 @@ class HeldAppUpdatesTest : public NotificationWorkerTest {
 TEST_F(HeldAppUpdatesTest, ToastsWaitForTheAppsPanelsCountsAndAreThenSummarised) {
     deliverUpdates({L"u1", L"u2"});
     EXPECT_TRUE(output.lines().empty()) << "app updates are neither listed nor toasted at once";
-    EXPECT_EQ(worker->heldAppUpdateCount(), 2u);
+    EXPECT_EQ(heldCount(), 2u);
     worker->showHeldAppUpdates(NotificationWorker::Clock::now());
     EXPECT_TRUE(output.lines().empty()) << "no count has arrived yet";
-    worker->setAppUpdatesTotal(3);
+    appUpdatesTotal = 3;
     worker->showHeldAppUpdates(NotificationWorker::Clock::now());
     EXPECT_TRUE(output.lines().empty()) << "three are expected, two are held";
-    worker->setAppUpdatesTotal(2);
+    appUpdatesTotal = 2;
     worker->showHeldAppUpdates(NotificationWorker::Clock::now());
     EXPECT_EQ(output.lines(),
               (Lines{L"tray 'You have 2 App updates available' title '' id '' activity 0 on "
                      L"updateRequestViewOSTrayAction context <data><actionMessage><id>u1</id></actionMessage>"
                      L"<context>context-u1</context></data>"}));
-    EXPECT_EQ(worker->heldAppUpdateCount(), 0u);
-    EXPECT_EQ(worker->appUpdatesTotal(), 0);
+    EXPECT_EQ(heldCount(), 0u);
+    EXPECT_EQ(appUpdatesTotal.load(), 0);
 }
 
 TEST_F(HeldAppUpdatesTest, ASingleUpdateKeepsItsOwnTextAndARepeatedContextIsHeldOnce) {
     deliverUpdates({L"u1"});
     (void)worker->processEnvelope(envelopeOf({{L"u1", L"2", L"UPDATES_AVAILABLE_NOTIFICATIONS", L"NEW",
                                                L"APPS_NOTIFICATIONS"}}));
-    worker->setAppUpdatesTotal(1);
+    appUpdatesTotal = 1;
     worker->showHeldAppUpdates(NotificationWorker::Clock::now());
     ASSERT_EQ(output.lines().size(), 1u);
     EXPECT_EQ(output.lines()[0].substr(0, 31), L"tray 'toast u1' title 'Update' ");
@@ -197,14 +196,6 @@ TEST_F(HeldAppUpdatesTest, HeldToastsAreShownOnceTheHoldHasPassedWithoutCounts) 
     worker->showHeldAppUpdates(NotificationWorker::Clock::now() + std::chrono::minutes(10));
     ASSERT_EQ(output.lines().size(), 1u);
     EXPECT_EQ(output.lines()[0].substr(0, 40), L"tray 'You have 3 App updates available' ");
-}
-
-TEST_F(HeldAppUpdatesTest, ClearingForgetsHeldToastsAndTheTotal) {
-    deliverUpdates({L"u1"});
-    worker->setAppUpdatesTotal(4);
-    worker->clearAppUpdates();
-    EXPECT_EQ(worker->heldAppUpdateCount(), 0u);
-    EXPECT_EQ(worker->appUpdatesTotal(), 0);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ using worker_fakes::envelopeOf;
 
 class Queue {
   public:
-    void push(std::wstring text, Orra_Event_t* wakeEvent) {
+    void push(std::wstring text, platform::Event& wakeEvent) {
         {
             std::lock_guard lock(mutex_);
             items_.push_back(std::move(text));
         }
-        SetEvnt(wakeEvent);
+        wakeEvent.set();
     }
     bool pop(std::wstring& text) {
         std::lock_guard lock(mutex_);
@@ -42,16 +42,17 @@ class Queue {
 
 class NotificationWorkerThreadTest : public ::testing::Test {
   protected:
-    NotificationWorkerThreadTest() : wakeEvent(CreateEvnt()) {
+    NotificationWorkerThreadTest() {
         NotificationWorkerSettings settings;
         settings.idleWait = std::chrono::hours(1);  // only a wake-up ends an idle wait
         settings.queuedPause = std::chrono::milliseconds(1);
-        worker = std::make_unique<NotificationWorker>(store, output, *wakeEvent, L"{0} updates", settings);
+        worker = std::make_unique<NotificationWorker>(
+            store, output, wakeEvent, NotificationWorker::AppUpdateTrays{held, appUpdatesTotal}, L"{0} updates",
+            settings);
     }
     ~NotificationWorkerThreadTest() override {
         running = false;
         worker.reset();
-        (void)DestroyEvent(wakeEvent);
     }
     bool start() {
         return worker->start([this](std::wstring& text) { return queue.pop(text); },
@@ -62,7 +63,9 @@ class NotificationWorkerThreadTest : public ::testing::Test {
     worker_fakes::FakeOutput output;
     Queue queue;
     std::atomic<bool> running{true};
-    Orra_Event_t* wakeEvent;
+    platform::Event wakeEvent;
+    LockedValue<std::map<std::wstring, PendingTrayNotification>> held;
+    std::atomic<int32_t> appUpdatesTotal{0};
     std::unique_ptr<NotificationWorker> worker;
 };
 
@@ -98,9 +101,10 @@ TEST_F(NotificationWorkerThreadTest, ANewCountWakesAnIdleWorkerToShowHeldUpdates
     queue.push(envelopeOf({{L"u1", L"1", L"UPDATES_AVAILABLE_NOTIFICATIONS", L"NEW", L"APPS_NOTIFICATIONS"},
                            {L"u2", L"2", L"NEWAPP_AVAILABLE_NOTIFICATIONS", L"NEW", L"APPS_NOTIFICATIONS"}}),
                wakeEvent);
-    while (worker->heldAppUpdateCount() < 2)
+    while (held.get().size() < 2)
         std::this_thread::yield();
-    worker->setAppUpdatesTotal(2);
+    appUpdatesTotal = 2;
+    wakeEvent.set();
     ASSERT_TRUE(output.waitUntil([](const auto& lines) { return !lines.empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(output.lines().front().substr(0, 17), L"tray '2 updates' ");
 }
