@@ -74,10 +74,10 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
                                                const HostCallbacks* hostCallbacks) {
     (void)ProcessMessageManager::initialize(startupXml, hostCallbacks);
     registerHandlers();
+    finalized_ = false;
     GlobalContext& context = GlobalContext::getInstance();
-    if (context.initialize(*this)) {
-        (void)context.localizedStrings.load(dictionaryPath(), *this);
-    }
+    (void)context.initialize(*this);
+    (void)context.localizedStrings.load(dictionaryPath(), *this);
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;
 }
@@ -149,7 +149,7 @@ bool LobbyAppBLMessageProcessor::sendHTMLContentToUI(const std::wstring& content
     std::wstring data;
     if (!parser.initWithXMLString(content) ||
         !parser.stringValueForXQuery(L"//htmlContent/messageName", messageName) || messageName.empty() ||
-        !parser.getNodeXMLString(parser.getNodeForXQuery(L"//htmlContent/htmlData"), data) || data.empty()) {
+        !parser.getXMLStringOfNode(parser.getNodeForXQuery(L"//htmlContent/htmlData"), data) || data.empty()) {
         return false;
     }
     (void)sendMessageToUIApplet(messageName, data);
