@@ -372,3 +372,26 @@ TEST_F(NotificationsManagerTest, TheTimestampRefreshListsOnlyChangedTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+class ContextStopTest : public testing_support::EngineFixture {};
+
+TEST_F(ContextStopTest, TheStopEndsTheJobsManagerAndEmptiesTheNotificationsManager) {
+    testing_support::registerTestNotificationFamily();
+    EXPECT_FALSE(context().jobManager());
+    context().createJobsManager();
+    const std::shared_ptr<JobsManager> jobs = context().jobManager();
+    ASSERT_TRUE(jobs);
+    context().createJobsManager();
+    EXPECT_EQ(context().jobManager(), jobs) << "one manager";
+    std::wstring text = Envelope{.id = L"kept-until-stop"}.text();
+    ASSERT_TRUE(context().notificationsManager.parseNotification(text, kLive));
+
+    EXPECT_TRUE(context().stopWorkerThread(false));
+    EXPECT_FALSE(context().jobManager());
+    EXPECT_FALSE(jobs->startThreads()) << "stopped for good";
+    EXPECT_FALSE(context().notificationsManager.holdsTimelineNotification(L"kept-until-stop"));
+}
+
+}  // namespace
