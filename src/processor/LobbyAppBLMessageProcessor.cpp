@@ -32,6 +32,9 @@ struct PayloadRoute {
 };
 constexpr PayloadRoute kPayloadRoutes[] = {
     {L"proxyCredentialsUpdated", &Processor::proxyCredentialsUpdated},
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".
@@ -77,6 +80,7 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
     finalized_ = false;
     GlobalContext& context = GlobalContext::getInstance();
     (void)context.initialize(*this);
+    context.notificationsManager.setStateListener(this);
     (void)context.localizedStrings.load(dictionaryPath(), *this);
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "TestNotificationFamily.h"
+#include "support/TestNotificationFamily.h"
 #include "engine/NotificationStateListener.h"
 #include "support/SentAnalyticsEvents.h"
 #include "engine/NotificationsManager.h"
