@@ -31,8 +31,10 @@ bool LobbyAppBLMessageProcessor::resetThreadHandles() {
     context.sessionQuitting = true;
     context.m_bStopLoadingInitialNotifications = true;
     // The flags are set before any loop wakes, so every loop that wakes sees the stop.
+    context.notificationsManager.urRequestsEvent.set();
     context.workerEvent.set();
     timeStampEvent.set();
+    context.notificationsManager.pinnedRequestEvent.set();
     (void)timeStampThread.join();
     return true;
 }
