@@ -1,4 +1,5 @@
-// One notification sent again to the panel after an action changed it.
+// What the context offers around its worker: one notification sent again after an action changed it, and
+// the Apps panel's counts that the held app-update toasts wait for.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 using testing_support::Envelope;
 
-class SingleNotificationUpdateTest : public testing_support::EngineFixture {
+class ContextWorkerServicesTest : public testing_support::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -29,7 +30,7 @@ class SingleNotificationUpdateTest : public testing_support::EngineFixture {
     }
 };
 
-TEST_F(SingleNotificationUpdateTest, ATimelineItemAndAnInvitationAreEachSentAloneAndAnUnknownIdNot) {
+TEST_F(ContextWorkerServicesTest, ATimelineItemAndAnInvitationAreEachSentAloneAndAnUnknownIdNot) {
     file({.id = L"timeline"});
     file({.id = L"invite", .type = L"com.quillon.nimbulo.v1", .subType = L"sharing.invite"});
     EXPECT_TRUE(context().sendNotificationForIDToUI(L"timeline"));
@@ -50,6 +51,16 @@ TEST_F(SingleNotificationUpdateTest, ATimelineItemAndAnInvitationAreEachSentAlon
         EXPECT_TRUE(parser.stringValueForXQuery(L"/htmlContent/htmlData/Notifications/Notification/id", renderedId));
         EXPECT_EQ(renderedId, id);
     }
+    (void)context().stopWorkerThread(true);
+}
+
+TEST_F(ContextWorkerServicesTest, TheAppsPanelsCountsAreSummedAndWakeTheWorker) {
+    (void)context().workerEvent.wait(std::chrono::milliseconds(0));  // whatever signal was left
+    context().setAppsPanelCounts(2, 3);
+    EXPECT_EQ(context().appUpdatesCount, 2);
+    EXPECT_EQ(context().newAppsCount, 3);
+    EXPECT_EQ(context().appUpdatesTotal, 5);
+    EXPECT_EQ(context().workerEvent.wait(std::chrono::milliseconds(0)), platform::WaitResult::Signalled);
     (void)context().stopWorkerThread(true);
 }
 
