@@ -6,19 +6,28 @@
 // engine's PanelServices: once initialize has returned, its sends may come from any thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/LockedValue.h"
+#include "engine/NotificationStateListener.h"
 #include "engine/PanelServices.h"
 #include "host/ContainerMessage.h"
 #include "host/HandlerResult.h"
 #include "host/ProcessMessageManager.h"
 #include "platform/Event.h"
+#include "processor/TimeStringThread.h"
 #include "utils/NamedLock.h"
 
-class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelServices {
+class LobbyAppBLMessageProcessor : public ProcessMessageManager,
+                                   public PanelServices,
+                                   public NotificationStateListener {
   public:
     [[nodiscard]] static LobbyAppBLMessageProcessor& getInstance();
 
@@ -37,6 +46,49 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     // Handlers of the payload table.
     HandlerResult proxyCredentialsUpdated(const std::wstring& payload);
 
+    // --- Start-up, sign-in and sign-out, user context, live data, threads and shutdown. ---
+    // Start-up (whole-message table): the container's command line, the UI applet's announcement.
+    HandlerResult ProcessCommandLine(const ContainerMessage& message);
+    HandlerResult Init(const ContainerMessage& message);
+    // Start-up (payload table): the UI document's life.
+    HandlerResult onDocumentReady(const std::wstring& payload);
+    HandlerResult OnLoadEnd(const std::wstring& payload);
+    HandlerResult OnRenderProcessTerminated(const std::wstring& payload);
+    // Sign-in and sign-out.
+    HandlerResult SignInComplete(const std::wstring& payload);
+    HandlerResult SigningOut(const std::wstring& payload);
+    HandlerResult SignedOut(const std::wstring& payload);
+    // The user's features and clouds.
+    HandlerResult UserContextData(const std::wstring& payload);
+    HandlerResult UpdateCloudList(const std::wstring& payload);
+    // Live notification data ("...Timeline.Data", "...Updates.Data"), queued for the engine's worker, and
+    // the server's clock and badge count ("qslc.serverTimestamp").
+    HandlerResult timelineDataChanged(const std::wstring& payload);
+    HandlerResult updatesDataChanged(const std::wstring& payload);
+    HandlerResult serverTimestampChanged(const std::wstring& payload);
+    // Shutdown and the network-error alert.
+    HandlerResult ShuttingDown(const std::wstring& payload);
+    HandlerResult HEX_NETWORK_ERROR(const std::wstring& payload);
+    HandlerResult HEX_NETWORK_ERROR_RETRY(const std::wstring& payload);
+
+    // The one-time load: download folder, jobs manager, locale, start data, fetchers, the time-string
+    // thread and the worker. Nothing while m_bLoadDone is set.
+    void startLoadOperations();
+    // Would re-create the view under a parent view handle; no message names one, so it sends nothing.
+    void CreateView();
+    // Shows the tab that a notification click recorded (its tab code, 0 for none) in a new document.
+    void restoreTab(int32_t tabCode);
+    // Stops the threads and the worker (clearing the queues when asked), empties the header bar and the
+    // dock count.
+    void reset(bool clearQueues);
+    // The command center's message types and the observers; true at once when this load registered.
+    bool registerWithCommandCenter();
+    void RegisterObservers();
+    // Sets the stop flags, wakes every loop and joins the time-string thread; true.
+    bool resetThreadHandles();
+    // One refresh of the timeline's relative times: the time-string thread's work.
+    void ThreadProcUpdateTimeStamp();
+
     // PanelServices.
     [[nodiscard]] AppletAddress identity() const override;
     [[nodiscard]] std::wstring appletFolder() const override;
@@ -44,8 +96,8 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     using ProcessMessageManager::sendToApplet;
     std::wstring sendToApplet(const std::wstring& targetID, const std::wstring& targetVersion,
                               const std::wstring& name, const std::wstring& payload, Delivery delivery) override;
-    // Sends the document's htmlData element as the message messageName to the UI applet; false, sending
-    // nothing, while the UI has quit or when the document lacks either part.
+    // Sends the document's htmlData element, with all its children, as the message messageName to the UI
+    // applet; false, sending nothing, while the UI has quit or when the document lacks either part.
     bool sendHTMLContentToUI(const std::wstring& content) override;
     void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override;
     [[nodiscard]] int64_t currentServerTimeMs() const override;
@@ -74,6 +126,32 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     // window comes up on a tray click after the UI has quit.
     void switchToTimelineAndShowLobbyPanel();
 
+    // Notification state and pin changes (NotificationStateChanges.cpp). Any thread, no lock held: each
+    // takes the manager's lock to change the objects and sends once it has released it.
+    void markNotificationAsRead(const std::shared_ptr<NotificationBase>& notification, bool updateUIAndBadge) override;
+    // Every NEW notification of the badge set becomes READ and the set is emptied.
+    void markAllNewNotificationsAsRead();
+    void sendNotificationStateUpdate(const std::wstring& id, const std::wstring& state, bool toServer);
+    void sendNotificationsStateUpdate(const std::vector<std::wstring>& ids, const std::wstring& state, bool toServer);
+    // "UPDATE_STATE" with each (id, state); "UPDATE_PIN_STATE" with an unpinned id and its new state.
+    void sendStateToUI(const std::vector<std::pair<std::wstring, std::wstring>>& states);
+    void sendPinStateToUI(const std::wstring& id, const std::optional<std::wstring>& changedState);
+    HandlerResult changePinState(const std::wstring& payload);
+    HandlerResult ChangeNotificationState(const std::wstring& payload);
+
+    // Visibility, badge and header bar (PanelVisibility.cpp).
+    HandlerResult ShowView(const std::wstring& payload);
+    void serverNotificationFiled() override;
+    void setBadgeState(bool show, bool force);
+    void refreshBadgeState();
+    void sendBadgeStatusToUI(bool show);
+    void sendContrastStatusToUI(bool show);
+    void sendPinnedCollapsedValueToUI(const std::wstring& value);
+    // Resets the service's badge count, on a pool thread; only to an https notification server.
+    void clearBadgeOnServer();
+    // The header bar and dock count of the pending invitations.
+    void refreshUpdatesHeader();
+
     // --- State, in the order of the design. ---
     // Host thread only.
     bool m_bLoadDone = false;
@@ -88,6 +166,9 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     std::atomic<bool> trayIconBadged{false};
     NamedLock mapLock{L"QSLC.LOBBY.BL.MAP.LOCK.ID"};  // taken before the manager's lock and pinLock
     NamedLock pinLock{L"QSLC.LOBBY.BL.PIN.LOCK.ID"};
+    // The time-string thread and its period (a setting; tests shorten it). Host thread only.
+    TimeStringThread timeStampThread{timeStampEvent};
+    std::chrono::milliseconds timeStringPeriod{TimeStringThread::kDefaultPeriod};
 
   private:
     LobbyAppBLMessageProcessor();
