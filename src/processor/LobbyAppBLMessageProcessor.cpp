@@ -1,13 +1,20 @@
 #include "processor/LobbyAppBLMessageProcessor.h"
 
+#include <chrono>
+
+#include "engine/GlobalContext.h"
+#include "engine/PanelSettings.h"
 #include "host/XmlRecord.h"
 #include "utils/LogSink.h"
+#include "utils/XMLParser.h"
 
 namespace {
 
 using Processor = LobbyAppBLMessageProcessor;
 
 constexpr wchar_t kComponent[] = L"LobbyAppBLMessageProcessor";
+constexpr wchar_t kUIApplet[] = L"LobbyPanel_UI";
+constexpr wchar_t kDefaultLocale[] = L"en_US";
 
 // Handlers that need the sender's identity take the whole message.
 struct MessageRoute {
@@ -40,12 +47,19 @@ std::wstring propertyBindings(const std::wstring& instanceID) {
                            {L"propertyID", L"NewAppsRequestDone"}}});
 }
 
+int64_t localClockMs() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() * 1000;
+}
+
 }  // namespace
 
 LobbyAppBLMessageProcessor& LobbyAppBLMessageProcessor::getInstance() {
     static LobbyAppBLMessageProcessor instance;
     return instance;
 }
+
+LobbyAppBLMessageProcessor::LobbyAppBLMessageProcessor() : notificationServerURL(kDefaultNotificationServerUrl) {}
 
 void LobbyAppBLMessageProcessor::registerHandlers() {
     for (const MessageRoute& route : kMessageRoutes) {
@@ -60,12 +74,22 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
                                                const HostCallbacks* hostCallbacks) {
     (void)ProcessMessageManager::initialize(startupXml, hostCallbacks);
     registerHandlers();
+    GlobalContext& context = GlobalContext::getInstance();
+    if (context.initialize(*this)) {
+        (void)context.localizedStrings.load(dictionaryPath(), *this);
+    }
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;
 }
 
 int32_t LobbyAppBLMessageProcessor::finalize(const std::wstring& /*text*/) {
+    if (finalized_.exchange(true)) {
+        return 1;
+    }
     (void)sendToCore(L"UnloadApplet", L"<applet appletID=\"LobbyPanel_UI\" appletVersion=\"1.0\"/>");
+    // Wakes the processor's own loop; its thread is joined here once it exists.
+    timeStampEvent.set();
+    GlobalContext::getInstance().finalize();
     return 1;
 }
 
@@ -80,4 +104,87 @@ HandlerResult LobbyAppBLMessageProcessor::proxyCredentialsUpdated(const std::wst
     // Nothing to do: the credentials are read from the container when a request needs them. The payload may
     // carry them, so it is never logged. The reply text is copied for the host.
     return HandlerResult::ofText(L"Success");
+}
+
+AppletAddress LobbyAppBLMessageProcessor::identity() const {
+    return {appletID, appletVersion, appletInstanceID};
+}
+
+std::wstring LobbyAppBLMessageProcessor::appletFolder() const {
+    return appletDIR;
+}
+
+const CallbackBlock* LobbyAppBLMessageProcessor::callbacks() const {
+    return ProcessMessageManager::callbacks();
+}
+
+std::wstring LobbyAppBLMessageProcessor::dictionaryPath() const {
+    return appletDIR + L"/resource/Dictionary";
+}
+
+std::wstring LobbyAppBLMessageProcessor::sendToApplet(const std::wstring& targetID, const std::wstring& targetVersion,
+                                                      const std::wstring& name, const std::wstring& payload,
+                                                      Delivery delivery) {
+    return delivery == Delivery::OneWay ? postToApplet(targetID, targetVersion, name, payload)
+                                        : sendToApplet(targetID, targetVersion, name, payload);
+}
+
+std::wstring LobbyAppBLMessageProcessor::sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload) {
+    XMLParser parser;
+    std::wstring normalised;
+    if (!parser.initWithXMLString(payload) || !parser.getXMLString(normalised)) {
+        return {};
+    }
+    ContainerMessage message = makeContainerMessage(L"Applet", identity(), {kUIApplet, L"1.0", L""}, name,
+                                                    normalised, 1);
+    return send(message);
+}
+
+bool LobbyAppBLMessageProcessor::sendHTMLContentToUI(const std::wstring& content) {
+    if (uiQuit) {
+        return false;
+    }
+    XMLParser parser;
+    std::wstring messageName;
+    std::wstring data;
+    if (!parser.initWithXMLString(content) ||
+        !parser.stringValueForXQuery(L"//htmlContent/messageName", messageName) || messageName.empty() ||
+        !parser.getNodeXMLString(parser.getNodeForXQuery(L"//htmlContent/htmlData"), data) || data.empty()) {
+        return false;
+    }
+    (void)sendMessageToUIApplet(messageName, data);
+    return true;
+}
+
+void LobbyAppBLMessageProcessor::sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) {
+    (void)sendHTMLContentToUI(xmlRecordText(
+        {L"htmlContent",
+         {},
+         {},
+         {{L"messageName", L"ShowHeaderBar"},
+          {L"htmlData", {}, {}, {{L"headerText", headerText}, {L"headerColor", std::to_wstring(headerKind)}}}}}));
+}
+
+void LobbyAppBLMessageProcessor::GetLocaleForApplet(std::wstring& locale) {
+    const std::wstring request = xmlRecordText(
+        {L"localize", {}, {}, {{L"appletID", kUIApplet}, {L"appletVersion", L"1.0"}, {L"path", dictionaryPath()}}});
+    locale = sendToApplet(L"LocManager_CoreExt", L"1.0", L"GetLocaleForApplet", request);
+    if (locale.empty()) {
+        locale = kDefaultLocale;
+    }
+}
+
+void LobbyAppBLMessageProcessor::setServerTimestamp(int64_t timestampMs) {
+    std::lock_guard guard(serverTimeLock);
+    serverTimestampMs = timestampMs;
+    serverTimestampReceivedAtMs = localClockMs();
+}
+
+int64_t LobbyAppBLMessageProcessor::currentServerTimeMs() const {
+    const int64_t now = localClockMs();
+    std::lock_guard guard(serverTimeLock);
+    if (serverTimestampReceivedAtMs == 0) {
+        return now;
+    }
+    return serverTimestampMs + (now - serverTimestampReceivedAtMs);
 }

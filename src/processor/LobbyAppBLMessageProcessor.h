@@ -2,25 +2,34 @@
 
 // The panel's message processor: the one object through which the applet talks to its host. The exports
 // reach it through getInstance (created on first use, thread-safe, destroyed at process exit). initialize
-// and finalize run once each on the host's thread; handlers run on the host's thread, one message at a time.
+// and finalize run on the host's thread; handlers run on the host's thread, one message at a time. It is the
+// engine's PanelServices: once initialize has returned, its sends may come from any thread.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
+#include "engine/LockedValue.h"
+#include "engine/PanelServices.h"
 #include "host/ContainerMessage.h"
 #include "host/HandlerResult.h"
 #include "host/ProcessMessageManager.h"
+#include "platform/Event.h"
+#include "utils/NamedLock.h"
 
-class LobbyAppBLMessageProcessor : public ProcessMessageManager {
+class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelServices {
   public:
     [[nodiscard]] static LobbyAppBLMessageProcessor& getInstance();
 
     ~LobbyAppBLMessageProcessor() override = default;
 
-    // Reads the identity and keeps the callbacks, registers the handlers and binds the Apps panel's
-    // properties. Returns 1.
+    // Keeps the callbacks and reads the identity, registers the handlers, builds the global context (which
+    // asks the container for its version), fills the localized texts and binds the Apps panel's properties.
+    // Returns 1.
     int32_t initialize(const std::wstring& startupXml, const HostCallbacks* hostCallbacks) override;
-    // Asks the core to unload the panel's UI applet. Returns 1.
+    // The first call asks the core to unload the panel's UI applet, wakes the processor's loops and stops
+    // the engine; later calls do nothing. Returns 1.
     int32_t finalize(const std::wstring& text) override;
 
     // Handlers of the whole-message table.
@@ -28,11 +37,51 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager {
     // Handlers of the payload table.
     HandlerResult proxyCredentialsUpdated(const std::wstring& payload);
 
+    // PanelServices.
+    [[nodiscard]] AppletAddress identity() const override;
+    [[nodiscard]] std::wstring appletFolder() const override;
+    [[nodiscard]] const CallbackBlock* callbacks() const override;
+    using ProcessMessageManager::sendToApplet;
+    std::wstring sendToApplet(const std::wstring& targetID, const std::wstring& targetVersion,
+                              const std::wstring& name, const std::wstring& payload, Delivery delivery) override;
+    // Sends the document's htmlData element as the message messageName to the UI applet; false, sending
+    // nothing, while the UI has quit or when the document lacks either part.
+    bool sendHTMLContentToUI(const std::wstring& content) override;
+    void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override;
+    [[nodiscard]] int64_t currentServerTimeMs() const override;
+
+    // A one-way "Applet" message to LobbyPanel_UI 1.0 with the payload re-serialised; the reply text.
+    std::wstring sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload);
+    // The UI applet's locale from the localization extension; "en_US" when it does not answer.
+    void GetLocaleForApplet(std::wstring& locale);
+    // Stores the notification service's time (milliseconds) as received now.
+    void setServerTimestamp(int64_t serverTimestampMs);
+    // The applet's dictionary: its folder followed by "/resource/Dictionary".
+    [[nodiscard]] std::wstring dictionaryPath() const;
+
+    // --- State, in the order of the design. ---
     // Host thread only.
-    bool uiQuit = false;  // the UI applet has quit; no UI content is sent while set
+    bool m_bLoadDone = false;
+    bool startLoadOnSignIn = false;
+    // Shared with the engine's and the processor's threads.
+    std::atomic<bool> isPanelVisible{false};
+    LockedValue<std::wstring> notificationServerURL;
+    std::atomic<bool> uiQuit{false};  // the UI applet has quit; no UI content is sent while set
+    platform::Event timeStampEvent{platform::ResetMode::Automatic};
+    std::atomic<bool> serverNotificationShown{false};
+    std::atomic<bool> badgeShown{false};  // guarded by pinLock where it is read and changed together
+    std::atomic<bool> trayIconBadged{false};
+    NamedLock mapLock{L"QSLC.LOBBY.BL.MAP.LOCK.ID"};  // taken before the manager's lock and pinLock
+    NamedLock pinLock{L"QSLC.LOBBY.BL.PIN.LOCK.ID"};
 
   private:
-    LobbyAppBLMessageProcessor() = default;
+    LobbyAppBLMessageProcessor();
 
     void registerHandlers();
+
+    // Guards the server-time pair; held only around its reads and writes.
+    mutable std::mutex serverTimeLock;
+    int64_t serverTimestampMs = 0;            // guarded by serverTimeLock
+    int64_t serverTimestampReceivedAtMs = 0;  // guarded by serverTimeLock; the local clock then, ms
+    std::atomic<bool> finalized_{false};
 };
