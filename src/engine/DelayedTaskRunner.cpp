@@ -37,8 +37,9 @@ void DelayedTaskRunner::run() {
             continue;
         }
         const auto first = tasks_.begin();
-        if (Clock::now() < first->first) {
-            changed_.wait_until(lock, first->first);
+        const Clock::time_point due = first->first;  // a copy: the wait lets stop clear the tasks
+        if (Clock::now() < due) {
+            changed_.wait_until(lock, due);
             continue;
         }
         std::function<void()> task = std::move(first->second);

@@ -44,6 +44,7 @@ OnLoadTimelineNotificationsFetcher::OnLoadTimelineNotificationsFetcher(Notificat
 
 bool OnLoadTimelineNotificationsFetcher::start() {
     reset();
+    pagesRequested_ = 1;
     return sendOnLoadTimelineNotificationsDataRequest(kTimelineLoadContext);
 }
 
