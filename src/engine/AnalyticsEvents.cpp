@@ -1,6 +1,5 @@
 #include "engine/AnalyticsEvents.h"
 
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -16,7 +15,7 @@ enum class SubCode { Unchanged, Null };
 enum class ProductFields { None, Lobby, UC, UCUpdateAll };
 
 struct CompletionRule {
-    std::initializer_list<const wchar_t*> codes;
+    std::vector<const wchar_t*> codes;
     SubCode subCode;
     ProductFields fields;
 };

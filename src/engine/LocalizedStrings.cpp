@@ -43,7 +43,7 @@ std::vector<ReplyNode> replyNodes(const std::wstring& reply) {
         std::wstring nodeXml;
         std::wstring text;
         XMLParser single;
-        if (parser.getNodeXMLString(node, nodeXml) && single.initWithXMLString(nodeXml)) {
+        if (parser.getXMLStringOfNode(node, nodeXml) && single.initWithXMLString(nodeXml)) {
             (void)single.stringValueForXQuery(L"/data", text);
         }
         nodes.push_back({attribute == attributes.end() ? std::wstring() : attribute->second, text});

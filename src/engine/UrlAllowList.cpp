@@ -54,14 +54,18 @@ std::wstring withoutDotSegments(const std::wstring& path) {
         const std::wstring segment = path.substr(start, end - start);
         if (segment == L"..") {
             if (!segments.empty()) segments.pop_back();
-        } else if (segment != L".") {
+        } else if (segment != L"." && !(segment.empty() && end == path.size())) {
             segments.push_back(segment);
         }
         start = end + 1;
     }
     std::wstring result;
     for (const std::wstring& segment : segments) result += L"/" + segment;
-    if (result.empty() || path.ends_with(L"/") || path.ends_with(L"/.") || path.ends_with(L"/..")) result += L"/";
+    if (result.empty()) {
+        result = L"/";
+    } else if (path.ends_with(L"/") || path.ends_with(L"/.") || path.ends_with(L"/..")) {
+        result += L"/";
+    }
     return result;
 }
 

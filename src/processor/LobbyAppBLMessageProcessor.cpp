@@ -149,7 +149,7 @@ bool LobbyAppBLMessageProcessor::sendHTMLContentToUI(const std::wstring& content
     std::wstring data;
     if (!parser.initWithXMLString(content) ||
         !parser.stringValueForXQuery(L"//htmlContent/messageName", messageName) || messageName.empty() ||
-        !parser.getNodeXMLString(parser.getNodeForXQuery(L"//htmlContent/htmlData"), data) || data.empty()) {
+        !parser.getXMLStringOfNode(parser.getNodeForXQuery(L"//htmlContent/htmlData"), data) || data.empty()) {
         return false;
     }
     (void)sendMessageToUIApplet(messageName, data);

@@ -160,6 +160,16 @@ void ContainerEmulator::setReply(const std::wstring& targetID, const std::wstrin
     replies_[{targetID, name}] = reply;
 }
 
+std::optional<std::wstring> ContainerEmulator::preference(const std::wstring& appID, const std::wstring& key) const {
+    std::lock_guard lock(mutex_);
+    return builtIns_.preference(appID, key);
+}
+
+void ContainerEmulator::setPreference(const std::wstring& appID, const std::wstring& key, const std::wstring& value) {
+    std::lock_guard lock(mutex_);
+    builtIns_.setPreference(appID, key, value);
+}
+
 void ContainerEmulator::addNote(const std::wstring& note) {
     TranscriptEntry entry;
     entry.kind = TranscriptEntry::Kind::Note;
@@ -209,6 +219,30 @@ bool ContainerEmulator::waitForMessage(const std::wstring& name, std::chrono::mi
     });
 }
 
+std::optional<SentMessage> ContainerEmulator::waitForSent(const std::function<bool(const SentMessage&)>& matches,
+                                                          std::chrono::milliseconds timeout, size_t skip) {
+    std::unique_lock lock(mutex_);
+    std::optional<SentMessage> found;
+    (void)messageSent_.wait_for(lock, timeout, [&] {
+        size_t seen = 0;
+        for (const TranscriptEntry& entry : transcript_) {
+            if (entry.kind == TranscriptEntry::Kind::Sent && seen++ >= skip && matches(entry.sent)) {
+                found = entry.sent;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+size_t ContainerEmulator::sentCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<size_t>(std::count_if(transcript_.begin(), transcript_.end(), [](const TranscriptEntry& entry) {
+        return entry.kind == TranscriptEntry::Kind::Sent;
+    }));
+}
+
 const wchar_t* ContainerEmulator::onSend(const RawMessage& message, ReplyReleaseFn* releaseSlot) {
     TranscriptEntry entry;
     entry.kind = TranscriptEntry::Kind::Sent;
@@ -218,7 +252,10 @@ const wchar_t* ContainerEmulator::onSend(const RawMessage& message, ReplyRelease
         std::lock_guard lock(mutex_);
         if (!answerNone_) {
             const auto found = replies_.find({entry.sent.targetID, entry.sent.name});
-            const std::wstring reply = found == replies_.end() ? std::wstring() : found->second;
+            const std::wstring reply =
+                found != replies_.end()
+                    ? found->second
+                    : builtIns_.answer(entry.sent.targetID, entry.sent.name, entry.sent.payload).value_or(L"");
             entry.sent.reply = reply;
             auto* copy = new wchar_t[reply.size() + 1];
             std::copy(reply.c_str(), reply.c_str() + reply.size() + 1, copy);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/BuiltInExtensions.h"
 #include "host/HostBoundary.h"
 
 namespace emulator {
@@ -111,7 +113,11 @@ class ContainerEmulator {
     [[nodiscard]] LobbyFinalizeFunction finalizeExport() const { return finalize_; }
 
     // Replies to the library's sends, keyed by target id (empty for core and container messages) and name.
+    // A reply set here wins over the built-in extensions (localization echo, preferences in memory).
     void setReply(const std::wstring& targetID, const std::wstring& name, const std::wstring& reply);
+    // The preferences extension's memory, by namespace and key.
+    [[nodiscard]] std::optional<std::wstring> preference(const std::wstring& appID, const std::wstring& key) const;
+    void setPreference(const std::wstring& appID, const std::wstring& key, const std::wstring& value);
     // When set the send function answers none to everything.
     void setAnswerNone(bool answerNone) { answerNone_ = answerNone; }
     // When cleared log lines are counted, not kept (for long runs).
@@ -124,6 +130,10 @@ class ContainerEmulator {
     // Waits until the library has sent a message of that name (counting from the `skip`th sent message on).
     [[nodiscard]] bool waitForMessage(const std::wstring& name, std::chrono::milliseconds timeout,
                                       size_t skip = 0);
+    // Waits until a sent message (from the `skip`th on) satisfies `matches`; that message, or none.
+    [[nodiscard]] std::optional<SentMessage> waitForSent(const std::function<bool(const SentMessage&)>& matches,
+                                                         std::chrono::milliseconds timeout, size_t skip = 0);
+    [[nodiscard]] size_t sentCount() const;
     // Replies the host handed out that the library has not released yet.
     [[nodiscard]] int64_t unreleasedReplies() const { return unreleasedReplies_.load(); }
     // Times the library's log function was called, whether or not the lines are kept.
@@ -151,6 +161,7 @@ class ContainerEmulator {
     mutable std::mutex mutex_;
     std::condition_variable messageSent_;
     std::map<std::pair<std::wstring, std::wstring>, std::wstring> replies_;  // guarded by mutex_
+    BuiltInExtensions builtIns_;                                             // guarded by mutex_
     std::vector<TranscriptEntry> transcript_;                                // guarded by mutex_
     std::vector<LogLine> logLines_;                                          // guarded by mutex_
     size_t logLineCount_ = 0;                                                // guarded by mutex_

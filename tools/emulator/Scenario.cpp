@@ -62,6 +62,8 @@ const std::map<std::string, ScenarioStep::Kind>& stepKinds() {
         {"expectReply", ScenarioStep::Kind::ExpectReply},   {"waitFor", ScenarioStep::Kind::WaitFor},
         {"driveClients", ScenarioStep::Kind::DriveClients}, {"note", ScenarioStep::Kind::Note},
         {"finalize", ScenarioStep::Kind::Finalize},
+        {"expectMessage", ScenarioStep::Kind::ExpectMessage},
+        {"expectNoMessage", ScenarioStep::Kind::ExpectNoMessage},
     };
     return kinds;
 }
@@ -84,11 +86,53 @@ bool stepOf(const pugi::xml_node& node, ScenarioStep& step, std::string& error) 
         case ScenarioStep::Kind::Finalize:
             step.text = wide(node.attribute("text").value());
             break;
+        case ScenarioStep::Kind::ExpectMessage:
+        case ScenarioStep::Kind::ExpectNoMessage:
+            step.targetID = wide(node.attribute("target").value());
+            step.text = wide(node.attribute("name").value());
+            step.timeout = std::chrono::milliseconds(
+                node.attribute(step.kind == ScenarioStep::Kind::ExpectMessage ? "timeoutMs" : "forMs").as_int(2000));
+            for (const pugi::xml_node& test : node.children("xpath")) {
+                const std::string expression = test.text().get();
+                if (!pugi::xpath_query(expression.c_str())) {
+                    error = "the XPath test \"" + expression + "\" does not compile";
+                    return false;
+                }
+                step.xpathTests.push_back(expression);
+            }
+            break;
         default:
             step.text = innerText(node);
             break;
     }
     return true;
+}
+
+// The message goes to the step's target under its name and its payload passes every XPath test.
+bool messageMatches(const ScenarioStep& step, const SentMessage& sent) {
+    if (sent.targetID != step.targetID || sent.name != step.text) {
+        return false;
+    }
+    if (step.xpathTests.empty()) {
+        return true;
+    }
+    pugi::xml_document payload;
+    const std::string utf8 = StringUtils::toUTF8(sent.payload);
+    if (!payload.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) {
+        return false;
+    }
+    for (const std::string& test : step.xpathTests) {
+        if (!pugi::xpath_query(test.c_str()).evaluate_boolean(payload)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring messageLabel(const ScenarioStep& step) {
+    std::wstring label = L"\"" + step.text + L"\" to " + (step.targetID.empty() ? L"the core" : step.targetID);
+    for (const std::string& test : step.xpathTests) label += L" with " + StringUtils::fromUTF8(test);
+    return label;
 }
 
 std::wstring quoted(const std::wstring& text) {
@@ -185,6 +229,20 @@ std::vector<std::wstring> runScenario(const Scenario& scenario, ContainerEmulato
                 if (emulator.finalize(step.text) != 1)
                     fail(L"finalize did not answer 1");
                 break;
+            case ScenarioStep::Kind::ExpectMessage: {
+                const auto matches = [&](const SentMessage& sent) { return messageMatches(step, sent); };
+                if (!emulator.waitForSent(matches, step.timeout)) {
+                    fail(L"the library sent no " + messageLabel(step));
+                }
+                break;
+            }
+            case ScenarioStep::Kind::ExpectNoMessage: {
+                const auto matches = [&](const SentMessage& sent) { return messageMatches(step, sent); };
+                if (emulator.waitForSent(matches, step.timeout, emulator.sentCount())) {
+                    fail(L"the library sent " + messageLabel(step));
+                }
+                break;
+            }
         }
     }
     return failures;

@@ -6,6 +6,10 @@
 //   <expectReply>text</expectReply>                   instance=".." version="1|2" missing="payload,..">
 //   <waitFor name=".." timeoutMs=".."/>                <payload>...</payload> </deliver>
 //   <driveClients/>   <note>text</note>   <finalize text=".."/>
+//   <expectMessage target=".." name=".." timeoutMs=".."> <xpath>count(//data) = 3</xpath>... </expectMessage>
+//   <expectNoMessage target=".." name=".." forMs=".."/>
+// expectMessage waits for a sent message to that target with that name whose payload passes every XPath
+// test (each read as a boolean); expectNoMessage fails when such a message is sent during the time given.
 // Every step's outcome lands in the emulator's transcript; failed expectations are collected.
 
 #include <chrono>
@@ -18,11 +22,15 @@
 namespace emulator {
 
 struct ScenarioStep {
-    enum class Kind { Initialize, Deliver, ExpectReply, WaitFor, DriveClients, Note, Finalize };
+    enum class Kind {
+        Initialize, Deliver, ExpectReply, WaitFor, DriveClients, Note, Finalize, ExpectMessage, ExpectNoMessage
+    };
     Kind kind = Kind::Note;
     Delivery delivery;  // Deliver
     std::wstring text;  // Initialize: start-up XML; ExpectReply: the reply; WaitFor: the name; Note; Finalize
-    std::chrono::milliseconds timeout{2000};  // WaitFor
+    std::chrono::milliseconds timeout{2000};  // WaitFor, ExpectMessage, ExpectNoMessage
+    std::wstring targetID;                    // ExpectMessage, ExpectNoMessage (text holds the name)
+    std::vector<std::string> xpathTests;      // ExpectMessage
 };
 
 struct ReplyRule {

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <sstream>
 
 #include "emulator/SecretMask.h"
@@ -11,6 +12,31 @@ namespace emulator {
 namespace {
 
 constexpr wchar_t kIndent[] = L"      ";
+// Longer runs of like siblings or like messages are shortened to their first few and a count.
+constexpr size_t kShownOfRun = 3;
+
+// Keeps the first few of every run of same-named child elements and counts the rest in a comment.
+void shortenRuns(pugi::xml_node node) {
+    for (pugi::xml_node child = node.first_child(); child;) {
+        size_t run = 1;
+        pugi::xml_node last = child;
+        while (last.next_sibling() && std::strcmp(last.next_sibling().name(), child.name()) == 0 &&
+               child.type() == pugi::node_element) {
+            last = last.next_sibling();
+            ++run;
+        }
+        pugi::xml_node next = last.next_sibling();
+        if (run > kShownOfRun + 1) {
+            pugi::xml_node keep = child;
+            for (size_t index = 1; index < kShownOfRun; ++index) keep = keep.next_sibling();
+            while (keep.next_sibling() != next) node.remove_child(keep.next_sibling());
+            const std::string count = "... " + std::to_string(run - kShownOfRun) + " more <" + child.name() + "> ...";
+            node.insert_child_after(pugi::node_comment, keep).set_value(count.c_str());
+        }
+        for (pugi::xml_node shown = child; shown && shown != next; shown = shown.next_sibling()) shortenRuns(shown);
+        child = next;
+    }
+}
 
 std::wstring orNone(const std::wstring& text) {
     return text.empty() ? L"(none)" : text;
@@ -33,6 +59,7 @@ std::wstring readable(const std::wstring& text) {
         !document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) {
         return text;
     }
+    shortenRuns(document);
     std::ostringstream out;
     document.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     std::wstring laidOut = StringUtils::fromUTF8(out.str());
@@ -114,9 +141,28 @@ std::string formatTranscript(const std::wstring& title, const std::vector<Transc
                              const std::vector<LogLine>& logLines) {
     std::wostringstream out;
     out << L"=== " << title << L" ===\n\n";
-    int number = 0;
-    for (const TranscriptEntry& entry : entries) {
-        out << L"#" << ++number << L"  ";
+    const auto sameSend = [&](size_t first, size_t second) {
+        return entries[first].kind == TranscriptEntry::Kind::Sent && entries[second].kind == TranscriptEntry::Kind::Sent &&
+               entries[first].sent.targetID == entries[second].sent.targetID &&
+               entries[first].sent.name == entries[second].sent.name;
+    };
+    for (size_t index = 0; index < entries.size(); ++index) {
+        const TranscriptEntry& entry = entries[index];
+        size_t runEnd = index;  // a run of like messages: the first few in full, the rest counted
+        while (runEnd + 1 < entries.size() && sameSend(index, runEnd + 1)) ++runEnd;
+        if (runEnd - index + 1 > kShownOfRun + 1) {
+            for (size_t shown = index; shown < index + kShownOfRun; ++shown) {
+                out << L"#" << shown + 1 << L"  ";
+                writeSent(out, entries[shown].sent);
+                out << L"\n";
+            }
+            out << L"#" << index + kShownOfRun + 1 << L"-#" << runEnd + 1 << L"  library -> host  "
+                << runEnd - index + 1 - kShownOfRun << L" more \"" << entry.sent.name << L"\" to "
+                << orNone(entry.sent.targetID) << L"\n\n";
+            index = runEnd;
+            continue;
+        }
+        out << L"#" << index + 1 << L"  ";
         switch (entry.kind) {
             case TranscriptEntry::Kind::Initialize:
                 out << L"host -> library  initialize\n";
