@@ -44,8 +44,8 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     using ProcessMessageManager::sendToApplet;
     std::wstring sendToApplet(const std::wstring& targetID, const std::wstring& targetVersion,
                               const std::wstring& name, const std::wstring& payload, Delivery delivery) override;
-    // Sends the document's htmlData element as the message messageName to the UI applet; false, sending
-    // nothing, while the UI has quit or when the document lacks either part.
+    // Sends the document's htmlData element, with all its children, as the message messageName to the UI
+    // applet; false, sending nothing, while the UI has quit or when the document lacks either part.
     bool sendHTMLContentToUI(const std::wstring& content) override;
     void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override;
     [[nodiscard]] int64_t currentServerTimeMs() const override;
