@@ -1,10 +1,10 @@
 #include "engine/HistoricalTimelineNotificationsFetcher.h"
 
 #include <optional>
-#include <vector>
 
 #include "engine/LoadTimeNotifications.h"
 #include "engine/LoaderMessages.h"
+#include "engine/TimelinePageWalk.h"
 #include "utils/LogSink.h"
 
 namespace {
@@ -13,6 +13,8 @@ using namespace loader_messages;
 using orra::LogLevel;
 
 constexpr size_t kRequiredCount = 10;
+constexpr TimelinePageWalk kWalk{L"Inside processIncomingHistoricalTimelineNotificationsDataOnLoad. ",
+                                 TimelinePageWalk::HeldIn::TimelineSection, 0};
 
 template <typename... Args>
 void logInside(const wchar_t* text, const Args&... args) {
@@ -113,35 +115,15 @@ bool HistoricalTimelineNotificationsFetcher::processIncomingHistoricalTimelineNo
         return true;
     }
 
-    std::optional<int64_t> pageMinimum;
-    for (const PageItem& item : reply.items) {
-        if (const wchar_t* missing = missingTagLine(item)) {
-            logInside(missing);
-            continue;
-        }
-        if (!pageMinimum || *item.timestamp < *pageMinimum)
-            pageMinimum = item.timestamp;
-        if (item.state == L"EXPIRED") {
-            logInside(L"State of notification arrived is expired. So not sending it to the UI. ID : %s", item.id);
-            continue;
-        }
-        if (!services_.isTimelinePair(item.type, item.subType)) {
-            logInside(L"Not a timeline notification. Ignoring");
-            continue;
-        }
-        if (services_.timelineSectionHolds(item.id)) {
-            logInside(L"Notification with same id (%s) exist. Ignoring", item.id);
-            continue;
-        }
-        if (item.envelope.empty() || !services_.parseNotification(item.envelope, 0))
-            continue;
-        collectedIds_[item.id] = true;
-        notificationsByTime_.emplace(*item.timestamp, item.id);
-        if (collectedIds_.size() >= kRequiredCount) {
+    const std::optional<int64_t> pageMinimum =
+        walkTimelinePage(reply, kWalk, services_, [this](const PageItem& item) {
+            collectedIds_[item.id] = true;
+            notificationsByTime_.emplace(*item.timestamp, item.id);
+            if (collectedIds_.size() < kRequiredCount)
+                return true;
             logInside(L"Already got the required batch of notifications. Ignoring the others....");
-            break;
-        }
-    }
+            return false;
+        });
 
     const int64_t elapsed = services_.nowMs() - loadStartMs_;
     const bool goOn = elapsed >= 0 && elapsed <= settings_.historyWindow.count() &&
@@ -171,8 +153,9 @@ bool HistoricalTimelineNotificationsFetcher::processIncomingHistoricalTimelineNo
 }
 
 void HistoricalTimelineNotificationsFetcher::sendHistoricalNotificationsToUI() {
-    const std::wstring message =
-        buildHtmlContent(L"HistoricalTimelineNotification", renderNewestFirst(notificationsByTime_, services_));
+    NotificationListMessage group(L"HistoricalTimelineNotification");
+    appendNewestFirst(notificationsByTime_, services_, group);
+    const std::wstring message = group.text();
     orra::logPanel(LogLevel::Debug, kLoaderComponent, L"Sending Historical notifications to UI : %s", message);
     services_.sendHTMLContentToUI(message);
     loadInProgress_ = false;

@@ -3,36 +3,37 @@
 #include "engine/LoaderMessages.h"
 #include "utils/LogSink.h"
 
-bool getAllLoadTimeNotifications(const std::vector<std::wstring>& ids, NotificationLoaderServices& services,
-                                 std::wstring& out) {
-    out.clear();
-    if (ids.empty())
-        return false;
-    loader_messages::NotificationsElement notifications;
-    for (const std::wstring& id : ids) {
-        std::wstring fragment;
-        if (!services.notificationXml(id, fragment))
-            continue;
-        if (services.isListItemShownInTimeline(fragment)) {
-            (void)notifications.append(fragment);
-        } else {
-            orra::logPanel(orra::LogLevel::Debug, loader_messages::kLoaderComponent,
-                           L"NotificationsManager::getAllLoadTimeNotifications : Notification filtered : %s",
-                           fragment);
-        }
+namespace {
+
+// The list filter's refusals are logged only for the on-load group.
+enum class Filtered { Logged, Silent };
+
+void appendShown(const std::wstring& id, NotificationLoaderServices& services, NotificationListMessage& group,
+                 Filtered filtered) {
+    std::wstring fragment;
+    if (!services.notificationXml(id, fragment))
+        return;
+    if (services.isListItemShownInTimeline(fragment)) {
+        (void)group.append(fragment);
+    } else if (filtered == Filtered::Logged) {
+        orra::logPanel(orra::LogLevel::Debug, loader_messages::kLoaderComponent,
+                       L"NotificationsManager::getAllLoadTimeNotifications : Notification filtered : %s", fragment);
     }
-    return notifications.xml(out);
 }
 
-std::wstring renderNewestFirst(const std::multimap<int64_t, std::wstring>& idsByTime,
-                               NotificationLoaderServices& services) {
-    loader_messages::NotificationsElement notifications;
-    for (auto entry = idsByTime.rbegin(); entry != idsByTime.rend(); ++entry) {
-        std::wstring fragment;
-        if (services.notificationXml(entry->second, fragment) && services.isListItemShownInTimeline(fragment))
-            (void)notifications.append(fragment);
-    }
-    std::wstring xml;
-    (void)notifications.xml(xml);
-    return xml;
+}  // namespace
+
+bool getAllLoadTimeNotifications(const std::vector<std::wstring>& ids, NotificationLoaderServices& services,
+                                 NotificationListMessage& group) {
+    if (ids.empty())
+        return false;
+    for (const std::wstring& id : ids)
+        appendShown(id, services, group, Filtered::Logged);
+    return true;
+}
+
+void appendNewestFirst(const std::multimap<int64_t, std::wstring>& idsByTime, NotificationLoaderServices& services,
+                       NotificationListMessage& group) {
+    for (auto entry = idsByTime.rbegin(); entry != idsByTime.rend(); ++entry)
+        appendShown(entry->second, services, group, Filtered::Silent);
 }

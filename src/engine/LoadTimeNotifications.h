@@ -1,19 +1,18 @@
 #pragma once
 
-// The "Notifications" element of a loaded group: the rendered fragments of the given ids, in that order,
-// that the timeline list shows. False, with `out` empty, when there is no id.
+// The groups the loaders send the UI: the rendered fragments of collected ids that the timeline list shows.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/NotificationListMessage.h"
 #include "engine/NotificationLoaderServices.h"
 
-[[nodiscard]] bool getAllLoadTimeNotifications(const std::vector<std::wstring>& ids,
-                                               NotificationLoaderServices& services, std::wstring& out);
-
-// The "Notifications" element of a collected page: the rendered fragments of its ids, newest first, that
-// the timeline list shows; an empty element when none is left.
-[[nodiscard]] std::wstring renderNewestFirst(const std::multimap<int64_t, std::wstring>& idsByTime,
-                                             NotificationLoaderServices& services);
+// Appends the fragments of `ids`, in that order. False, appending nothing, when there is no id.
+bool getAllLoadTimeNotifications(const std::vector<std::wstring>& ids, NotificationLoaderServices& services,
+                                 NotificationListMessage& group);
+// Appends the fragments of a collected page, newest first.
+void appendNewestFirst(const std::multimap<int64_t, std::wstring>& idsByTime, NotificationLoaderServices& services,
+                       NotificationListMessage& group);

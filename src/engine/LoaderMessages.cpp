@@ -1,5 +1,6 @@
 #include "engine/LoaderMessages.h"
 
+#include "host/XmlRecord.h"
 #include "utils/StringUtils.h"
 
 namespace loader_messages {
@@ -103,42 +104,8 @@ std::wstring buildGetDataByTime(const std::vector<std::pair<std::wstring, std::w
     return xml;
 }
 
-NotificationsElement::NotificationsElement() {
-    if (!document_.initWithXMLString(L"<Notifications/>") || !document_.getRootNode(root_))
-        root_ = {};
-}
-
-bool NotificationsElement::append(const std::wstring& fragment) {
-    XMLParser parsed;
-    XMLElement fragmentRoot;
-    if (!root_ || !parsed.initWithXMLString(fragment) || !parsed.getRootNode(fragmentRoot))
-        return false;
-    if (!document_.addChildToNode(fragmentRoot, root_))
-        return false;
-    ++size_;
-    return true;
-}
-
-bool NotificationsElement::xml(std::wstring& out) {
-    return root_ && document_.getXMLStringOfNode(root_, out);
-}
-
-std::wstring buildHtmlContent(const std::wstring& messageName, const std::wstring& dataXml) {
-    XMLParser parser;
-    XMLElement root;
-    XMLElement htmlData;
-    std::wstring xml;
-    if (!parser.initWithXMLString(L"<htmlContent/>") || !parser.getRootNode(root))
-        return xml;
-    (void)parser.addChildToNode(L"messageName", messageName, root);
-    (void)parser.addChildToNode(L"htmlData", L"", root, htmlData);
-    XMLParser data;
-    XMLElement dataRoot;
-    if (!dataXml.empty() && data.initWithXMLString(dataXml) && data.getRootNode(dataRoot))
-        (void)parser.addChildToNode(dataRoot, htmlData);
-    if (!parser.getXMLStringOfNode(root, xml))
-        xml.clear();
-    return xml;
+std::wstring emptyHtmlContent(const std::wstring& messageName) {
+    return xmlRecordText({L"htmlContent", {}, {}, {{L"messageName", messageName}, {L"htmlData"}}});
 }
 
 }  // namespace loader_messages

@@ -54,23 +54,7 @@ struct Reply {
 // "<NEMessage action="GetDataByTime">" with one child per field, in the given order.
 [[nodiscard]] std::wstring buildGetDataByTime(const std::vector<std::pair<std::wstring, std::wstring>>& fields);
 
-// A "Notifications" element built from rendered fragments.
-class NotificationsElement {
-  public:
-    NotificationsElement();
-    // Parses the fragment and appends its root element; false when it does not parse.
-    bool append(const std::wstring& fragment);
-    [[nodiscard]] int32_t size() const { return size_; }
-    [[nodiscard]] bool xml(std::wstring& out);
-
-  private:
-    XMLParser document_;
-    XMLElement root_;
-    int32_t size_ = 0;
-};
-
-// "<htmlContent><messageName>name</messageName><htmlData>data</htmlData></htmlContent>", `dataXml`
-// being an element's XML or empty.
-[[nodiscard]] std::wstring buildHtmlContent(const std::wstring& messageName, const std::wstring& dataXml);
+// "<htmlContent><messageName>name</messageName><htmlData/></htmlContent>".
+[[nodiscard]] std::wstring emptyHtmlContent(const std::wstring& messageName);
 
 }  // namespace loader_messages

@@ -1,8 +1,5 @@
 #include "engine/NotificationLoaders.h"
 
-#include <vector>
-
-#include "engine/LoadTimeNotifications.h"
 #include "engine/NotificationSignals.h"
 
 NotificationLoaders::NotificationLoaders(NotificationLoaderServices& services,
@@ -26,12 +23,6 @@ void NotificationLoaders::requestTimelineNotificationsByID(const std::wstring& s
 
 void NotificationLoaders::requestUpdatesNotificationsByID(const std::wstring& signal) {
     ::requestUpdatesNotificationsByID(signal, services_);
-}
-
-bool NotificationLoaders::getAllLoadTimeNotifications(std::wstring& out) {
-    std::vector<std::wstring> ids;
-    (void)onLoadFetcher_.getLoadedNotificationIds(ids);
-    return ::getAllLoadTimeNotifications(ids, services_, out);
 }
 
 void NotificationLoaders::stop() {

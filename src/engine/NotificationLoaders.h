@@ -30,8 +30,6 @@ class NotificationLoaders {
 
     void requestTimelineNotificationsByID(const std::wstring& signal);
     void requestUpdatesNotificationsByID(const std::wstring& signal);
-    // The "Notifications" element of the on-load fetcher's current group.
-    [[nodiscard]] bool getAllLoadTimeNotifications(std::wstring& out);
 
     // Drops the paused requests, joins the two request threads (the caller has set the shutdown flag and
     // woken them), then resets the history, updates-and-requests, on-load and pinned fetchers in that order.

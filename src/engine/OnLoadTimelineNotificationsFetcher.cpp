@@ -129,7 +129,7 @@ void OnLoadTimelineNotificationsFetcher::endLoadWithWhatItHas() {
 }
 
 void OnLoadTimelineNotificationsFetcher::sendNoMoreToUI() {
-    services_.sendHTMLContentToUI(buildHtmlContent(L"NoMoreTimelineNotification", L""));
+    services_.sendHTMLContentToUI(emptyHtmlContent(L"NoMoreTimelineNotification"));
 }
 
 bool OnLoadTimelineNotificationsFetcher::processIncomingTimelineNotificationsDataOnLoad(const std::wstring& text) {
@@ -274,12 +274,12 @@ bool OnLoadTimelineNotificationsFetcher::processIncomingTimelineNotificationsDat
 void OnLoadTimelineNotificationsFetcher::sendLoadedGroupToUI() {
     std::vector<std::wstring> ids;
     (void)getLoadedNotificationIds(ids);
-    std::wstring notifications;
-    if (!getAllLoadTimeNotifications(ids, services_, notifications)) {
+    NotificationListMessage group(L"HistoricalTimelineNotification");
+    if (!getAllLoadTimeNotifications(ids, services_, group)) {
         log(LogLevel::Warn, L"Failed to load initial set of notifications. No notification available");
         return;
     }
-    const std::wstring message = buildHtmlContent(L"HistoricalTimelineNotification", notifications);
+    const std::wstring message = group.text();
     log(LogLevel::Debug, L"Sending On Load group of notifications to UI : %s", message);
     services_.sendHTMLContentToUI(message);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/LoadTimeNotifications.h"
 #include "engine/LoaderMessages.h"
+#include "engine/TimelinePageWalk.h"
 #include "utils/LogSink.h"
 
 namespace {
@@ -17,6 +18,9 @@ void logInside(const wchar_t* text, const Args&... args) {
     orra::logPanel(LogLevel::Debug, kLoaderComponent,
                    std::wstring(L"Inside processIncomingPinnedNotificationsDataOnLoad. ") + text, args...);
 }
+
+constexpr TimelinePageWalk kWalk{L"Inside processIncomingPinnedNotificationsDataOnLoad. ",
+                                 TimelinePageWalk::HeldIn::PinnedSection, 1};
 
 }  // namespace
 
@@ -143,31 +147,12 @@ bool PinnedNotificationsFetcher::processIncomingPinnedNotificationsDataOnLoad(co
         return true;
     }
 
-    std::optional<int64_t> pageMinimum;
     std::vector<std::pair<int64_t, std::wstring>> pinned;
-    for (const PageItem& item : reply.items) {
-        if (const wchar_t* missing = missingTagLine(item)) {
-            logInside(missing);
-            continue;
-        }
-        if (!pageMinimum || *item.timestamp < *pageMinimum)
-            pageMinimum = item.timestamp;
-        if (item.state == L"EXPIRED") {
-            logInside(L"State of notification arrived is expired. So not sending it to the UI. ID : %s", item.id);
-            continue;
-        }
-        if (!services_.isTimelinePair(item.type, item.subType)) {
-            logInside(L"Not a timeline notification. Ignoring");
-            continue;
-        }
-        if (services_.pinnedSectionHolds(item.id)) {
-            logInside(L"Notification with same id (%s) exist. Ignoring", item.id);
-            continue;
-        }
-        if (item.envelope.empty() || !services_.parseNotification(item.envelope, 1))
-            continue;
-        pinned.emplace_back(*item.timestamp, item.id);
-    }
+    const std::optional<int64_t> pageMinimum =
+        walkTimelinePage(reply, kWalk, services_, [&pinned](const PageItem& item) {
+            pinned.emplace_back(*item.timestamp, item.id);
+            return true;
+        });
     {
         std::lock_guard guard(lock_);
         m_loadedByTimestamp.insert(pinned.begin(), pinned.end());
@@ -188,8 +173,9 @@ void PinnedNotificationsFetcher::sendLoadedPinnedToUI() {
         std::lock_guard guard(lock_);
         page = m_loadedByTimestamp;
     }
-    const std::wstring message =
-        buildHtmlContent(L"HistoricalPinnedTimelineNotification", renderNewestFirst(page, services_));
+    NotificationListMessage group(L"HistoricalPinnedTimelineNotification");
+    appendNewestFirst(page, services_, group);
+    const std::wstring message = group.text();
     orra::logPanel(LogLevel::Debug, kLoaderComponent, L"Sending Pinned Historical notifications to UI : %s", message);
     services_.sendHTMLContentToUI(message);
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/LoaderMessages.h"
+#include "engine/NotificationListMessage.h"
 #include "utils/LogSink.h"
 
 namespace {
@@ -210,16 +211,15 @@ bool UpdatesRequestsNotificationsFetcher::processIncomingHistoricalUpdateNotific
 }
 
 void UpdatesRequestsNotificationsFetcher::sendPageToUI(const std::multimap<int64_t, std::wstring>& page) {
-    NotificationsElement notifications;
+    NotificationListMessage group(L"UpdateNotification");
     for (auto entry = page.rbegin(); entry != page.rend(); ++entry) {
         std::wstring fragment;
         if (services_.liveUpdatesNotificationXml(entry->second, fragment))
-            (void)notifications.append(fragment);
+            (void)group.append(fragment);
     }
-    std::wstring notificationsXml;
-    if (notifications.size() == 0 || !notifications.xml(notificationsXml))
+    if (group.isEmpty())
         return;
-    const std::wstring message = buildHtmlContent(L"UpdateNotification", notificationsXml);
+    const std::wstring message = group.text();
     orra::logPanel(LogLevel::Debug, kLoaderComponent, L"Sending On Load group of notifications to UI : %s", message);
     services_.sendHTMLContentToUI(message);
 
