@@ -94,10 +94,12 @@ GlobalContext::~GlobalContext() {
 }
 
 bool GlobalContext::initialize(PanelServices& services) {
-    PanelServices* expected = nullptr;
-    if (!services_.compare_exchange_strong(expected, &services)) {
-        return false;
+    if (services_.load() != nullptr) {
+        // The host started the library again without unloading it: the old session ends here.
+        finalize();
     }
+    finalized_ = false;
+    services_ = &services;
     fetchApplicationVersion(services);
     const AppletAddress self = services.identity();
     lobbyPrefs = makePrefsClient(services, kLobbyNamespace);

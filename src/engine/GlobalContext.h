@@ -66,7 +66,8 @@ class GlobalContext {
     GlobalContext& operator=(const GlobalContext&) = delete;
 
     // Builds the clients on the processor's callbacks and identity, fills `environmentInfo` and loads the
-    // container's local configuration. Once per process; a second call changes nothing and answers false.
+    // container's local configuration; true. The host's thread, before any other thread of the engine runs.
+    // A second call (the host started the library again) first stops the old session, then builds anew.
     bool initialize(PanelServices& services);
     // Stops everything (stopWorkerThread with true) the first time; later calls do nothing.
     void finalize();

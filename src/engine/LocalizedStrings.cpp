@@ -69,6 +69,7 @@ bool LocalizedStrings::fetchAll(const std::wstring& dictionaryPath, PanelService
     }
     const std::vector<ReplyNode> nodes = replyNodes(askExtension(services, dictionaryPath, batch));
     std::lock_guard guard(lock_);
+    cache_.clear();
     for (const ReplyNode& node : nodes) {
         cache_[node.toLocalize] = node.text;
     }

@@ -21,7 +21,8 @@ class LocalizedStrings {
 
     // Fills all 230 positions from the extension reached through `services`; true.
     bool load(const std::wstring& dictionaryPath, PanelServices& services);
-    // Sends the batch request and caches its answers by entry; true, also when the reply is unusable.
+    // Sends the batch request and caches its answers by entry in place of any earlier ones; true, also when
+    // the reply is unusable.
     bool fetchAll(const std::wstring& dictionaryPath, PanelServices& services);
     // One entry's text: the cache first, else a request of its own (not cached); empty when unanswered.
     [[nodiscard]] std::wstring localize(const std::wstring& entry, const std::wstring& dictionaryPath,

@@ -74,10 +74,10 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
                                                const HostCallbacks* hostCallbacks) {
     (void)ProcessMessageManager::initialize(startupXml, hostCallbacks);
     registerHandlers();
+    finalized_ = false;
     GlobalContext& context = GlobalContext::getInstance();
-    if (context.initialize(*this)) {
-        (void)context.localizedStrings.load(dictionaryPath(), *this);
-    }
+    (void)context.initialize(*this);
+    (void)context.localizedStrings.load(dictionaryPath(), *this);
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;
 }

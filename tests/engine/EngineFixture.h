@@ -14,6 +14,7 @@
 #include "engine/GlobalContext.h"
 #include "engine/PanelServices.h"
 #include "host/ProcessMessageManager.h"
+#include "support/SentRoute.h"
 #include "utils/LogSink.h"
 
 namespace testing_support {
@@ -72,9 +73,7 @@ class EngineFixture : public ::testing::Test {
 
     // What the library sent since the set-up, all or by name.
     [[nodiscard]] std::vector<emulator::SentMessage> sentSinceSetUp() const {
-        std::vector<emulator::SentMessage> sent = host.sentMessages();
-        sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(setUpSends));
-        return sent;
+        return testing_support::sentAfter(host, setUpSends);
     }
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
         std::vector<emulator::SentMessage> named;

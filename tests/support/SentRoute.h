@@ -3,7 +3,9 @@
 // A message's route in one readable line, so a test states where a message went, from whom, under which
 // name and with which flags in one comparison. For suites that link the emulator.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "emulator/ContainerEmulator.h"
 
@@ -13,6 +15,14 @@ namespace testing_support {
     return sent.type + L" to " + sent.targetID + L" " + sent.targetVersion + L" from " + sent.sourceID +
            L" " + sent.sourceVersion + L" " + sent.sourceInstanceID + L": " + sent.name + L", isAsync " +
            std::to_wstring(sent.isAsync) + L", flagC " + std::to_wstring(sent.flagC);
+}
+
+// The messages the library sent after the first `skipped`.
+[[nodiscard]] inline std::vector<emulator::SentMessage> sentAfter(const emulator::ContainerEmulator& host,
+                                                                 size_t skipped) {
+    std::vector<emulator::SentMessage> sent = host.sentMessages();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(std::min(skipped, sent.size())));
+    return sent;
 }
 
 }  // namespace testing_support
