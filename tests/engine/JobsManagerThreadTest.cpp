@@ -61,6 +61,13 @@ size_t threadsOfThisProcess() {
                                              std::filesystem::directory_iterator()));
 }
 
+// The threads before a pool starts. ThreadSanitizer's runtime starts a thread of its own along with the
+// first thread the program creates, so one is created first.
+size_t threadsBeforeThePool() {
+    std::thread([] {}).join();
+    return threadsOfThisProcess();
+}
+
 // Occupies every pool thread with a job that waits at `gate`; returns once all of them run.
 std::vector<std::shared_ptr<CountingJob>> occupyEveryThread(JobsManager& manager, Gate& gate) {
     std::latch started(JobsManager::kThreadCount);
@@ -74,7 +81,7 @@ std::vector<std::shared_ptr<CountingJob>> occupyEveryThread(JobsManager& manager
 }
 
 TEST(JobsManagerThreadTest, ThreadsStartOnceAndAreAllJoined) {
-    const size_t before = threadsOfThisProcess();
+    const size_t before = threadsBeforeThePool();
     {
         JobsManager manager;
         EXPECT_EQ(manager.threadCount(), 0u);
@@ -180,7 +187,7 @@ TEST(JobsManagerThreadTest, JobDroppedByItsOwnerIsNeverFreedUnderIt) {
 }
 
 TEST(JobsManagerThreadTest, StopLetsRunningJobsEndAndLeavesQueuedOnesUnrun) {
-    const size_t before = threadsOfThisProcess();
+    const size_t before = threadsBeforeThePool();
     std::vector<std::weak_ptr<CountingJob>> queuedJobs;
     std::vector<std::shared_ptr<CountingJob>> running;
     {
