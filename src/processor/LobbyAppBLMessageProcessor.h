@@ -49,6 +49,8 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     bool sendHTMLContentToUI(const std::wstring& content) override;
     void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override;
     [[nodiscard]] int64_t currentServerTimeMs() const override;
+    [[nodiscard]] bool isBadgeShown() const override { return badgeShown; }
+    [[nodiscard]] bool isTrayIconBadged() const override { return trayIconBadged; }
 
     // A one-way "Applet" message to LobbyPanel_UI 1.0 with the payload re-serialised; the reply text.
     std::wstring sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload);
