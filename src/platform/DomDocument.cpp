@@ -376,7 +376,7 @@ DomElement DomDocument::documentElement() {
 
 DomError DomDocument::selectSingleNode(std::string_view query, DomNode& out) {
     return guarded([&] {
-        const pugi::xpath_node found = compiledQuery(query).evaluate_node(*document_);
+        const pugi::xpath_node found = compiledQuery(query)->evaluate_node(*document_);
         // The holder comes last in document order: when the first match is a removed node, all are.
         pugi::xml_node_struct* node =
             found.attribute() ? found.parent().internal_object() : found.node().internal_object();
@@ -391,7 +391,7 @@ DomError DomDocument::selectSingleNode(std::string_view query, DomNode& out) {
 
 DomError DomDocument::selectNodes(std::string_view query, DomNodeList& out) {
     return guarded([&] {
-        pugi::xpath_node_set found = compiledQuery(query).evaluate_node_set(*document_);
+        pugi::xpath_node_set found = compiledQuery(query)->evaluate_node_set(*document_);
         found.sort();
         std::vector<DomNode> items;
         items.reserve(found.size());

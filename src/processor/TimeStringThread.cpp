@@ -12,11 +12,11 @@ constexpr wchar_t kComponent[] = L"LobbyAppBLMessageProcessor";
 
 }  // namespace
 
-TimeStringThread::TimeStringThread(Orra_Event_t& wakeEvent) : wakeEvent_(wakeEvent) {}
+TimeStringThread::TimeStringThread(platform::Event& wakeEvent) : wakeEvent_(wakeEvent) {}
 
 TimeStringThread::~TimeStringThread() {
     if (thread_.joinable()) {
-        SetEvnt(&wakeEvent_);
+        wakeEvent_.set();
         thread_.join();
     }
 }
@@ -36,8 +36,7 @@ bool TimeStringThread::start(std::function<void()> refresh, std::function<bool()
                 refresh();
                 if (stopping())
                     break;
-                if (WaitforEvent(&wakeEvent_, period.count()) == kOrraWaitFailed)
-                    orra::logPanel(LogLevel::Warn, kComponent, L"failure in WaitforEvent");
+                (void)wakeEvent_.wait(period);
             }
             {
                 std::lock_guard lock(endedLock_);

@@ -11,14 +11,14 @@
 #include <mutex>
 #include <thread>
 
-#include "utils/OrraEvents.h"
+#include "platform/Event.h"
 
 class TimeStringThread {
   public:
     static constexpr std::chrono::milliseconds kDefaultPeriod{60000};
 
     // The event ends a wait early; it must outlive the thread.
-    explicit TimeStringThread(Orra_Event_t& wakeEvent);
+    explicit TimeStringThread(platform::Event& wakeEvent);
     ~TimeStringThread();
     TimeStringThread(const TimeStringThread&) = delete;
     TimeStringThread& operator=(const TimeStringThread&) = delete;
@@ -34,7 +34,7 @@ class TimeStringThread {
     bool join(std::chrono::milliseconds patience = std::chrono::milliseconds(5000));
 
   private:
-    Orra_Event_t& wakeEvent_;
+    platform::Event& wakeEvent_;
     std::mutex endedLock_;
     std::condition_variable endedSignal_;
     bool ended_ = false;  // guarded by endedLock_: the thread has left its loop

@@ -159,7 +159,7 @@ void readCloud(XMLParser& parser, const XMLElement& node, CloudList& clouds) {
     if (!parser.getXMLStringOfNode(node, cloudXml) || !cloud.initWithXMLString(cloudXml))
         return;
     std::wstring id;
-    CloudInfo info;
+    CloudRecord info;
     if (cloud.stringValueForXQuery(L"//id", id) &&
         cloud.stringValueForXQuery(L"//assetStorageUri", info.assetStorageUri) &&
         cloud.stringValueForXQuery(L"//fileViewUri", info.fileViewUri) &&

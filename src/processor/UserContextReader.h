@@ -3,14 +3,16 @@
 // Reads the container's user context ("//feature-response/feature-entry") into the settings it changes, and
 // its cloud list into cloud records. Stateless and free of side effects: the handlers store what is read.
 
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "engine/GlobalContext.h"
 
 // A value that is absent was not named by the user context and keeps what it was.
 struct UserContextSettings {
-    std::vector<std::wstring> allowedUrlPatterns;  // the whole allow-list: each user context replaces it
+    std::list<std::wstring> allowedUrlPatterns;  // the whole allow-list: each user context replaces it
     std::optional<std::wstring> assetServiceUrl;   // only an https address
     std::optional<std::wstring> webServiceUrl;     // only an https address
     std::optional<bool> bazaroDesignLibrary;
@@ -27,14 +29,7 @@ struct UserContextSettings {
 // False when the text is not XML; the settings are then untouched.
 [[nodiscard]] bool readUserContext(const std::wstring& xml, UserContextSettings& settings);
 
-struct CloudInfo {
-    std::wstring name;
-    std::wstring assetStorageUri;
-    std::wstring jumpTargetClientId;
-    std::wstring jumpTargetScope;
-    std::wstring fileViewUri;
-};
-using CloudList = std::map<std::wstring, CloudInfo>;
+using CloudList = std::map<std::wstring, CloudRecord>;
 
 // False when the text is not XML. A cloud that lacks one of its six elements is left out; a later cloud with
 // the same id replaces an earlier one.

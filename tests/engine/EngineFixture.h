@@ -38,6 +38,8 @@ class StandInPanel : public PanelServices {
     }
     void sendShowHeaderBarToUI(int32_t, const std::wstring&) override {}
     [[nodiscard]] int64_t currentServerTimeMs() const override { return 0; }
+    [[nodiscard]] bool isBadgeShown() const override { return false; }
+    [[nodiscard]] bool isTrayIconBadged() const override { return false; }
 
     ProcessMessageManager manager;
     std::mutex lock;

@@ -12,11 +12,10 @@ namespace {
 
 class TimeStringThreadThreadTest : public ::testing::Test {
   protected:
-    TimeStringThreadThreadTest() : event(CreateEvnt()), thread(std::make_unique<TimeStringThread>(*event)) {}
+    TimeStringThreadThreadTest() : thread(std::make_unique<TimeStringThread>(event)) {}
     ~TimeStringThreadThreadTest() override {
         stopping = true;
         thread.reset();
-        (void)DestroyEvent(event);
     }
     void refresh() {
         {
@@ -30,7 +29,7 @@ class TimeStringThreadThreadTest : public ::testing::Test {
         return refreshed.wait_for(lock, std::chrono::seconds(30), [&] { return refreshes >= count; });
     }
 
-    Orra_Event_t* event;
+    platform::Event event;
     std::unique_ptr<TimeStringThread> thread;
     std::atomic<bool> stopping{false};
     std::mutex mutex;
@@ -49,7 +48,7 @@ TEST_F(TimeStringThreadThreadTest, AStopEndsAWaitOfAMinute) {
     ASSERT_TRUE(waitForRefreshes(1));
     EXPECT_TRUE(thread->start([] {}, [] { return true; })) << "a second start finds it running";
     stopping = true;
-    SetEvnt(event);
+    event.set();
     EXPECT_TRUE(thread->join(std::chrono::hours(1)));
     EXPECT_FALSE(thread->isRunning());
     EXPECT_FALSE(thread->join()) << "nothing is stopped twice";

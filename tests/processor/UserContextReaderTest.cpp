@@ -23,7 +23,7 @@ TEST(UserContextReaderTest, TheAllowListIsSplitAtItsSeparatorsAndReplacedByEachC
     const auto settings = read(entry(L"collaboration.whitelisted.urls", L"ENABLED",
                                      L"\n  https://a.example{|}{|}https://b.example/x {|}\t"));
     EXPECT_EQ(settings.allowedUrlPatterns,
-              (std::vector<std::wstring>{L"https://a.example", L"https://b.example/x "}));
+              (std::list<std::wstring>{L"https://a.example", L"https://b.example/x "}));
     EXPECT_TRUE(read(entry(L"collaboration.whitelisted.urls", L"DISABLED", L"https://a.example"))
                     .allowedUrlPatterns.empty());
     EXPECT_TRUE(read(L"").allowedUrlPatterns.empty()) << "a context without the entry clears the list";
@@ -91,7 +91,7 @@ TEST(UserContextReaderTest, TextThatIsNotXmlIsRefused) {
     UserContextSettings settings;
     settings.allowedUrlPatterns = {L"kept"};
     EXPECT_FALSE(readUserContext(L"<feature-response>", settings));
-    EXPECT_EQ(settings.allowedUrlPatterns, std::vector<std::wstring>{L"kept"});
+    EXPECT_EQ(settings.allowedUrlPatterns, std::list<std::wstring>{L"kept"});
 }
 
 TEST(UserContextReaderTest, CloudsNeedAllTheirElementsAndALaterIdWins) {
