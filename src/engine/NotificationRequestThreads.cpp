@@ -65,15 +65,17 @@ void NotificationRequestThreads::stop() {
 void NotificationRequestThreads::join(RequestThread& requestThread, const wchar_t* name) {
     if (!requestThread.thread.joinable())
         return;
+    bool ended = false;
     {
         std::unique_lock lock(requestThread.mutex);
-        if (!requestThread.endedSignal.wait_for(lock, settings_.threadJoinWarning,
-                                                [&requestThread] { return requestThread.ended; })) {
-            // A thread is never killed: it would keep its locks. Say it is late, and wait for it.
-            orra::logPanel(orra::LogLevel::Error, loader_messages::kLoaderComponent,
-                           L"The %s thread did not end within %d ms; waiting for it", name,
-                           settings_.threadJoinWarning.count());
-        }
+        ended = requestThread.endedSignal.wait_for(lock, settings_.threadJoinWarning,
+                                                   [&requestThread] { return requestThread.ended; });
+    }
+    if (!ended) {
+        // A thread is never killed: it would keep its locks. Say it is late, and wait for it.
+        orra::logPanel(orra::LogLevel::Error, loader_messages::kLoaderComponent,
+                       L"The %s thread did not end within %d ms; waiting for it", name,
+                       settings_.threadJoinWarning.count());
     }
     requestThread.thread.join();
 }

@@ -53,24 +53,30 @@ void PinnedNotificationsFetcher::clearPagingPoint() {
 }
 
 void PinnedNotificationsFetcher::runRequestPass(const std::wstring& context) {
+    enum class Pass { Ask, AskAgain, PageBoundReached } pass = Pass::Ask;
     {
         std::lock_guard guard(lock_);
-        if (m_bRequestPending) {
-            if (++unansweredPasses_ < settings_.pinnedUnansweredPasses)
-                return;
-            orra::logPanel(LogLevel::Warn, kLoaderComponent,
-                           L"PinnedNotificationsFetcher : no reply after %d passes, asking again", unansweredPasses_);
-        }
+        if (m_bRequestPending && ++unansweredPasses_ < settings_.pinnedUnansweredPasses)
+            return;
+        if (m_bRequestPending)
+            pass = Pass::AskAgain;
         unansweredPasses_ = 0;
         if (++pagesRequested_ > settings_.maxPagesPerLoad) {
-            orra::logPanel(LogLevel::Warn, kLoaderComponent,
-                           L"PinnedNotificationsFetcher : %d pages asked for, ending the load",
-                           settings_.maxPagesPerLoad);
-            m_bAllPinnedLoaded = true;
-            return;
+            pass = Pass::PageBoundReached;
+        } else {
+            m_countLimit = 10;
+            m_loadedByTimestamp.clear();
         }
-        m_countLimit = 10;
-        m_loadedByTimestamp.clear();
+    }
+    if (pass == Pass::PageBoundReached) {
+        orra::logPanel(LogLevel::Warn, kLoaderComponent, L"PinnedNotificationsFetcher : %d pages asked for, ending the load",
+                       settings_.maxPagesPerLoad);
+        m_bAllPinnedLoaded = true;
+        return;
+    }
+    if (pass == Pass::AskAgain) {
+        orra::logPanel(LogLevel::Warn, kLoaderComponent, L"PinnedNotificationsFetcher : no reply after %d passes, asking again",
+                       settings_.pinnedUnansweredPasses);
     }
     m_bRequestPending = true;
     (void)sendPinnedNotificationsDataRequest(context);
@@ -97,11 +103,14 @@ bool PinnedNotificationsFetcher::sendPinnedNotificationsDataRequest(const std::w
 }
 
 void PinnedNotificationsFetcher::noteFailedReply() {
-    std::lock_guard guard(lock_);
-    if (++failedRepliesInRow_ > settings_.maxFailedReplies) {
+    int32_t failures = 0;
+    {
+        std::lock_guard guard(lock_);
+        failures = ++failedRepliesInRow_;
+    }
+    if (failures > settings_.maxFailedReplies) {
         orra::logPanel(LogLevel::Warn, kLoaderComponent,
-                       L"PinnedNotificationsFetcher : %d failed replies in a row, ending the load",
-                       failedRepliesInRow_);
+                       L"PinnedNotificationsFetcher : %d failed replies in a row, ending the load", failures);
         m_bAllPinnedLoaded = true;
     }
 }

@@ -63,6 +63,7 @@ bool UpdatesRequestsNotificationsFetcher::sendUpdatesRequestsDataRequest(const s
                                                                          const std::wstring& subType) {
     const std::wstring key = type + subType;
     int64_t timestamp = 0;
+    bool finished = false;
     {
         std::lock_guard guard(lock_);
         KindState& kind = kinds_[key];
@@ -73,15 +74,20 @@ bool UpdatesRequestsNotificationsFetcher::sendUpdatesRequestsDataRequest(const s
             if (now - *kind.askedAtMs < settings_.updatesRequestsPeriod.count())
                 return false;
             if (++kind.failures > settings_.maxFailedReplies) {
-                orra::logPanel(LogLevel::Warn, kLoaderComponent,
-                               L"UpdatesRequestsNotificationsFetcher : no answer for %s, no more requests", key);
                 kind.moreToLoad = false;
                 kind.askedAtMs.reset();
-                return false;
+                finished = true;
             }
         }
-        timestamp = kind.oldestTimestampMs.value_or(now);
-        kind.askedAtMs = now;
+        if (!finished) {
+            timestamp = kind.oldestTimestampMs.value_or(now);
+            kind.askedAtMs = now;
+        }
+    }
+    if (finished) {
+        orra::logPanel(LogLevel::Warn, kLoaderComponent,
+                       L"UpdatesRequestsNotificationsFetcher : no answer for %s, no more requests", key);
+        return false;
     }
     const std::wstring timestampText = std::to_wstring(timestamp);
     const std::wstring request = buildGetDataByTime({{L"timestamp", timestampText},
