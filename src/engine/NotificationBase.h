@@ -81,6 +81,7 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     [[nodiscard]] std::wstring getTrayTitle() const { return trayTitle; }
     [[nodiscard]] std::wstring getOrigin() const { return origin; }
     [[nodiscard]] std::wstring getTrackingSystemPayload() const { return trackingSystemPayload; }
+    [[nodiscard]] std::wstring getPayload() const { return payload; }
     [[nodiscard]] std::wstring getMsgHTML() const { return msgHTML; }
     [[nodiscard]] std::wstring getTimeString() const { return timeString; }
     [[nodiscard]] bool getFinalStateReceived() const { return finalStateReceived; }
