@@ -55,7 +55,10 @@ Reply readReply(const std::wstring& text) {
     XMLElement root;
     if (!parser.initWithXMLString(text) || !parser.getRootNode(root))
         return reply;
-    reply.requestContext = childText(root, "request-context");
+    // The request's context comes back beside the page or the error, never inside an item.
+    std::wstring requestContext;
+    if (parser.stringValueForXQuery(L"//request-context[not(ancestor::notification)]", requestContext))
+        reply.requestContext = requestContext;
     if (root.name() == "notification-error") {
         reply.kind = Reply::Kind::Error;
         std::wstring code;

@@ -40,7 +40,7 @@ struct Reply {
     enum class Kind { Unparsable, Error, NoNotifications, Page };
     Kind kind = Kind::Unparsable;
     std::optional<std::wstring> errorCode;       // Error: the first error's "code", when readable
-    std::optional<std::wstring> requestContext;  // the root's "request-context" child, when present
+    std::optional<std::wstring> requestContext;  // its "request-context" outside the items, when present
     std::wstring pageXml;                        // Page: the serialised "notifications" element
     std::vector<PageItem> items;                 // Page: its "notification" children in document order
 };

@@ -13,6 +13,7 @@
 #include "engine/NotificationBase.h"
 #include "engine/NotificationTypes.h"
 #include "engine/PanelServices.h"
+#include "host/XmlRecord.h"
 #include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
@@ -27,7 +28,8 @@ struct GroupingRow {
     LocalizedStringId messageTemplate;
 };
 constexpr GroupingRow kGroupingRows[] = {
-    {L"PortfolyInvites", LocalizedStringId::PORTFOLY_INVITES_MULTIPLE_TITLE, LocalizedStringId::PORTFOLY_INVITES_MULTIPLE},
+    {L"PortfolyInvites", LocalizedStringId::PORTFOLY_INVITES_MULTIPLE_TITLE,
+     LocalizedStringId::PORTFOLY_INVITES_MULTIPLE},
     {L"notification.project.appreciated", LocalizedStringId::PORTFOLY_APPRECIATIONS_MULTIPLE_TITLE,
      LocalizedStringId::PORTFOLY_APPRECIATIONS_MULTIPLE},
     {L"notification.project.comment", LocalizedStringId::PORTFOLY_PROJECT_COMMENTS_MULTIPLE_TITLE,
@@ -42,13 +44,16 @@ constexpr GroupingRow kGroupingRows[] = {
      LocalizedStringId::FOLDERCOLLAB_INVITATIONS_MULTIPLE},
     {L"DesignLibraryInvites", LocalizedStringId::DESIGNLIBRARY_INVITATIONS_MULTIPLE_TITLE,
      LocalizedStringId::DESIGNLIBRARY_INVITATIONS_MULTIPLE},
-    {L"YonderInvites", LocalizedStringId::YONDER_INVITATIONS_MULTIPLE_TITLE, LocalizedStringId::YONDER_INVITATIONS_MULTIPLE},
+    {L"YonderInvites", LocalizedStringId::YONDER_INVITATIONS_MULTIPLE_TITLE,
+     LocalizedStringId::YONDER_INVITATIONS_MULTIPLE},
 };
 
 // Font-sync notifications are groupable but always toasted alone.
 constexpr wchar_t kUngroupedKey[] = L"GLYPH_LINK";
 
-const wchar_t* trueOrFalse(bool value) { return value ? L"true" : L"false"; }
+const wchar_t* trueOrFalse(bool value) {
+    return value ? L"true" : L"false";
+}
 
 void addParam(AnalyticsEventData& event, const wchar_t* name, const std::wstring& value) {
     (void)event.addParam(name, value.c_str());
@@ -56,8 +61,8 @@ void addParam(AnalyticsEventData& event, const wchar_t* name, const std::wstring
 
 bool isAuthorizationName(const std::string& name) {
     static constexpr std::string_view kName = "authorization";
-    return name.size() == kName.size() &&
-           std::equal(name.begin(), name.end(), kName.begin(), [](char a, char b) { return std::tolower(a) == b; });
+    return name.size() == kName.size() && std::equal(name.begin(), name.end(), kName.begin(),
+                                                     [](char a, char b) { return std::tolower(a) == b; });
 }
 
 void removeAuthorizationMembers(Json::Value& value) {
@@ -69,8 +74,7 @@ void removeAuthorizationMembers(Json::Value& value) {
                 removeAuthorizationMembers(value[name]);
         }
     } else if (value.isArray()) {
-        for (Json::Value& element : value)
-            removeAuthorizationMembers(element);
+        for (Json::Value& element : value) removeAuthorizationMembers(element);
     }
 }
 
@@ -84,46 +88,34 @@ bool mentionsAuthorization(const std::wstring& text) {
 // broadcast, so no authorization value may travel with it. A JSON payload loses those members; any other
 // payload that mentions one is not sent at all.
 std::wstring withoutAuthorizationValues(const std::wstring& payload) {
-    if (!mentionsAuthorization(payload))
-        return payload;
+    if (!mentionsAuthorization(payload)) return payload;
     std::string utf8;
-    if (!StringUtils::convertNativeToUTF8(payload, utf8))
-        return {};
+    if (!StringUtils::convertNativeToUTF8(payload, utf8)) return {};
     Json::CharReaderBuilder builder;
     builder["stackLimit"] = kJsonDepthLimit;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr))
-        return {};
+    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr)) return {};
     removeAuthorizationMembers(root);
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     std::wstring cleaned;
-    if (!StringUtils::convertUTF8ToNative(Json::writeString(writer, root), cleaned) || mentionsAuthorization(cleaned))
+    if (!StringUtils::convertUTF8ToNative(Json::writeString(writer, root), cleaned) ||
+        mentionsAuthorization(cleaned))
         return {};
     return cleaned;
 }
 
-std::wstring documentText(const std::wstring& rootName, const std::vector<std::pair<const wchar_t*, std::wstring>>& children) {
-    XMLParser parser;
-    XMLElement root;
-    if (!parser.initWithXMLString(L"<" + rootName + L"/>") || !parser.getRootNode(root))
-        return {};
-    for (const auto& [name, text] : children)
-        (void)parser.addChildToNode(name, text, root);
-    std::wstring xml;
-    return parser.getXMLString(xml) ? xml : std::wstring();
-}
-
 // The container answers "false" when its window is not running; any other answer counts as running.
 bool containerUIRunning(PanelServices& services) {
-    return services.sendToApplet(kContainerApplet, L"1.0", L"IsUIInstanceRunning", L"", Delivery::Synchronous) !=
-           L"false";
+    return services.sendToApplet(kContainerApplet, L"1.0", L"IsUIInstanceRunning", L"",
+                                 Delivery::Synchronous) != L"false";
 }
 
 bool trayToastsOn(const std::wstring& type) {
     const GlobalContext& context = GlobalContext::getInstance();
-    return type == kGenericNotificationType || (context.trayPrefs && context.trayPrefs->isFeatureEnabled(type));
+    return type == kGenericNotificationType ||
+           (context.trayPrefs && context.trayPrefs->isFeatureEnabled(type));
 }
 
 bool notificationsShown() {
@@ -135,13 +127,11 @@ bool notificationsShown() {
 
 }  // namespace
 
-bool getTrayGroupingInfo(const NotificationBase* notification, std::wstring& messageTemplate, std::wstring& title,
-                         std::wstring& groupKey) {
-    if (notification == nullptr)
-        return false;
+bool getTrayGroupingInfo(const NotificationBase* notification, std::wstring& messageTemplate,
+                         std::wstring& title, std::wstring& groupKey) {
+    if (notification == nullptr) return false;
     groupKey = notification->getGroupKey();
-    if (!notification->isGroupableRequest() || groupKey == kUngroupedKey)
-        return false;
+    if (!notification->isGroupableRequest() || groupKey == kUngroupedKey) return false;
     const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
     for (const GroupingRow& row : kGroupingRows) {
         if (groupKey == row.groupKey) {
@@ -173,8 +163,7 @@ void addBadgeParams(AnalyticsEventData& event) {
 
 void sendNotificationReceiptAnalytics(const NotificationBase& notification) {
     PanelServices* services = GlobalContext::getInstance().services();
-    if (services == nullptr)
-        return;
+    if (services == nullptr) return;
     AnalyticsEventData event;
     event.eventCode = L"QSLC_NOTIFICATION_RECEIPT";
     addNotificationIdentityParams(event, notification);
@@ -208,18 +197,20 @@ void sendNotificationUnpinnedAnalytics(const NotificationBase& notification, con
 
 void broadcastOSTrayClick(const NotificationBase* notification) {
     PanelServices* services = GlobalContext::getInstance().services();
-    if (notification == nullptr || services == nullptr)
-        return;
-    const std::wstring data = documentText(L"NotificationData", {{L"notificationID", notification->getId()},
-                                                                  {L"type", notification->getType()},
-                                                                  {L"subType", notification->getSubType()},
-                                                                  {L"origin", notification->getOrigin()},
-                                                                  {L"payload", withoutAuthorizationValues(notification->getPayload())}});
-    if (data.empty())
-        return;
+    if (notification == nullptr || services == nullptr) return;
+    const std::wstring data =
+        xmlRecordText({L"NotificationData",
+                       {},
+                       {},
+                       {{L"notificationID", notification->getId()},
+                        {L"type", notification->getType()},
+                        {L"subType", notification->getSubType()},
+                        {L"origin", notification->getOrigin()},
+                        {L"payload", withoutAuthorizationValues(notification->getPayload())}}});
+    if (data.empty()) return;
     const std::wstring message =
-        documentText(L"xmlData", {{L"message", L"qslc.onOSTrayClicked"}, {L"payload", data}});
-    if (message.empty())
-        return;
-    (void)services->sendToApplet(kContainerApplet, L"1.0", L"BroadCastMessageToAllPanels", message, Delivery::OneWay);
+        xmlRecordText({L"xmlData", {}, {}, {{L"message", L"qslc.onOSTrayClicked"}, {L"payload", data}}});
+    if (message.empty()) return;
+    (void)services->sendToApplet(kContainerApplet, L"1.0", L"BroadCastMessageToAllPanels", message,
+                                 Delivery::OneWay);
 }

@@ -20,8 +20,7 @@ constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 bool isKnownState(const std::wstring& state) {
     using namespace NotificationState;
     for (const wchar_t* known : {New, Read, InProgress, Complete, Expired}) {
-        if (state == known)
-            return true;
+        if (state == known) return true;
     }
     return false;
 }
@@ -30,14 +29,12 @@ bool isKnownState(const std::wstring& state) {
 std::optional<int64_t> parseMilliseconds(const std::wstring& text) {
     std::string narrow;
     for (wchar_t character : text) {
-        if (character != L'-' && (character < L'0' || character > L'9'))
-            return std::nullopt;
+        if (character != L'-' && (character < L'0' || character > L'9')) return std::nullopt;
         narrow.push_back(static_cast<char>(character));
     }
     int64_t value = 0;
     const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty())
-        return std::nullopt;
+    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty()) return std::nullopt;
     return value;
 }
 
@@ -70,11 +67,11 @@ constexpr int64_t kSlightlyAheadMs = -4999;
 std::wstring timeAgoText(int64_t elapsedMs) {
     const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
     if (elapsedMs < 0) {
-        return elapsedMs >= kSlightlyAheadMs ? std::wstring() : texts.get(LocalizedStringId::LOC_TIME_MINUTE_ONE);
+        return elapsedMs >= kSlightlyAheadMs ? std::wstring()
+                                             : texts.get(LocalizedStringId::LOC_TIME_MINUTE_ONE);
     }
     for (const TimeAgoRow& row : kTimeAgoRows) {
-        if (elapsedMs < row.from)
-            continue;
+        if (elapsedMs < row.from) continue;
         std::wstring text = texts.get(row.text);
         if (row.divisor != 0)
             (void)replaceFirstOccurrence(text, L"{0}", std::to_wstring(elapsedMs / row.divisor));
@@ -84,9 +81,9 @@ std::wstring timeAgoText(int64_t elapsedMs) {
 }
 
 // Re-creates the element as the root's last child, so the patched elements always close the fragment.
-void replaceRootChild(XMLParser& parser, const XMLElement& root, const std::wstring& name, const std::wstring& text) {
-    if (const XMLElement old = parser.getNodeForXQuery(L"/*/" + name))
-        (void)parser.deleteNode(old);
+void replaceRootChild(XMLParser& parser, const XMLElement& root, const std::wstring& name,
+                      const std::wstring& text) {
+    if (const XMLElement old = parser.getNodeForXQuery(L"/*/" + name)) (void)parser.deleteNode(old);
     (void)parser.addChildToNode(name, text, root);
 }
 
@@ -95,12 +92,24 @@ void replaceRootChild(XMLParser& parser, const XMLElement& root, const std::wstr
 NotificationBase::NotificationBase() = default;
 NotificationBase::~NotificationBase() = default;
 
-std::wstring NotificationBase::getId() const { return id; }
-std::wstring NotificationBase::getTimestamp() const { return timestamp; }
-std::wstring NotificationBase::getType() const { return type; }
-std::wstring NotificationBase::getSubType() const { return subType; }
-std::wstring NotificationBase::getState() const { return state; }
-std::wstring NotificationBase::getSourceContext() const { return sourceContext; }
+std::wstring NotificationBase::getId() const {
+    return id;
+}
+std::wstring NotificationBase::getTimestamp() const {
+    return timestamp;
+}
+std::wstring NotificationBase::getType() const {
+    return type;
+}
+std::wstring NotificationBase::getSubType() const {
+    return subType;
+}
+std::wstring NotificationBase::getState() const {
+    return state;
+}
+std::wstring NotificationBase::getSourceContext() const {
+    return sourceContext;
+}
 
 bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
     using namespace NotificationState;
@@ -113,8 +122,8 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
     }
     const std::optional<std::wstring>& offered = envelope.state();
     if (offered && !isKnownState(*offered)) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"unknown notification state. ignoring the notification.. %s",
-                       envelope.text());
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"unknown notification state. ignoring the notification.. %s", envelope.text());
         return false;
     }
 
@@ -123,15 +132,17 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
     bool finalState = finalStateReceived;
     if (state == Expired) {
         finalState = true;
-        orra::logPanel(orra::LogLevel::Debug, kComponent, L"notification state already expired. ignoring state... %s", id);
+        orra::logPanel(orra::LogLevel::Debug, kComponent,
+                       L"notification state already expired. ignoring state... %s", id);
     } else if (state == Complete) {
         finalState = true;
-        orra::logPanel(orra::LogLevel::Debug, kComponent, L"received complete state for id: %s, type : %s, subtype : %s",
-                       id, type, subType);
+        orra::logPanel(orra::LogLevel::Debug, kComponent,
+                       L"received complete state for id: %s, type : %s, subtype : %s", id, type, subType);
         if (offered && *offered == Expired) {
-            orra::logPanel(orra::LogLevel::Debug, kComponent,
-                           L"case where notification state was complete earlier, and we received expired state... %s",
-                           id);
+            orra::logPanel(
+                orra::LogLevel::Debug, kComponent,
+                L"case where notification state was complete earlier, and we received expired state... %s",
+                id);
             newState = Expired;
         }
     } else if (state == Read) {
@@ -140,10 +151,11 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
             newState = *offered;
         } else if (offered && isSupportedNotificationType(envelope.type(), envelope.subType())) {
             if (*offered == Read) {
-                orra::logPanel(orra::LogLevel::Error, kComponent,
-                               L"In case of timeline notification is state is read and it is coming as read from "
-                               L"server: %s",
-                               envelope.text());
+                orra::logPanel(
+                    orra::LogLevel::Error, kComponent,
+                    L"In case of timeline notification is state is read and it is coming as read from "
+                    L"server: %s",
+                    envelope.text());
             } else {
                 newState = *offered;
             }
@@ -154,13 +166,13 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
 
     const std::optional<std::wstring>& newTimestamp = envelope.timestamp();
     if (!newTimestamp) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"No timestamp found. ignoring the notification.. %s",
-                       envelope.id());
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"No timestamp found. ignoring the notification.. %s", envelope.id());
         return false;
     }
     if (!parseMilliseconds(*newTimestamp)) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"timestamp is not a number. ignoring the notification.. %s",
-                       envelope.id());
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"timestamp is not a number. ignoring the notification.. %s", envelope.id());
         return false;
     }
 
@@ -182,52 +194,73 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
 bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstring& xml) {
     (void)computeTimeAgoText();
     const bool firstRender = notificationXML.empty();
-    if (firstRender && !generateNotificationXML())
-        return false;
+    if (firstRender && !generateNotificationXML()) return false;
 
     XMLParser parser;
     XMLElement root;
-    if (!parser.initWithXMLString(notificationXML) || !parser.getRootNode(root))
-        return false;
+    if (!parser.initWithXMLString(notificationXML) || !parser.getRootNode(root)) return false;
     if (!firstRender) {
         if (parser.nodeExistsXQuery(L"/*/timeString"))
             replaceRootChild(parser, root, L"timeString", timeString);
         if (parser.nodeExistsXQuery(L"/*/state"))
-            replaceRootChild(parser, root, L"state", state == NotificationState::InProgress ? NotificationState::New : state);
+            replaceRootChild(parser, root, L"state",
+                             state == NotificationState::InProgress ? NotificationState::New : state);
     }
     const bool pinShown = GlobalContext::getInstance().pinnedNotificationsFeature && isPinned;
     replaceRootChild(parser, root, L"isPinned", pinShown ? L"true" : L"false");
 
     std::wstring patched;
-    if (!parser.getXMLString(patched))
-        return false;
+    if (!parser.getXMLString(patched)) return false;
     notificationXML = patched;
     xml = patched;
     return true;
 }
 
-bool NotificationBase::takeActionOnItem(const std::wstring& /*message*/) { return false; }
-bool NotificationBase::takeAcceptRejectActionViaHttp(const std::wstring& /*message*/) { return false; }
-bool NotificationBase::takeActionOnOSTrayItem(const std::wstring& /*message*/) { return false; }
-bool NotificationBase::generateNotificationXML() { return false; }
-bool NotificationBase::generateMessageStrings() { return false; }
-bool NotificationBase::handleAppsPanelMessage(const std::wstring& /*message*/) { return false; }
-std::wstring NotificationBase::getPopupRestriction() const { return {}; }
+bool NotificationBase::takeActionOnItem(const std::wstring& /*message*/) {
+    return false;
+}
+bool NotificationBase::takeAcceptRejectActionViaHttp(const std::wstring& /*message*/) {
+    return false;
+}
+bool NotificationBase::takeActionOnOSTrayItem(const std::wstring& /*message*/) {
+    return false;
+}
+bool NotificationBase::generateNotificationXML() {
+    return false;
+}
+bool NotificationBase::generateMessageStrings() {
+    return false;
+}
+bool NotificationBase::handleAppsPanelMessage(const std::wstring& /*message*/) {
+    return false;
+}
+std::wstring NotificationBase::getPopupRestriction() const {
+    return {};
+}
 
 bool NotificationBase::getPendingRequestInfo(int32_t& /*kind*/, bool& pending) const {
     pending = false;
     return false;
 }
 
-void NotificationBase::setState(const std::wstring& newState) { state = newState; }
-bool NotificationBase::isShownInTimeline() const { return true; }
-bool NotificationBase::isNew() const { return state == NotificationState::New; }
-bool NotificationBase::isGroupableRequest() const { return false; }
-std::wstring NotificationBase::getGroupKey() const { return subType; }
+void NotificationBase::setState(const std::wstring& newState) {
+    state = newState;
+}
+bool NotificationBase::isShownInTimeline() const {
+    return true;
+}
+bool NotificationBase::isNew() const {
+    return state == NotificationState::New;
+}
+bool NotificationBase::isGroupableRequest() const {
+    return false;
+}
+std::wstring NotificationBase::getGroupKey() const {
+    return subType;
+}
 
 bool NotificationBase::computeTimeAgoText() {
-    if (timestamp.empty())
-        return false;
+    if (timestamp.empty()) return false;
     const int64_t then = parseMilliseconds(timestamp).value_or(0);
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(serviceClockMs(), then, &elapsed))

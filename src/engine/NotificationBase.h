@@ -57,10 +57,12 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     // timestamp or the object's own type and sub-type refuse changes nothing. Family overrides call it
     // first, then read their payload once.
     [[nodiscard]] virtual bool parseNotification(const NotificationEnvelope& envelope);
-    // The rendered fragment with the live state, time text and pin flag (the id is not used).
-    [[nodiscard]] virtual bool getNotificationXML(const std::wstring& id, std::wstring& xml);  // getNotificationXml
+    // The rendered fragment with the live state, time text and pin flag (the id is not used). Also known as
+    // getNotificationXml.
+    [[nodiscard]] virtual bool getNotificationXML(const std::wstring& id, std::wstring& xml);
     [[nodiscard]] virtual bool takeActionOnItem(const std::wstring& message);
-    [[nodiscard]] virtual bool takeAcceptRejectActionViaHttp(const std::wstring& message);  // handleInvitationResponse
+    // Also known as handleInvitationResponse.
+    [[nodiscard]] virtual bool takeAcceptRejectActionViaHttp(const std::wstring& message);
     [[nodiscard]] virtual bool takeActionOnOSTrayItem(const std::wstring& message);
     [[nodiscard]] virtual bool generateNotificationXML();  // generateNotificationXml
     [[nodiscard]] virtual bool generateMessageStrings();
@@ -101,8 +103,8 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     std::wstring sourceContext;
     std::wstring origin;  // "SERVER" or "LOCAL"
     std::wstring trackingSystemPayload;
-    std::wstring payload;   // the family's content, XML or JSON text
-    std::wstring metaData;  // the raw metadata text
+    std::wstring payload;             // the family's content, XML or JSON text
+    std::wstring metaData;            // the raw metadata text
     bool finalStateReceived = false;  // an envelope arrived after EXPIRED or COMPLETE
     bool isUpdated = false;           // a live envelope re-delivered a known id
     bool showWhenMachineActive = false;

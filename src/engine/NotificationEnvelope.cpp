@@ -8,8 +8,7 @@ constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
 std::optional<std::wstring> optionalText(XMLParser& parser, const wchar_t* query) {
     std::wstring value;
-    if (!parser.stringValueForXQuery(query, value))
-        return std::nullopt;
+    if (!parser.stringValueForXQuery(query, value)) return std::nullopt;
     return value;
 }
 
@@ -23,12 +22,12 @@ std::shared_ptr<const NotificationEnvelope> NotificationEnvelope::fromText(const
         orra::logPanel(orra::LogLevel::Error, kComponent, L"Failed to parse Notification : %s", text);
         return nullptr;
     }
-    if (!envelope->readFields())
-        return nullptr;
+    if (!envelope->readFields()) return nullptr;
     return envelope;
 }
 
-std::shared_ptr<const NotificationEnvelope> NotificationEnvelope::fromNode(XMLParser& parser, const XMLNode& node) {
+std::shared_ptr<const NotificationEnvelope> NotificationEnvelope::fromNode(XMLParser& parser,
+                                                                           const XMLNode& node) {
     std::wstring text;
     if (!parser.getXMLStringOfNode(node, text)) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"Failed to parse Notification : %s", text);
@@ -70,11 +69,9 @@ bool NotificationEnvelope::readFields() {
 // Metadata is XML carried as text; only the tracking payload is kept, and metadata that does not parse is
 // no fault of the envelope.
 void NotificationEnvelope::readMetaData() {
-    if (!metaData_ || metaData_->empty())
-        return;
+    if (!metaData_ || metaData_->empty()) return;
     XMLParser metaParser;
-    if (!metaParser.initWithXMLString(*metaData_))
-        return;
+    if (!metaParser.initWithXMLString(*metaData_)) return;
     int32_t count = 0;
     const XMLNodeList entries = metaParser.getNodeListForXQuery(L"//metadata/entry", &count);
     for (int32_t index = 0; index < count; ++index) {

@@ -43,7 +43,9 @@ class NotificationEnvelope {
     // "isPinned" was present: whether it said exactly "true".
     [[nodiscard]] std::optional<bool> isPinned() const { return isPinned_; }
     // The last metadata entry named "tracking-system-payload", when the metadata parses and has one.
-    [[nodiscard]] const std::optional<std::wstring>& trackingSystemPayload() const { return trackingSystemPayload_; }
+    [[nodiscard]] const std::optional<std::wstring>& trackingSystemPayload() const {
+        return trackingSystemPayload_;
+    }
 
     // The parsed document, root "notification", for a family that reads fields of its own.
     [[nodiscard]] XMLParser& document() const { return *document_; }

@@ -5,8 +5,8 @@
 #include "utils/LogSink.h"
 
 bool launchPortfolyJumpUrl(const std::wstring& url) {
-    orra::logPanel(orra::LogLevel::Debug, L"LobbyPanel_BL", L"PortfolyNotificationBase::launchPortfolyJumpUrl : URL %s",
-                   url);
+    orra::logPanel(orra::LogLevel::Debug, L"LobbyPanel_BL",
+                   L"PortfolyNotificationBase::launchPortfolyJumpUrl : URL %s", url);
     JumpURLRequest request;
     request.clientId = L"PortfolyWebSusi1";
     request.redirectURI = url.starts_with(L"http:") ? L"https:" + url.substr(5) : url;

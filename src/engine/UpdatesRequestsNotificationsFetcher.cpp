@@ -63,31 +63,17 @@ bool UpdatesRequestsNotificationsFetcher::sendUpdatesRequestsDataRequest(const s
                                                                          const std::wstring& subType) {
     const std::wstring key = type + subType;
     int64_t timestamp = 0;
-    bool finished = false;
     {
         std::lock_guard guard(lock_);
         KindState& kind = kinds_[key];
         if (kind.moreToLoad == false)
             return false;
         const int64_t now = services_.nowMs();
-        if (kind.askedAtMs) {
-            if (now - *kind.askedAtMs < settings_.updatesRequestsPeriod.count())
-                return false;
-            if (++kind.failures > settings_.maxFailedReplies) {
-                kind.moreToLoad = false;
-                kind.askedAtMs.reset();
-                finished = true;
-            }
-        }
-        if (!finished) {
-            timestamp = kind.oldestTimestampMs.value_or(now);
-            kind.askedAtMs = now;
-        }
-    }
-    if (finished) {
-        orra::logPanel(LogLevel::Warn, kLoaderComponent,
-                       L"UpdatesRequestsNotificationsFetcher : no answer for %s, no more requests", key);
-        return false;
+        // A request unanswered for a whole cycle is given up and asked again.
+        if (kind.askedAtMs && now - *kind.askedAtMs < settings_.updatesRequestsPeriod.count())
+            return false;
+        timestamp = kind.oldestTimestampMs.value_or(now);
+        kind.askedAtMs = now;
     }
     const std::wstring timestampText = std::to_wstring(timestamp);
     const std::wstring request = buildGetDataByTime({{L"timestamp", timestampText},

@@ -4,7 +4,8 @@
 // the notification service for the page before the kind's oldest timestamp, turns each page into objects,
 // sends them to the UI newest first with the header bar and the dock count, and asks again on the next
 // cycle until the service says the kind has no more. A kind is asked only while no request for it is
-// outstanding; a request unanswered for one cycle is asked again, and a kind ends after a few failures.
+// outstanding; a request unanswered for one cycle is asked again, and a kind ends after a few error
+// replies in a row.
 // The updates-and-requests thread asks; the replies arrive on the host's thread. The per-kind state is
 // guarded by the fetcher's lock, which is never held while anything is sent or another lock is taken.
 
@@ -42,7 +43,7 @@ class UpdatesRequestsNotificationsFetcher {
         std::optional<int64_t> oldestTimestampMs;  // the next request's timestamp; none: now
         std::optional<bool> moreToLoad;            // none: not yet asked; false: finished
         std::optional<int64_t> askedAtMs;          // set while a request is outstanding
-        int32_t failures = 0;                      // unanswered requests and error replies in a row
+        int32_t failures = 0;                      // error replies in a row
     };
 
     // The kind a page or error is filed under: its request context when that names a kind, else the one

@@ -104,6 +104,19 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     // The applet's dictionary: its folder followed by "/resource/Dictionary".
     [[nodiscard]] std::wstring dictionaryPath() const;
 
+    // Moving between the container's panel tabs and the panel's two views (PanelNavigation.cpp). Host thread.
+    // Informs the UI of a switch to the message's //TabId (when `notifyUI`), posts the panel's quick-start
+    // event unless a notification asked for the switch, and marks the panel's quick-start step visited.
+    // "Success".
+    static HandlerResult switchToPanel(const std::wstring& message, bool notifyUI);
+    // "SwitchTabOnClick" for the tab to the UI.
+    static void sendSwitchTabToUI(const std::wstring& tabId);
+    // "MSG_WILL_SHOW_UR" to the UI unless the updates-and-requests view is shown; `text` is only logged.
+    void sendMessageToContainerToOpenURSection(const std::wstring& text);
+    // Back to the timeline and the panel's own tab; recorded for the UI's next start when the container
+    // window comes up on a tray click after the UI has quit.
+    void switchToTimelineAndShowLobbyPanel();
+
     // --- State, in the order of the design. ---
     // Host thread only.
     bool m_bLoadDone = false;

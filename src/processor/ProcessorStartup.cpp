@@ -127,7 +127,7 @@ void LobbyAppBLMessageProcessor::startLoadOperations() {
     orra::logPanel(LogLevel::Trace, kComponent, L"Sending locale information to html : %s", localeMessage);
     (void)sendHTMLContentToUI(localeMessage);
 
-    context.loadUserState();
+    // The start data reads the user state first, then the state is read again for the panels' later asks.
     (void)sendStartGuideContentToUI(context, *this);
     context.loadUserState();
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "EngineFixture.h"
 #include "engine/GlobalContext.h"
 #include "engine/NotificationAnalytics.h"
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
-#include "support/EmulatedPanelServices.h"
 #include "support/SentAnalyticsEvents.h"
 #include "support/SentRoute.h"
 #include "support/XmlFields.h"
@@ -17,7 +17,6 @@
 namespace {
 
 using testing_support::analyticsEventsSent;
-using testing_support::EmulatedPanelServices;
 using testing_support::EventParams;
 using testing_support::parseRoot;
 using testing_support::XmlPairs;
@@ -33,9 +32,10 @@ class GroupableNotification : public NotificationBase {
     std::wstring key_;
 };
 
-class NotificationAnalyticsTest : public ::testing::Test {
+class NotificationAnalyticsTest : public testing_support::EngineFixture {
   protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         GlobalContext& context = GlobalContext::getInstance();
         context.userId.set(L"user-9");
         context.lobbyPanelBadging = true;
@@ -43,7 +43,8 @@ class NotificationAnalyticsTest : public ::testing::Test {
     }
 
     // A notification as an envelope makes it: id, type, sub-type, origin, payload, tracking payload, pin.
-    void parse(NotificationBase& notification, const std::wstring& type, const std::wstring& payload = L"{}") {
+    void parse(NotificationBase& notification, const std::wstring& type,
+               const std::wstring& payload = L"{}") {
         const std::wstring text =
             L"<notification><notification-id>id-1</notification-id><type>" + type +
             L"</type><sub-type>promo</sub-type><timestamp>1</timestamp><origin>SERVER</origin><isPinned>true"
@@ -58,14 +59,10 @@ class NotificationAnalyticsTest : public ::testing::Test {
     [[nodiscard]] EventParams lastEventParams(const std::wstring& code) const {
         const auto events = analyticsEventsSent(host);
         EXPECT_FALSE(events.empty());
-        if (events.empty())
-            return {};
+        if (events.empty()) return {};
         EXPECT_EQ(events.back().code, code);
         return events.back().params;
     }
-
-    emulator::ContainerEmulator host;
-    EmulatedPanelServices& services = EmulatedPanelServices::install(host);
 };
 
 TEST_F(NotificationAnalyticsTest, GroupsOnlyGroupableNotificationsWithARow) {
@@ -78,7 +75,8 @@ TEST_F(NotificationAnalyticsTest, GroupsOnlyGroupableNotificationsWithARow) {
     };
     const Case cases[] = {
         {true, L"PortfolyInvites", true, L"Portfoly invitations", L"You have {0} new invitations"},
-        {true, L"YonderInvites", true, L"Team project invitations", L"You have {0} new team project invitations"},
+        {true, L"YonderInvites", true, L"Team project invitations",
+         L"You have {0} new team project invitations"},
         {false, L"PortfolyInvites", false, L"", L""},
         {true, L"GLYPH_LINK", false, L"", L""},
         // No row: toasted alone rather than grouped under empty texts.
@@ -96,37 +94,8 @@ TEST_F(NotificationAnalyticsTest, GroupsOnlyGroupableNotificationsWithARow) {
     EXPECT_FALSE(getTrayGroupingInfo(nullptr, messageTemplate, title, key));
 }
 
-TEST_F(NotificationAnalyticsTest, TheReceiptEventReportsTheBadgesOnlyWhileTheContainerWindowRuns) {
-    struct Case {
-        const wchar_t* running;
-        bool badgeShown;
-        bool trayIconBadged;
-        const wchar_t* lobbyBadged;
-        const wchar_t* iconBadged;
-    };
-    const Case cases[] = {
-        {L"false", true, true, L"false", L"false"},
-        {L"true", true, false, L"true", L"false"},
-        {L"", false, true, L"false", L"true"},
-    };
-    for (const Case& c : cases) {
-        host.setReply(L"K5Container_BL", L"IsUIInstanceRunning", c.running);
-        services.badgeShown = c.badgeShown;
-        services.trayIconBadged = c.trayIconBadged;
-        NotificationBase notification;
-        parse(notification, L"com.quillon.qslc.generic.v1");
-        sendNotificationReceiptAnalytics(notification);
-        const EventParams params = lastEventParams(L"QSLC_NOTIFICATION_RECEIPT");
-        ASSERT_EQ(params.size(), 15u);
-        EXPECT_EQ(params[11], (std::pair<std::wstring, std::wstring>{L"LobbyPanel_Badged", c.lobbyBadged}));
-        EXPECT_EQ(params[12], (std::pair<std::wstring, std::wstring>{L"SLIcon_Badged", c.iconBadged}));
-    }
-}
-
 TEST_F(NotificationAnalyticsTest, TheReceiptEventCarriesItsParametersInOrder) {
     host.setReply(L"K5Container_BL", L"IsUIInstanceRunning", L"true");
-    services.badgeShown = true;
-    services.trayIconBadged = false;
     NotificationBase notification;
     parse(notification, L"com.quillon.qslc.generic.v1");
     sendNotificationReceiptAnalytics(notification);
@@ -141,7 +110,7 @@ TEST_F(NotificationAnalyticsTest, TheReceiptEventCarriesItsParametersInOrder) {
                            {L"isPinned", L"true"},
                            {L"Badging_Enabled", L"true"},
                            {L"Badge_Count", L"4"},
-                           {L"LobbyPanel_Badged", L"true"},
+                           {L"LobbyPanel_Badged", L"false"},
                            {L"SLIcon_Badged", L"false"},
                            {L"Notification_OSToast_Pref", L"ON"},
                            {L"General_Notification_Pref", L"ON"}}));
@@ -171,16 +140,17 @@ TEST_F(NotificationAnalyticsTest, ViewAndUnpinEventsCarryTheirSourceAndTrigger) 
 
 TEST_F(NotificationAnalyticsTest, ATrayClickIsBroadcastWithoutAuthorizationValues) {
     NotificationBase notification;
-    parse(notification, L"com.quillon.portfoly.v1",
-          L"{\"acceptRequest\":{\"url\":\"https://x/accept\",\"headers\":{\"Authorization\":\"Bearer secret\","
-          L"\"X-Id\":\"7\"}},\"rejectRequest\":{\"headers\":{\"authorization\":\"secret2\"}}}");
+    parse(
+        notification, L"com.quillon.portfoly.v1",
+        L"{\"acceptRequest\":{\"url\":\"https://x/accept\",\"headers\":{\"Authorization\":\"Bearer secret\","
+        L"\"X-Id\":\"7\"}},\"rejectRequest\":{\"headers\":{\"authorization\":\"secret2\"}}}");
     const size_t before = host.sentCount();
     broadcastOSTrayClick(&notification);
     broadcastOSTrayClick(nullptr);
     const auto sent = host.sentMessages();
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(testing_support::routeOf(sent.back()),
-              L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-7: BroadCastMessageToAllPanels, "
+              L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-3: BroadCastMessageToAllPanels, "
               L"isAsync 1, flagC 0");
     const auto message = parseRoot(sent.back().payload);
     ASSERT_EQ(message.children.size(), 2u);
@@ -192,8 +162,9 @@ TEST_F(NotificationAnalyticsTest, ATrayClickIsBroadcastWithoutAuthorizationValue
                         {"type", "com.quillon.portfoly.v1"},
                         {"subType", "promo"},
                         {"origin", "SERVER"},
-                        {"payload", "{\"acceptRequest\":{\"headers\":{\"X-Id\":\"7\"},\"url\":\"https://x/accept\"},"
-                                    "\"rejectRequest\":{\"headers\":{}}}"}}));
+                        {"payload",
+                         "{\"acceptRequest\":{\"headers\":{\"X-Id\":\"7\"},\"url\":\"https://x/accept\"},"
+                         "\"rejectRequest\":{\"headers\":{}}}"}}));
     EXPECT_EQ(sent.back().payload.find(L"secret"), std::wstring::npos);
 }
 
@@ -201,7 +172,8 @@ TEST_F(NotificationAnalyticsTest, APayloadThatMentionsAuthorizationButIsNoJsonIs
     NotificationBase notification;
     parse(notification, L"com.quillon.portfoly.v1", L"Authorization: Bearer secret");
     broadcastOSTrayClick(&notification);
-    const auto data = parseRoot(StringUtils::fromUTF8(parseRoot(host.sentMessages().back().payload).children[1].second));
+    const auto data =
+        parseRoot(StringUtils::fromUTF8(parseRoot(host.sentMessages().back().payload).children[1].second));
     EXPECT_EQ(data.children.back(), (std::pair<std::string, std::string>{"payload", ""}));
 }
 

@@ -8,15 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "EngineFixture.h"
 #include "engine/GlobalContext.h"
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
-#include "support/EmulatedPanelServices.h"
 #include "support/XmlFields.h"
 
 namespace {
 
-using testing_support::EmulatedPanelServices;
 using testing_support::parseRoot;
 using testing_support::XmlPairs;
 
@@ -30,8 +29,7 @@ class FixedFragmentNotification : public NotificationBase {
         ++renders;
         XMLParser parser;
         XMLElement root;
-        if (!parser.initWithXMLString(L"<Notification/>") || !parser.getRootNode(root))
-            return false;
+        if (!parser.initWithXMLString(L"<Notification/>") || !parser.getRootNode(root)) return false;
         (void)parser.addChildToNode(L"id", id, root);
         (void)parser.addChildToNode(L"state", state, root);
         (void)parser.addChildToNode(L"timeString", timeString, root);
@@ -49,13 +47,34 @@ struct EnvelopeFields {
     std::optional<std::wstring> timestamp = L"1700000000000";
     std::wstring extra;  // further elements, as XML
 
-    EnvelopeFields withId(std::wstring value) && { id = std::move(value); return std::move(*this); }
-    EnvelopeFields withType(std::wstring value) && { type = std::move(value); return std::move(*this); }
-    EnvelopeFields withSubType(std::wstring value) && { subType = std::move(value); return std::move(*this); }
-    EnvelopeFields withState(std::wstring value) && { state = std::move(value); return std::move(*this); }
-    EnvelopeFields withTimestamp(std::wstring value) && { timestamp = std::move(value); return std::move(*this); }
-    EnvelopeFields withoutTimestamp() && { timestamp.reset(); return std::move(*this); }
-    EnvelopeFields withExtra(std::wstring value) && { extra = std::move(value); return std::move(*this); }
+    EnvelopeFields withId(std::wstring value) && {
+        id = std::move(value);
+        return std::move(*this);
+    }
+    EnvelopeFields withType(std::wstring value) && {
+        type = std::move(value);
+        return std::move(*this);
+    }
+    EnvelopeFields withSubType(std::wstring value) && {
+        subType = std::move(value);
+        return std::move(*this);
+    }
+    EnvelopeFields withState(std::wstring value) && {
+        state = std::move(value);
+        return std::move(*this);
+    }
+    EnvelopeFields withTimestamp(std::wstring value) && {
+        timestamp = std::move(value);
+        return std::move(*this);
+    }
+    EnvelopeFields withoutTimestamp() && {
+        timestamp.reset();
+        return std::move(*this);
+    }
+    EnvelopeFields withExtra(std::wstring value) && {
+        extra = std::move(value);
+        return std::move(*this);
+    }
 };
 
 std::wstring envelopeText(const EnvelopeFields& fields) {
@@ -65,19 +84,18 @@ std::wstring envelopeText(const EnvelopeFields& fields) {
     (void)parser.addChildToNode(L"notification-id", fields.id, root);
     (void)parser.addChildToNode(L"type", fields.type, root);
     (void)parser.addChildToNode(L"sub-type", fields.subType, root);
-    if (fields.state)
-        (void)parser.addChildToNode(L"state", *fields.state, root);
-    if (fields.timestamp)
-        (void)parser.addChildToNode(L"timestamp", *fields.timestamp, root);
+    if (fields.state) (void)parser.addChildToNode(L"state", *fields.state, root);
+    if (fields.timestamp) (void)parser.addChildToNode(L"timestamp", *fields.timestamp, root);
     std::wstring xml;
     EXPECT_TRUE(parser.getXMLString(xml));
     return xml.substr(0, xml.rfind(L"</notification>")) + fields.extra + L"</notification>";
 }
 
-class NotificationBaseTest : public ::testing::Test {
+// The stand-in processor's service clock stands at 0, so a timestamp of -d is d milliseconds old.
+class NotificationBaseTest : public testing_support::EngineFixture {
   protected:
     void SetUp() override {
-        services.serverTimeMs = 1700000000000;
+        EngineFixture::SetUp();
         GlobalContext::getInstance().pinnedNotificationsFeature = true;
     }
 
@@ -94,13 +112,9 @@ class NotificationBaseTest : public ::testing::Test {
 
     [[nodiscard]] std::vector<std::wstring> logTexts() const {
         std::vector<std::wstring> texts;
-        for (const emulator::LogLine& line : host.logLines())
-            texts.push_back(line.text);
+        for (const emulator::LogLine& line : host.logLines()) texts.push_back(line.text);
         return texts;
     }
-
-    emulator::ContainerEmulator host;
-    EmulatedPanelServices& services = EmulatedPanelServices::install(host);
 };
 
 TEST_F(NotificationBaseTest, AFamilyThatOverridesNothingAnswersWithTheDefaults) {
@@ -143,34 +157,32 @@ TEST_P(NotificationStateTest, FollowsTheStateRules) {
         ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withType(c.type).withState(c.previous)));
     }
     EnvelopeFields next = EnvelopeFields{}.withType(c.type);
-    if (c.offered)
-        next.state = std::wstring(c.offered);
+    if (c.offered) next.state = std::wstring(c.offered);
     ASSERT_TRUE(deliver(notification, next));
     EXPECT_EQ(notification.getState(), c.expected);
     EXPECT_EQ(notification.getFinalStateReceived(), c.finalStateReceived);
     EXPECT_EQ(notification.isNew(), std::wstring(c.expected) == L"NEW");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NotificationStateTest,
-    ::testing::Values(StateCase{nullptr, nullptr, kGeneric, L"NEW", false},
-                      StateCase{nullptr, L"READ", kGeneric, L"READ", false},
-                      StateCase{nullptr, L"INPROGRESS", kUnlisted, L"INPROGRESS", false},
-                      StateCase{L"NEW", L"INPROGRESS", kUnlisted, L"INPROGRESS", false},
-                      StateCase{L"INPROGRESS", nullptr, kGeneric, L"NEW", false},
-                      StateCase{L"EXPIRED", L"NEW", kGeneric, L"EXPIRED", true},
-                      StateCase{L"EXPIRED", nullptr, kUnlisted, L"EXPIRED", true},
-                      StateCase{L"COMPLETE", L"NEW", kGeneric, L"COMPLETE", true},
-                      StateCase{L"COMPLETE", L"READ", kUnlisted, L"COMPLETE", true},
-                      StateCase{L"COMPLETE", L"EXPIRED", kGeneric, L"EXPIRED", true},
-                      StateCase{L"READ", L"NEW", kGeneric, L"NEW", false},
-                      StateCase{L"READ", L"READ", kGeneric, L"READ", false},
-                      StateCase{L"READ", nullptr, kGeneric, L"READ", false},
-                      StateCase{L"READ", L"NEW", kUnlisted, L"READ", false},
-                      // A withdrawal or a completion is never hidden by the read rule.
-                      StateCase{L"READ", L"EXPIRED", kUnlisted, L"EXPIRED", false},
-                      StateCase{L"READ", L"COMPLETE", kUnlisted, L"COMPLETE", false},
-                      StateCase{L"READ", L"EXPIRED", kGeneric, L"EXPIRED", false}));
+INSTANTIATE_TEST_SUITE_P(Table, NotificationStateTest,
+                         ::testing::Values(StateCase{nullptr, nullptr, kGeneric, L"NEW", false},
+                                           StateCase{nullptr, L"READ", kGeneric, L"READ", false},
+                                           StateCase{nullptr, L"INPROGRESS", kUnlisted, L"INPROGRESS", false},
+                                           StateCase{L"NEW", L"INPROGRESS", kUnlisted, L"INPROGRESS", false},
+                                           StateCase{L"INPROGRESS", nullptr, kGeneric, L"NEW", false},
+                                           StateCase{L"EXPIRED", L"NEW", kGeneric, L"EXPIRED", true},
+                                           StateCase{L"EXPIRED", nullptr, kUnlisted, L"EXPIRED", true},
+                                           StateCase{L"COMPLETE", L"NEW", kGeneric, L"COMPLETE", true},
+                                           StateCase{L"COMPLETE", L"READ", kUnlisted, L"COMPLETE", true},
+                                           StateCase{L"COMPLETE", L"EXPIRED", kGeneric, L"EXPIRED", true},
+                                           StateCase{L"READ", L"NEW", kGeneric, L"NEW", false},
+                                           StateCase{L"READ", L"READ", kGeneric, L"READ", false},
+                                           StateCase{L"READ", nullptr, kGeneric, L"READ", false},
+                                           StateCase{L"READ", L"NEW", kUnlisted, L"READ", false},
+                                           // A withdrawal or a completion is never hidden by the read rule.
+                                           StateCase{L"READ", L"EXPIRED", kUnlisted, L"EXPIRED", false},
+                                           StateCase{L"READ", L"COMPLETE", kUnlisted, L"COMPLETE", false},
+                                           StateCase{L"READ", L"EXPIRED", kGeneric, L"EXPIRED", false}));
 
 TEST_F(NotificationBaseTest, AnEnvelopeWithoutIdTypeOrSubTypeIsNeverBuilt) {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
@@ -190,7 +202,8 @@ TEST_F(NotificationBaseTest, AnEnvelopeWithoutIdTypeOrSubTypeIsNeverBuilt) {
 
 TEST_F(NotificationBaseTest, ARefusedReDeliveryChangesNothing) {
     FixedFragmentNotification notification;
-    ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withState(L"READ").withExtra(L"<origin>SERVER</origin>")));
+    ASSERT_TRUE(
+        deliver(notification, EnvelopeFields{}.withState(L"READ").withExtra(L"<origin>SERVER</origin>")));
     const EnvelopeFields refused[] = {
         EnvelopeFields{}.withState(L"NEW").withoutTimestamp().withExtra(L"<origin>LOCAL</origin>"),
         EnvelopeFields{}.withState(L"NEW").withTimestamp(L"17e11").withExtra(L"<origin>LOCAL</origin>"),
@@ -213,8 +226,9 @@ TEST_F(NotificationBaseTest, ARefusedReDeliveryChangesNothing) {
 
 TEST_F(NotificationBaseTest, OptionalFieldsKeepTheirValueWhenAReDeliveryOmitsThem) {
     FixedFragmentNotification notification;
-    ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withExtra(L"<source-context>ctx</source-context><origin>LOCAL</origin>"
-                                                                      L"<payload>{}</payload><isPinned>true</isPinned>")));
+    ASSERT_TRUE(deliver(
+        notification, EnvelopeFields{}.withExtra(L"<source-context>ctx</source-context><origin>LOCAL</origin>"
+                                                 L"<payload>{}</payload><isPinned>true</isPinned>")));
     ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withTimestamp(L"-5")));
     EXPECT_EQ(notification.getSourceContext(), L"ctx");
     EXPECT_EQ(notification.getOrigin(), L"LOCAL");
@@ -250,46 +264,47 @@ TEST_F(NotificationBaseTest, MarkupInTheIdRoundTripsToTheFragment) {
 
 TEST_F(NotificationBaseTest, TheFirstRenderAppendsOnlyThePinAndLaterOnesMoveTheLiveElementsToTheEnd) {
     FixedFragmentNotification notification;
-    ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withTimestamp(L"1699999940000").withExtra(L"<isPinned>true</isPinned>")));
-    EXPECT_EQ(parseRoot(render(notification)).children,
-              (XmlPairs{{"id", "n-1"}, {"state", "NEW"}, {"timeString", "1 min ago"}, {"msgHTML", "fixed"},
-                        {"isPinned", "true"}}));
+    ASSERT_TRUE(deliver(notification,
+                        EnvelopeFields{}.withTimestamp(L"-60000").withExtra(L"<isPinned>true</isPinned>")));
+    EXPECT_EQ(parseRoot(render(notification)).children, (XmlPairs{{"id", "n-1"},
+                                                                  {"state", "NEW"},
+                                                                  {"timeString", "1 min ago"},
+                                                                  {"msgHTML", "fixed"},
+                                                                  {"isPinned", "true"}}));
+    ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withTimestamp(L"-3600000")));
     notification.setState(L"INPROGRESS");
-    services.serverTimeMs = 1700000000000 + 3600000;
     GlobalContext::getInstance().pinnedNotificationsFeature = false;
-    EXPECT_EQ(parseRoot(render(notification)).children,
-              (XmlPairs{{"id", "n-1"}, {"msgHTML", "fixed"}, {"timeString", "1 hr ago"}, {"state", "NEW"},
-                        {"isPinned", "false"}}));
+    EXPECT_EQ(parseRoot(render(notification)).children, (XmlPairs{{"id", "n-1"},
+                                                                  {"msgHTML", "fixed"},
+                                                                  {"timeString", "1 hr ago"},
+                                                                  {"state", "NEW"},
+                                                                  {"isPinned", "false"}}));
     EXPECT_EQ(notification.renders, 1) << "the fragment is built once and patched afterwards";
 }
 
-// Elapsed milliseconds -> time text, with the clock of the service as the processor reports it.
+// Elapsed milliseconds -> time text (the service's clock offset is the processor's, tested with it).
 struct TimeCase {
     int64_t elapsedMs;
     const wchar_t* expected;
 };
 
-class NotificationTimeTest : public NotificationBaseTest,
-                             public ::testing::WithParamInterface<std::tuple<TimeCase, int64_t>> {};
+class NotificationTimeTest : public NotificationBaseTest, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(NotificationTimeTest, ShowsTheTimeSinceTheTimestamp) {
-    const auto& [c, serverOffsetMs] = GetParam();
-    const int64_t now = 1700000000000 + serverOffsetMs;
-    services.serverTimeMs = now;
+    const TimeCase& c = GetParam();
     FixedFragmentNotification notification;
-    ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withTimestamp(std::to_wstring(now - c.elapsedMs))));
+    ASSERT_TRUE(deliver(notification, EnvelopeFields{}.withTimestamp(std::to_wstring(-c.elapsedMs))));
     ASSERT_TRUE(notification.computeTimeAgoText());
     EXPECT_EQ(notification.getTimeString(), c.expected) << c.elapsedMs;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NotificationTimeTest,
-    ::testing::Combine(::testing::Values(TimeCase{-3000, L""}, TimeCase{-10000, L"1 min ago"}, TimeCase{0, L"1 min ago"},
-                                         TimeCase{119999, L"1 min ago"}, TimeCase{120000, L"2 mins ago"},
-                                         TimeCase{3599999, L"59 mins ago"}, TimeCase{7199999, L"1 hr ago"},
-                                         TimeCase{86399999, L"23 hrs ago"}, TimeCase{172800000, L"2 days ago"}),
-                       // Without an offset, and with the service's clock ahead or behind the local one.
-                       ::testing::Values(int64_t{0}, int64_t{5400000}, int64_t{-90061000})));
+INSTANTIATE_TEST_SUITE_P(Table, NotificationTimeTest,
+                         ::testing::Values(TimeCase{-3000, L""}, TimeCase{-10000, L"1 min ago"},
+                                           TimeCase{0, L"1 min ago"}, TimeCase{119999, L"1 min ago"},
+                                           TimeCase{120000, L"2 mins ago"}, TimeCase{3599999, L"59 mins ago"},
+                                           TimeCase{7199999, L"1 hr ago"}, TimeCase{86399999, L"23 hrs ago"},
+                                           TimeCase{172800000, L"2 days ago"},
+                                           TimeCase{-9223372036854775807, L"1 min ago"}));
 
 TEST_F(NotificationBaseTest, AnObjectWithoutTimestampHasNoTimeText) {
     FixedFragmentNotification notification;

@@ -20,22 +20,22 @@ struct SentAnalyticsEvent {
     EventParams params;  // the event's own parameters, without the ones every event ends with ("OS" on)
 };
 
-[[nodiscard]] inline std::vector<SentAnalyticsEvent> analyticsEventsSent(const emulator::ContainerEmulator& host) {
+[[nodiscard]] inline std::vector<SentAnalyticsEvent> analyticsEventsSent(
+    const emulator::ContainerEmulator& host) {
     std::vector<SentAnalyticsEvent> events;
     for (const emulator::SentMessage& sent : host.sentMessages()) {
-        if (sent.targetID != L"Analytics_CoreExt" || sent.name != L"qslc.analytics.ets.sendEvent")
-            continue;
+        if (sent.targetID != L"Analytics_CoreExt" || sent.name != L"qslc.analytics.ets.sendEvent") continue;
         XMLParser parser;
         SentAnalyticsEvent event;
-        if (!parser.initWithXMLString(sent.payload) || !parser.stringValueForXQuery(L"/event/eventCode", event.code))
+        if (!parser.initWithXMLString(sent.payload) ||
+            !parser.stringValueForXQuery(L"/event/eventCode", event.code))
             continue;
         int32_t count = 0;
         const XMLNodeList params = parser.getNodeListForXQuery(L"/event/eventParamData/eventParam", &count);
         for (int32_t index = 0; index < count; ++index) {
             const XMLElement param = parser.getNodeAtIndexFromNodeList(params, index);
             XMLStringMap attributes = parser.getAttrsMapOfNode(param);
-            if (attributes[L"name"] == L"OS")
-                break;
+            if (attributes[L"name"] == L"OS") break;
             event.params.emplace_back(attributes[L"name"], StringUtils::fromUTF8(param.text()));
         }
         events.push_back(std::move(event));

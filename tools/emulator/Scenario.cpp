@@ -68,6 +68,15 @@ const std::map<std::string, ScenarioStep::Kind>& stepKinds() {
     return kinds;
 }
 
+// pugixml reports a broken expression by an exception or, built without them, by an empty query.
+bool compiles(const std::string& expression) {
+    try {
+        return static_cast<bool>(pugi::xpath_query(expression.c_str()));
+    } catch (const pugi::xpath_exception&) {
+        return false;
+    }
+}
+
 bool stepOf(const pugi::xml_node& node, ScenarioStep& step, std::string& error) {
     const auto kind = stepKinds().find(node.name());
     if (kind == stepKinds().end()) {
@@ -94,7 +103,7 @@ bool stepOf(const pugi::xml_node& node, ScenarioStep& step, std::string& error) 
                 node.attribute(step.kind == ScenarioStep::Kind::ExpectMessage ? "timeoutMs" : "forMs").as_int(2000));
             for (const pugi::xml_node& test : node.children("xpath")) {
                 const std::string expression = test.text().get();
-                if (!pugi::xpath_query(expression.c_str())) {
+                if (!compiles(expression)) {
                     error = "the XPath test \"" + expression + "\" does not compile";
                     return false;
                 }
