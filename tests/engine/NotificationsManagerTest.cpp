@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "EngineFixture.h"
 #include "TestNotificationFamily.h"
 #include "engine/NotificationStateListener.h"
+#include "support/SentAnalyticsEvents.h"
 #include "engine/NotificationsManager.h"
 #include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
@@ -37,13 +39,8 @@ class RecordingListener : public NotificationStateListener {
     void markNotificationAsRead(const std::shared_ptr<NotificationBase>& notification, bool updateUIAndBadge) override {
         reads.emplace_back(notification->getId(), updateUIAndBadge);
     }
-    void notificationUnpinned(const std::shared_ptr<NotificationBase>& notification,
-                              const std::wstring& trigger) override {
-        unpins.emplace_back(notification->getId(), trigger);
-    }
     int serverFilings = 0;
     std::vector<std::pair<std::wstring, bool>> reads;
-    std::vector<std::pair<std::wstring, std::wstring>> unpins;
 };
 
 std::vector<std::wstring> textsOf(const std::wstring& xml, const std::wstring& query) {
@@ -204,13 +201,18 @@ TEST_F(NotificationsManagerTest, ASectionFollowsThePinFlagAndTheFeature) {
     }
 }
 
-TEST_F(NotificationsManagerTest, UnpinningByRedeliveryMovesTheObjectToTheTimelineAndTellsTheListener) {
+TEST_F(NotificationsManagerTest, UnpinningByRedeliveryMovesTheObjectToTheTimelineAndPostsTheSystemUnpin) {
     context().pinnedNotificationsFeature = true;
     ASSERT_TRUE(file({.id = L"pin", .timestamp = L"300", .pinned = true}, kPinnedPage));
     ASSERT_TRUE(file({.id = L"pin", .timestamp = L"300", .pinned = false}, kLive));
     EXPECT_EQ(renderTimeline(), std::vector<std::wstring>{L"pin"});
     EXPECT_TRUE(renderedIds(L"HistoricalPinnedTimelineNotification").empty());
-    EXPECT_EQ(listener.unpins, (std::vector<std::pair<std::wstring, std::wstring>>{{L"pin", L"system"}}));
+    const auto events = testing_support::analyticsEventsSent(host);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(std::find(events.front().params.begin(), events.front().params.end(),
+                        std::pair<std::wstring, std::wstring>{L"Triggered_Via", L"system"}),
+              events.front().params.end())
+        << testing::PrintToString(events.front().params);
     EXPECT_EQ(manager.access().timeline().size(), 1u);
 }
 
@@ -367,6 +369,29 @@ TEST_F(NotificationsManagerTest, TheTimestampRefreshListsOnlyChangedTimes) {
     ASSERT_TRUE(first);
     EXPECT_EQ(textsOf(*first, L"//Notification/id"), std::vector<std::wstring>{L"a<b"});
     EXPECT_FALSE(manager.buildTimestampUpdateMessage()) << "nothing changed since";
+}
+
+}  // namespace
+
+namespace {
+
+class ContextStopTest : public testing_support::EngineFixture {};
+
+TEST_F(ContextStopTest, TheStopEndsTheJobsManagerAndEmptiesTheNotificationsManager) {
+    testing_support::registerTestNotificationFamily();
+    EXPECT_FALSE(context().jobManager());
+    context().createJobsManager();
+    const std::shared_ptr<JobsManager> jobs = context().jobManager();
+    ASSERT_TRUE(jobs);
+    context().createJobsManager();
+    EXPECT_EQ(context().jobManager(), jobs) << "one manager";
+    std::wstring text = Envelope{.id = L"kept-until-stop"}.text();
+    ASSERT_TRUE(context().notificationsManager.parseNotification(text, kLive));
+
+    EXPECT_TRUE(context().stopWorkerThread(false));
+    EXPECT_FALSE(context().jobManager());
+    EXPECT_FALSE(jobs->startThreads()) << "stopped for good";
+    EXPECT_FALSE(context().notificationsManager.holdsTimelineNotification(L"kept-until-stop"));
 }
 
 }  // namespace
