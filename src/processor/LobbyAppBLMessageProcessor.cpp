@@ -49,6 +49,22 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"qslc.lobby.BL.Notifications.Updates.Data", &Processor::updatesDataChanged},
     {L"qslc.lobby.BL.Notifications.Timeline.Data", &Processor::timelineDataChanged},
     {L"qslc.serverTimestamp", &Processor::serverTimestampChanged},
+    // Actions on notifications, the container menu, the tab name and the quick-start guide.
+    {L"GetTabDisplayName", &Processor::GetTabDisplayName},
+    {L"UpdatePanelsVisitedStatus", &Processor::UpdatePanelsVisitedStatus},
+    {L"guideClickedFromUI", &Processor::guideClickedFromUI},
+    {L"skipGuideClicked", &Processor::skipGuideClicked},
+    {L"timelineViewOSTrayAction", &Processor::timelineViewOSTrayAction},
+    {L"updateRequestViewOSTrayAction", &Processor::updateRequestViewOSTrayAction},
+    {L"timelineViewAction", &Processor::timelineViewAction},
+    {L"timelineViewActionForContrast", &Processor::timelineViewActionForContrast},
+    {L"updateRequestViewAction", &Processor::updateRequestViewAction},
+    {L"ActivityFeedEmptyViewAction", &Processor::ActivityFeedEmptyViewAction},
+    {L"DebugMessageHandler", &Processor::DebugMessageHandler},
+    {L"ContainerMenuItemClicked", &Processor::ContainerMenuItemClicked},
+    {L"GetMenuList", &Processor::GetMenuList},
+    {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
+    {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".
