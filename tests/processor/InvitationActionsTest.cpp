@@ -160,11 +160,7 @@ class InvitationActionsTest : public ::testing::Test {
     [[nodiscard]] static GlobalContext& context() { return GlobalContext::getInstance(); }
 
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
-        std::vector<emulator::SentMessage> named;
-        for (const emulator::SentMessage& sent : testing_support::sentAfter(host, setUpSends)) {
-            if (sent.name == name) named.push_back(sent);
-        }
-        return named;
+        return testing_support::sentNamedAfter(host, setUpSends, name);
     }
 
     [[nodiscard]] static ActionRequest requestTo(const std::wstring& url, const std::wstring& method = L"POST") {

@@ -74,11 +74,7 @@ class NotificationActionsTest : public ::testing::Test {
         return testing_support::sentAfter(host, setUpSends);
     }
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
-        std::vector<emulator::SentMessage> named;
-        for (const emulator::SentMessage& sent : sentSinceSetUp()) {
-            if (sent.name == name) named.push_back(sent);
-        }
-        return named;
+        return testing_support::sentNamedAfter(host, setUpSends, name);
     }
     [[nodiscard]] static std::wstring reply(const HandlerResult& result) { return result.rawText; }
     [[nodiscard]] static std::wstring clickOn(const std::wstring& id, const std::wstring& extra = L"") {
