@@ -65,6 +65,10 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"GetMenuList", &Processor::GetMenuList},
     {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
     {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
+    // State and pin changes, visibility, badge and header bar.
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".
@@ -110,6 +114,7 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
     finalized_ = false;
     GlobalContext& context = GlobalContext::getInstance();
     (void)context.initialize(*this);
+    context.notificationsManager.setStateListener(this);
     (void)context.localizedStrings.load(dictionaryPath(), *this);
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;

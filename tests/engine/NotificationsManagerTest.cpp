@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "TestNotificationFamily.h"
+#include "support/TestNotificationFamily.h"
 #include "engine/NotificationStateListener.h"
 #include "support/SentAnalyticsEvents.h"
 #include "engine/NotificationsManager.h"
-#include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
 namespace {
@@ -21,6 +20,7 @@ namespace {
 using testing_support::appUpdatePayload;
 using testing_support::Envelope;
 using testing_support::standInPanel;
+using testing_support::textsOf;
 using testing_support::TestNotification;
 
 constexpr int32_t kLoaded = 0;
@@ -42,19 +42,6 @@ class RecordingListener : public NotificationStateListener {
     int serverFilings = 0;
     std::vector<std::pair<std::wstring, bool>> reads;
 };
-
-std::vector<std::wstring> textsOf(const std::wstring& xml, const std::wstring& query) {
-    XMLParser parser;
-    std::vector<std::wstring> texts;
-    if (!parser.initWithXMLString(xml))
-        return texts;
-    int32_t count = 0;
-    const XMLNodeList nodes = parser.getNodeListForXQuery(query, &count);
-    for (int32_t index = 0; index < count; ++index) {
-        texts.push_back(StringUtils::fromUTF8(parser.getNodeAtIndexFromNodeList(nodes, index).text()));
-    }
-    return texts;
-}
 
 Envelope invitation(const std::wstring& id, const std::wstring& state = L"NEW") {
     Envelope envelope{.id = id, .type = kInvitationType, .subType = kInvitationSubType};
