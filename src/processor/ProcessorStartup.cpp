@@ -117,6 +117,7 @@ void LobbyAppBLMessageProcessor::startLoadOperations() {
     context.m_bStopLoadingInitialNotifications = false;
     orra::logPanel(LogLevel::Info, kComponent, L"Starting load operations for LobbyPanel...");
     createDownloadFolder(context);
+    context.createJobsManager();
 
     std::wstring locale;
     GetLocaleForApplet(locale);
@@ -130,6 +131,7 @@ void LobbyAppBLMessageProcessor::startLoadOperations() {
     // The start data reads the user state first, then the state is read again for the panels' later asks.
     (void)sendStartGuideContentToUI(context, *this);
     context.loadUserState();
+    (void)context.notificationsManager.startFetchers();
 
     if (!timeStampThread.start([this] { ThreadProcUpdateTimeStamp(); },
                                [&context] { return context.sessionQuitting.load(); }, timeStringPeriod)) {
