@@ -8,7 +8,9 @@ namespace {
 // Until the notifications manager takes live data, every notification is refused.
 class RefusingStore : public LiveNotificationStore {
   public:
-    bool fileLiveNotification(const std::wstring&) override { return false; }
+    bool fileLiveNotification(const std::shared_ptr<const NotificationEnvelope>&, std::wstring&) override {
+        return false;
+    }
     bool describe(const std::wstring&, LiveNotification&) override { return false; }
     bool pendingRequestsHeader(std::wstring& text, int32_t& count, int32_t&) override {
         text.clear();
