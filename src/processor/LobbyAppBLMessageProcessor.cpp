@@ -69,6 +69,14 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"ShowView", &Processor::ShowView},
     {L"changePinState", &Processor::changePinState},
     {L"ChangeNotificationState", &Processor::ChangeNotificationState},
+    // The notification loaders.
+    {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.History", &Processor::historyGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.UpdatesRequests", &Processor::updatesRequestsGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Timeline", &Processor::timelineSignalled},
+    {L"qslc.lobby.BL.Notifications.UpdatesRequests", &Processor::updatesRequestsSignalled},
+    {L"getHistoricalNotifications", &Processor::getHistoricalNotifications},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".

@@ -71,6 +71,16 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     HandlerResult HEX_NETWORK_ERROR(const std::wstring& payload);
     HandlerResult HEX_NETWORK_ERROR_RETRY(const std::wstring& payload);
 
+    // --- The notification loaders: the service's answers to their requests and its signals, as property
+    // changes, and the UI's request for older timeline notifications. ---
+    HandlerResult timelineGroupLoaded(const std::wstring& payload);
+    HandlerResult pinnedGroupLoaded(const std::wstring& payload);
+    HandlerResult historyGroupLoaded(const std::wstring& payload);
+    HandlerResult updatesRequestsGroupLoaded(const std::wstring& payload);
+    HandlerResult timelineSignalled(const std::wstring& payload);
+    HandlerResult updatesRequestsSignalled(const std::wstring& payload);
+    HandlerResult getHistoricalNotifications(const std::wstring& payload);
+
     // The one-time load: download folder, jobs manager, locale, start data, fetchers, the time-string
     // thread and the worker. Nothing while m_bLoadDone is set.
     void startLoadOperations();

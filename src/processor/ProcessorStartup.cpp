@@ -1,6 +1,7 @@
 // Start-up: the container's command line, the UI applet's announcement and document, and the one-time load.
 
 #include "engine/GlobalContext.h"
+#include "engine/NotificationsManager.h"
 #include "engine/PanelStartData.h"
 #include "host/XmlRecord.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
@@ -132,6 +133,11 @@ void LobbyAppBLMessageProcessor::startLoadOperations() {
     (void)sendStartGuideContentToUI(context, *this);
     context.loadUserState();
     (void)context.notificationsManager.startFetchers();
+
+    NotificationLoaders& loaders = context.notificationsManager.loaders();
+    (void)loaders.requestThreads().startPinnedRequestsThread();
+    (void)loaders.onLoadFetcher().start();
+    (void)loaders.requestThreads().startURRequestsThread();
 
     if (!timeStampThread.start([this] { ThreadProcUpdateTimeStamp(); },
                                [&context] { return context.sessionQuitting.load(); }, timeStringPeriod)) {
