@@ -11,8 +11,7 @@ bool fillSystemRandom(void* buffer, size_t size) {
     while (size > 0) {
         const ssize_t got = ::getrandom(bytes, size, 0);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         bytes += got;

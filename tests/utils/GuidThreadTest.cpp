@@ -18,8 +18,7 @@ GuidValue valueOf(const std::wstring& guid) {
     int digits = 0;
     for (wchar_t c : guid) {
         const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
-        if (digit < 0)
-            continue;
+        if (digit < 0) continue;
         uint64_t& half = digits++ < 16 ? value.first : value.second;
         half = half << 4 | static_cast<uint64_t>(digit);
     }
@@ -36,8 +35,7 @@ TEST(GuidThreadTest, AMillionGuidsFromEightThreadsNeverRepeat) {
             made[t].reserve(kPerThread);
             std::wstring guid;
             for (int i = 0; i < kPerThread; ++i) {
-                if (!utilCreateGUIDString(guid))
-                    return;
+                if (!utilCreateGUIDString(guid)) return;
                 made[t].push_back(valueOf(guid));
             }
         });
