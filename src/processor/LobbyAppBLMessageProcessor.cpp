@@ -34,6 +34,9 @@ struct PayloadRoute {
 };
 constexpr PayloadRoute kPayloadRoutes[] = {
     {L"proxyCredentialsUpdated", &Processor::proxyCredentialsUpdated},
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // Start-up, sign-in and sign-out, user context, live data, threads and shutdown.
     {L"HEX_NETWORK_ERROR_RETRY", &Processor::HEX_NETWORK_ERROR_RETRY},
     {L"ShuttingDown", &Processor::ShuttingDown},
@@ -65,10 +68,6 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"GetMenuList", &Processor::GetMenuList},
     {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
     {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
-    // State and pin changes, visibility, badge and header bar.
-    {L"ShowView", &Processor::ShowView},
-    {L"changePinState", &Processor::changePinState},
-    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // The notification loaders.
     {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
     {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
@@ -104,7 +103,11 @@ LobbyAppBLMessageProcessor& LobbyAppBLMessageProcessor::getInstance() {
     return instance;
 }
 
-LobbyAppBLMessageProcessor::LobbyAppBLMessageProcessor() : notificationServerURL(kDefaultNotificationServerUrl) {}
+LobbyAppBLMessageProcessor::LobbyAppBLMessageProcessor() : notificationServerURL(kDefaultNotificationServerUrl) {
+    // The context is made first so that it is destroyed last: the processor's own thread, which reads the
+    // context, has ended by then.
+    (void)GlobalContext::getInstance();
+}
 
 void LobbyAppBLMessageProcessor::registerHandlers() {
     for (const MessageRoute& route : kMessageRoutes) {
