@@ -49,6 +49,9 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"qslc.lobby.BL.Notifications.Updates.Data", &Processor::updatesDataChanged},
     {L"qslc.lobby.BL.Notifications.Timeline.Data", &Processor::timelineDataChanged},
     {L"qslc.serverTimestamp", &Processor::serverTimestampChanged},
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // The notification loaders.
     {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
     {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
@@ -102,6 +105,7 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
     finalized_ = false;
     GlobalContext& context = GlobalContext::getInstance();
     (void)context.initialize(*this);
+    context.notificationsManager.setStateListener(this);
     (void)context.localizedStrings.load(dictionaryPath(), *this);
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;

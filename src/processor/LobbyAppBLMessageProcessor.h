@@ -8,10 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/LockedValue.h"
+#include "engine/NotificationStateListener.h"
 #include "engine/PanelServices.h"
 #include "host/ContainerMessage.h"
 #include "host/HandlerResult.h"
@@ -20,7 +25,9 @@
 #include "processor/TimeStringThread.h"
 #include "utils/NamedLock.h"
 
-class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelServices {
+class LobbyAppBLMessageProcessor : public ProcessMessageManager,
+                                   public PanelServices,
+                                   public NotificationStateListener {
   public:
     [[nodiscard]] static LobbyAppBLMessageProcessor& getInstance();
 
@@ -126,6 +133,32 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     // Back to the timeline and the panel's own tab; recorded for the UI's next start when the container
     // window comes up on a tray click after the UI has quit.
     void switchToTimelineAndShowLobbyPanel();
+
+    // Notification state and pin changes (NotificationStateChanges.cpp). Any thread, no lock held: each
+    // takes the manager's lock to change the objects and sends once it has released it.
+    void markNotificationAsRead(const std::shared_ptr<NotificationBase>& notification, bool updateUIAndBadge) override;
+    // Every NEW notification of the badge set becomes READ and the set is emptied.
+    void markAllNewNotificationsAsRead();
+    void sendNotificationStateUpdate(const std::wstring& id, const std::wstring& state, bool toServer);
+    void sendNotificationsStateUpdate(const std::vector<std::wstring>& ids, const std::wstring& state, bool toServer);
+    // "UPDATE_STATE" with each (id, state); "UPDATE_PIN_STATE" with an unpinned id and its new state.
+    void sendStateToUI(const std::vector<std::pair<std::wstring, std::wstring>>& states);
+    void sendPinStateToUI(const std::wstring& id, const std::optional<std::wstring>& changedState);
+    HandlerResult changePinState(const std::wstring& payload);
+    HandlerResult ChangeNotificationState(const std::wstring& payload);
+
+    // Visibility, badge and header bar (PanelVisibility.cpp).
+    HandlerResult ShowView(const std::wstring& payload);
+    void serverNotificationFiled() override;
+    void setBadgeState(bool show, bool force);
+    void refreshBadgeState();
+    void sendBadgeStatusToUI(bool show);
+    void sendContrastStatusToUI(bool show);
+    void sendPinnedCollapsedValueToUI(const std::wstring& value);
+    // Resets the service's badge count, on a pool thread; only to an https notification server.
+    void clearBadgeOnServer();
+    // The header bar and dock count of the pending invitations.
+    void refreshUpdatesHeader();
 
     // --- State, in the order of the design. ---
     // Host thread only.

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "TestNotificationFamily.h"
+#include "support/TestNotificationFamily.h"
 #include "engine/NotificationStateListener.h"
 #include "support/SentAnalyticsEvents.h"
 #include "engine/NotificationsManager.h"
-#include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
 namespace {
@@ -21,6 +20,7 @@ namespace {
 using testing_support::appUpdatePayload;
 using testing_support::Envelope;
 using testing_support::standInPanel;
+using testing_support::textsOf;
 using testing_support::TestNotification;
 
 constexpr int32_t kLoaded = 0;
@@ -42,19 +42,6 @@ class RecordingListener : public NotificationStateListener {
     int serverFilings = 0;
     std::vector<std::pair<std::wstring, bool>> reads;
 };
-
-std::vector<std::wstring> textsOf(const std::wstring& xml, const std::wstring& query) {
-    XMLParser parser;
-    std::vector<std::wstring> texts;
-    if (!parser.initWithXMLString(xml))
-        return texts;
-    int32_t count = 0;
-    const XMLNodeList nodes = parser.getNodeListForXQuery(query, &count);
-    for (int32_t index = 0; index < count; ++index) {
-        texts.push_back(StringUtils::fromUTF8(parser.getNodeAtIndexFromNodeList(nodes, index).text()));
-    }
-    return texts;
-}
 
 Envelope invitation(const std::wstring& id, const std::wstring& state = L"NEW") {
     Envelope envelope{.id = id, .type = kInvitationType, .subType = kInvitationSubType};
@@ -392,6 +379,30 @@ TEST_F(ContextStopTest, TheStopEndsTheJobsManagerAndEmptiesTheNotificationsManag
     EXPECT_FALSE(context().jobManager());
     EXPECT_FALSE(jobs->startThreads()) << "stopped for good";
     EXPECT_FALSE(context().notificationsManager.holdsTimelineNotification(L"kept-until-stop"));
+}
+
+}  // namespace
+
+namespace {
+
+class ListItemTest : public testing_support::EngineFixture {};
+
+TEST_F(ListItemTest, AFragmentIsListedAndToastedByItsPairAndTheContextsObject) {
+    testing_support::registerTestNotificationFamily();
+    std::wstring text = Envelope{.id = L"hidden", .payload = L"hidden"}.text();
+    ASSERT_TRUE(context().notificationsManager.parseNotification(text, kLive));
+    auto fragment = [](const wchar_t* id, const wchar_t* type, const wchar_t* subTypeElement) {
+        return std::wstring(L"<Notification><id>") + id + L"</id><type>" + type + L"</type><" + subTypeElement +
+               L">x</" + subTypeElement + L"></Notification>";
+    };
+    const std::wstring generic = L"com.quillon.qslc.generic.v1";
+    EXPECT_TRUE(isListItemShownInTimeline(fragment(L"unknown", generic.c_str(), L"subtype")));
+    EXPECT_FALSE(isListItemShownInTimeline(fragment(L"hidden", generic.c_str(), L"subtype")));
+    EXPECT_FALSE(isListItemShownInTimeline(fragment(L"unknown", generic.c_str(), L"sub-type")));
+    EXPECT_FALSE(isListItemShownInTimeline(fragment(L"unknown", L"FILES_NOTIFICATIONS", L"subtype")));
+    EXPECT_FALSE(isListItemShownInTimeline(L"not xml"));
+    EXPECT_TRUE(isListItemNewForTray(fragment(L"hidden", generic.c_str(), L"subtype"))) << "new, whatever its listing";
+    EXPECT_FALSE(isListItemNewForTray(fragment(L"unknown", generic.c_str(), L"sub-type")));
 }
 
 }  // namespace

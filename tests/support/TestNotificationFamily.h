@@ -13,6 +13,7 @@
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
 #include "engine/NotificationFactory.h"
+#include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
 namespace testing_support {
@@ -121,6 +122,28 @@ inline std::wstring appUpdatePayload(const std::wstring& updateContext) {
         (void)parser.addChildToNode(L"updateContext", updateContext, root);
     (void)parser.getXMLString(xml);
     return xml;
+}
+
+// The texts of every element a query matches in a message, in document order; a query ending in "/@name"
+// gives that attribute of each element.
+inline std::vector<std::wstring> textsOf(const std::wstring& xml, const std::wstring& query) {
+    XMLParser parser;
+    std::vector<std::wstring> texts;
+    if (!parser.initWithXMLString(xml))
+        return texts;
+    const std::wstring::size_type at = query.rfind(L"/@");
+    const std::wstring elements = at == std::wstring::npos ? query : query.substr(0, at);
+    int32_t count = 0;
+    const XMLNodeList nodes = parser.getNodeListForXQuery(elements, &count);
+    for (int32_t index = 0; index < count; ++index) {
+        const XMLElement node = parser.getNodeAtIndexFromNodeList(nodes, index);
+        if (at == std::wstring::npos) {
+            texts.push_back(StringUtils::fromUTF8(node.text()));
+        } else if (XMLStringMap attributes = parser.getAttrsMapOfNode(node); attributes.count(query.substr(at + 2))) {
+            texts.push_back(attributes[query.substr(at + 2)]);
+        }
+    }
+    return texts;
 }
 
 }  // namespace testing_support
