@@ -18,8 +18,7 @@ TEST(VesperLoggerExitTest, AProcessEndingWithTheEngineLoggerHeldExitsClean) {
         {
             setenv("TMPDIR", temp.path().c_str(), 1);
             orra::AbstractLogger* logger = download::acquireLibraryLogger();
-            if (!logger)
-                std::_Exit(3);
+            if (!logger) std::_Exit(3);
             logger->info(L"still held at exit");
             std::exit(0);
         },

@@ -1,55 +1,19 @@
-// The notification worker on the real notifications manager, with a family of the tests' own for the
-// generic type: live envelopes filed in timestamp order, fresh and updated items, their toasts, expiry.
+// The notification worker on the real notifications manager, with the tests' own notification family: live
+// envelopes filed in timestamp order, fresh and updated items, their toasts, expiry, pending invitations.
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "EngineFixture.h"
+#include "support/TestNotificationFamily.h"
 #include "engine/ManagerLiveStore.h"
-#include "engine/NotificationBase.h"
-#include "engine/NotificationFactory.h"
 #include "engine/NotificationWorker.h"
 #include "engine/NotificationsManager.h"
 #include "engine/WorkerFakes.h"
-#include "host/XmlRecord.h"
 
 namespace {
 
 using worker_fakes::envelopeOf;
 using Lines = std::vector<std::wstring>;
-
-// Renders the fields the list-item tests read; its toast says "toast <id>", or opens a page when its
-// sub-type says so.
-class LiveTestNotification : public NotificationBase {
-  public:
-    bool generateNotificationXML() override {
-        return writeXmlRecord({L"Notification",
-                               {},
-                               {},
-                               {{L"id", id}, {L"type", type}, {L"subtype", subType}, {L"timeString", timeString},
-                                {L"state", state}}},
-                              notificationXML);
-    }
-    bool parseNotification(const NotificationEnvelope& envelope) override {
-        return NotificationBase::parseNotification(envelope) && generateMessageStrings();
-    }
-    bool generateMessageStrings() override {
-        trayText = L"toast " + id;
-        return true;
-    }
-    [[nodiscard]] std::wstring getPopupRestriction() const override {
-        return subType == L"openURL" ? L"RestrictPopup" : L"";
-    }
-};
-
-void registerTestFamily() {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        timelineNotificationFactory().registerClass(L"com.quillon.qslc.generic.v1", std::nullopt,
-                                                    makeNotificationOf<LiveTestNotification>());
-    });
-}
 
 class ManagerLiveStoreTest : public testing_support::EngineFixture {
   protected:
@@ -59,7 +23,7 @@ class ManagerLiveStoreTest : public testing_support::EngineFixture {
                  L"{0} updates") {}
     void SetUp() override {
         EngineFixture::SetUp();
-        registerTestFamily();
+        testing_support::registerTestNotificationFamily();
     }
 
     [[nodiscard]] Lines uiAndTrays() const {
@@ -67,8 +31,10 @@ class ManagerLiveStoreTest : public testing_support::EngineFixture {
         for (const std::wstring& line : output.lines()) {
             if (line.starts_with(L"UI ") || line.starts_with(L"remove "))
                 lines.push_back(line);
-            else if (line.starts_with(L"tray "))
-                lines.push_back(line.substr(0, line.find(L"' title")) + L"'");
+            else if (line.starts_with(L"tray ")) {
+                const size_t id = line.find(L" id '") + 5;
+                lines.push_back(L"tray " + line.substr(id, line.find(L'\'', id) - id));
+            }
         }
         return lines;
     }
@@ -87,8 +53,8 @@ TEST_F(ManagerLiveStoreTest, NotificationsOfOneEnvelopeAreFiledOldestFirstAndEac
                                              {L"b", L"1700000000200", L"promo"},
                                              {L"same", L"1700000000200", L"promo"},
                                              {L"a", L"999999999999", L"promo"}}));
-    EXPECT_EQ(uiAndTrays(), (Lines{L"tray 'toast a'", L"tray 'toast b'", L"tray 'toast same'", L"tray 'toast c'",
-                                   L"UI FreshTimelineNotification a b same c"}));
+    EXPECT_EQ(uiAndTrays(),
+              (Lines{L"tray a", L"tray b", L"tray same", L"tray c", L"UI FreshTimelineNotification a b same c"}));
 }
 
 TEST_F(ManagerLiveStoreTest, ARedeliveryUpdatesTheItemAndExpiryTakesItsToastAway) {
@@ -106,11 +72,14 @@ TEST_F(ManagerLiveStoreTest, ARedeliveryUpdatesTheItemAndExpiryTakesItsToastAway
         EXPECT_FALSE(line.starts_with(L"tray ")) << line;
 }
 
-TEST_F(ManagerLiveStoreTest, APageOpeningToastRestrictsThePopup) {
-    (void)worker.processEnvelope(envelopeOf({{L"page", L"1700000000000", L"openURL"}}));
-    ASSERT_FALSE(output.lines().empty());
-    EXPECT_NE(output.lines().front().find(L"<context>RestrictPopup</context>"), std::wstring::npos)
-        << output.lines().front();
+TEST_F(ManagerLiveStoreTest, APendingInvitationUpdatesTheHeaderBarAndTheDock) {
+    (void)worker.processEnvelope(envelopeOf(
+        {{L"invite", L"1700000000000", L"sharing.invite", L"NEW", L"com.quillon.nimbulo.v1"}}));
+    const Lines lines = output.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], L"UI UpdateNotification invite");
+    EXPECT_EQ(lines[1], L"header 0 '1 Invite'");
+    EXPECT_EQ(lines[2], L"dock true 1");
 }
 
 }  // namespace
