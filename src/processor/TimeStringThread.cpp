@@ -44,7 +44,6 @@ bool TimeStringThread::start(std::function<void()> refresh, std::function<bool()
             endedSignal_.notify_all();
         });
     } catch (const std::system_error&) {
-        orra::logPanel(LogLevel::Warn, kComponent, L"Failed to start the timeout thread");
         return false;
     }
     return true;
