@@ -10,6 +10,7 @@
 #include <tuple>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/ContainerEmulator.h"
@@ -52,6 +53,7 @@ class TestInvitation : public NotificationBase {
     }
 
     bool takeActionOnItem(const std::wstring& message) override {
+        recordWhetherTheManagerLockIsFree();
         const ActionRequest* request = requestNamedIn(message);
         if (request == nullptr) return false;
         setState(NotificationState::InProgress);
@@ -63,6 +65,7 @@ class TestInvitation : public NotificationBase {
     }
 
     bool takeAcceptRejectActionViaHttp(const std::wstring& message) override {
+        recordWhetherTheManagerLockIsFree();
         const ActionRequest* request = requestNamedIn(message);
         XMLParser parser;
         std::wstring body;
@@ -75,8 +78,17 @@ class TestInvitation : public NotificationBase {
     void setState(const std::wstring& newState) override { state = newState; }
 
     uint32_t lastCode = 99;
+    int actionsWithTheManagerLockFree = 0;
 
   private:
+    // The probe, the token fetch and the call wait on the network: another thread must be able to take the
+    // manager lock meanwhile. Were it held here, this join would never return.
+    void recordWhetherTheManagerLockIsFree() {
+        std::thread other([] { NotificationsManager::Access locked = GlobalContext::getInstance().notificationsManager.access(); });
+        other.join();
+        ++actionsWithTheManagerLockFree;
+    }
+
     [[nodiscard]] const ActionRequest* requestNamedIn(const std::wstring& message) const {
         XMLParser parser;
         std::wstring action;
@@ -259,7 +271,7 @@ TEST_F(InvitationActionsTest, AcceptAndRejectAreHandedToTheUIAfterTheSecureProbe
     EXPECT_FALSE(logMentionsToken());
 }
 
-TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothWays) {
+TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothWaysWithNoLockHeld) {
     updatesNotificationFactory().registerClass(L"com.quillon.slep.v1", L"sharing.invite",
                                                makeNotificationOf<TestInvitation>());
     (void)context().stopWorkerThread(true);
@@ -297,6 +309,7 @@ TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothW
     EXPECT_EQ(received.back().target, "/a?b=2");
     EXPECT_EQ(received.back().body, "declined");
     EXPECT_EQ(headerValue(received.back(), "Authorization"), "Bearer tok-123.secret");
+    EXPECT_EQ(invitation->actionsWithTheManagerLockFree, 2);
 }
 
 TEST_F(InvitationActionsTest, TheHandOverCarriesTheTokenOnlyForAnAllowedHttpsAddressInAnySpelling) {
