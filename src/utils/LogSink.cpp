@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "utils/SecretMask.h"
+
 namespace orra {
 namespace {
 
@@ -24,7 +26,9 @@ AbstractLogger* utilitySinkLogger() { return sinkLogger.load(std::memory_order_a
 void writeToHost(HostLogFunction function, LogLevel level, const wchar_t* module, std::wstring_view component,
                  const std::wstring& text) {
     const std::wstring componentText(component);
-    function(static_cast<uint32_t>(level), module, componentText.c_str(), L"", L"", L"%ls", text.c_str());
+    // Lines quote payloads and envelopes, which can carry tokens and authorization headers.
+    const std::wstring masked = maskSecrets(text);
+    function(static_cast<uint32_t>(level), module, componentText.c_str(), L"", L"", L"%ls", masked.c_str());
 }
 
 }  // namespace orra

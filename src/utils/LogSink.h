@@ -29,7 +29,7 @@ void setUtilitySink(HostLogFunction function, AbstractLogger* logger);
 [[nodiscard]] HostLogFunction utilitySinkFunction();
 [[nodiscard]] AbstractLogger* utilitySinkLogger();
 
-// Hands a finished line to a host log function.
+// Hands a finished line to a host log function, with its secrets masked.
 void writeToHost(HostLogFunction function, LogLevel level, const wchar_t* module, std::wstring_view component,
                  const std::wstring& text);
 

@@ -29,6 +29,9 @@ using testing_support::readFileBytes;
 using testing_support::ScratchFolder;
 
 constexpr size_t kMiB = 1048576;
+// A stop that is cut short ends well inside this even on a loaded machine under ThreadSanitizer; one that
+// waits out a back-off, the file-creation retries (6.5 s) or a worker's join (25 s) does not.
+constexpr milliseconds kPromptStop{5000};
 
 milliseconds timeStop(FileDownloaderHandle handle, int32_t& result) {
     const auto begin = std::chrono::steady_clock::now();
@@ -50,7 +53,7 @@ TEST(DownloadLifecycleThreadTest, CloseRightAfterStart) {
         if (round % 2) std::this_thread::sleep_for(milliseconds(round * 5));
         const auto begin = std::chrono::steady_clock::now();
         EXPECT_EQ(closeFileDownloader(&handle), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, milliseconds(2000));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptStop);
         EXPECT_EQ(handle, nullptr);
         EXPECT_EQ(uninitFileDownloaderLib(&library), 0);
     }
@@ -144,7 +147,7 @@ TEST(DownloadLifecycleThreadTest, StopWhileAFatalErrorIsBeingDecided) {
         ASSERT_EQ(client.begin(inputFor(server.url(), target.path(), L"copy.bin", 2, 262144)), 0);
         std::this_thread::sleep_for(milliseconds(100 + round * 90));
         int32_t result = 0;
-        EXPECT_LT(timeStop(client.handle(), result), milliseconds(2000));
+        EXPECT_LT(timeStop(client.handle(), result), kPromptStop);
         EXPECT_TRUE(result == 0 || result == 10) << result;
     }
 }
@@ -172,7 +175,7 @@ TEST(DownloadLifecycleThreadTest, StartWhileAFatalErrorIsRecheckedIsRefusedAtOnc
     if (unblocked.valid()) unblocked.wait();
 
     int32_t result = 0;
-    EXPECT_LT(timeStop(client.handle(), result), milliseconds(2000));
+    EXPECT_LT(timeStop(client.handle(), result), kPromptStop);
     EXPECT_EQ(result, 0);
 }
 
@@ -283,7 +286,7 @@ TEST(DownloadLifecycleThreadTest, StopIsPromptInEveryPhase) {
         ASSERT_EQ(client.begin(input), 0);
         std::this_thread::sleep_for(milliseconds(1200));
         int32_t result = 0;
-        EXPECT_LT(timeStop(client.handle(), result), milliseconds(2000));
+        EXPECT_LT(timeStop(client.handle(), result), kPromptStop);
         EXPECT_EQ(result, 0);
         DownloadProgress progress;
         EXPECT_EQ(getFileDownloadProgress(client.handle(), progress), 0);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "emulator/SecretMask.h"
+#include "utils/SecretMask.h"
 #include "utils/StringUtils.h"
 
 namespace emulator {
@@ -70,7 +70,7 @@ std::wstring readable(const std::wstring& text) {
 // A labelled field; a text of several lines continues under the label.
 void field(std::wostringstream& out, const wchar_t* label, const std::wstring& text) {
     out << L"    " << label << L":";
-    const std::wstring shown = maskSecrets(readable(text));
+    const std::wstring shown = orra::maskSecrets(readable(text));
     if (shown.find(L'\n') == std::wstring::npos) {
         out << L" " << shown << L"\n";
         return;
@@ -181,7 +181,7 @@ std::string formatTranscript(const std::wstring& title, const std::vector<Transc
                 writeSent(out, entry.sent);
                 break;
             case TranscriptEntry::Kind::Note:
-                out << L"note: " << maskSecrets(entry.note) << L"\n";
+                out << L"note: " << orra::maskSecrets(entry.note) << L"\n";
                 break;
         }
         out << L"\n";
@@ -191,7 +191,7 @@ std::string formatTranscript(const std::wstring& title, const std::vector<Transc
         out << L"[" << levelName(line.level) << L"] " << line.module;
         if (!line.component.empty())
             out << L"/" << line.component;
-        out << L": " << maskSecrets(line.text) << L"\n";
+        out << L": " << orra::maskSecrets(line.text) << L"\n";
     }
     return StringUtils::toUTF8(out.str());
 }

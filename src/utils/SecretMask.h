@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace emulator {
+namespace orra {
 
 [[nodiscard]] std::wstring maskSecrets(const std::wstring& text);
 
@@ -23,4 +23,4 @@ namespace emulator {
 void registerSecret(std::wstring_view secret);
 void forgetRegisteredSecrets();
 
-}  // namespace emulator
+}  // namespace orra

@@ -1,4 +1,4 @@
-#include "emulator/SecretMask.h"
+#include "utils/SecretMask.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace emulator {
+namespace orra {
 namespace {
 
 constexpr wchar_t kMask[] = L"****";
@@ -280,4 +280,4 @@ void forgetRegisteredSecrets() {
     registered.clear();
 }
 
-}  // namespace emulator
+}  // namespace orra
