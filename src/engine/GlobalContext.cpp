@@ -1,5 +1,6 @@
 #include "engine/GlobalContext.h"
 
+#include "engine/ContextWorker.h"
 #include "engine/PanelServices.h"
 #include "engine/PanelSettings.h"
 #include "host/XmlRecord.h"
@@ -146,7 +147,7 @@ bool GlobalContext::isRunning() const {
 bool GlobalContext::stopWorkerThread(bool clearAll) {
     running = false;
     workerEvent.set();
-    // The worker is joined here once it exists.
+    stopWorker();
     if (clearAll) {
         appUpdatesTotal = 0;
         appUpdatesCount = 0;

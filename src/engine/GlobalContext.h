@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/LocalizedStrings.h"
@@ -27,6 +28,7 @@
 #include "platform/Event.h"
 
 class PanelServices;
+struct ContextWorker;
 
 // The system and product facts every analytics event carries (the analytics context).
 struct EnvironmentInfo {
@@ -80,6 +82,10 @@ class GlobalContext {
     // Stops and resets the engine: with `clearAll` the Apps counts and held trays go too. Leaves `running`
     // set and deletes the download folder. Sends nothing. True. The host's thread, one call at a time.
     bool stopWorkerThread(bool clearAll);
+
+    // Starts the notification worker that drains messageQueue, unless it runs; false when it cannot start.
+    // The host's thread.
+    bool startWorkerThread();
 
     // Stamps the tray record's action receiver with the panel's identity and shows it; the tray's reply.
     std::wstring showTrayNotification(TrayNotificationData& tray);
@@ -156,10 +162,14 @@ class GlobalContext {
     ~GlobalContext();
 
     void fetchApplicationVersion(PanelServices& services);
+    // Wakes the worker and joins it; nothing when it does not run.
+    void stopWorker();
     void deleteDownloadFolder();
 
     std::atomic<PanelServices*> services_{nullptr};  // set once by initialize
     std::atomic<bool> finalized_{false};
+    std::mutex workerLock_;                  // startWorkerThread and stopWorker, one at a time
+    std::unique_ptr<ContextWorker> worker_;  // guarded by workerLock_; made by the first startWorkerThread
 };
 
 // Sends an "NEMessage" payload to the notification service's client extension; the reply is not read.

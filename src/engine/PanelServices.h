@@ -36,4 +36,8 @@ class PanelServices {
     // The notification service's clock in milliseconds since 1970: the last server time plus the local
     // time elapsed since it arrived (the local clock while none has arrived).
     [[nodiscard]] virtual int64_t currentServerTimeMs() const = 0;
+    // Whether the panel's badge and the tray icon's badge are shown, as the processor last set them; a
+    // stand-in that shows no badges keeps these.
+    [[nodiscard]] virtual bool isBadgeShown() const { return false; }
+    [[nodiscard]] virtual bool isTrayIconBadged() const { return false; }
 };

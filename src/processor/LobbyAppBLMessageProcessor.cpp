@@ -22,7 +22,9 @@ struct MessageRoute {
     HandlerResult (Processor::*handler)(const ContainerMessage&);
 };
 constexpr MessageRoute kMessageRoutes[] = {
+    {L"Init", &Processor::Init},
     {L"OnUIQuit", &Processor::OnUIQuit},
+    {L"ProcessCommandLine", &Processor::ProcessCommandLine},
 };
 
 // Every other handler takes the payload.
@@ -32,6 +34,21 @@ struct PayloadRoute {
 };
 constexpr PayloadRoute kPayloadRoutes[] = {
     {L"proxyCredentialsUpdated", &Processor::proxyCredentialsUpdated},
+    // Start-up, sign-in and sign-out, user context, live data, threads and shutdown.
+    {L"HEX_NETWORK_ERROR_RETRY", &Processor::HEX_NETWORK_ERROR_RETRY},
+    {L"ShuttingDown", &Processor::ShuttingDown},
+    {L"HEX_NETWORK_ERROR", &Processor::HEX_NETWORK_ERROR},
+    {L"onDocumentReady", &Processor::onDocumentReady},
+    {L"OnLoadEnd", &Processor::OnLoadEnd},
+    {L"OnRenderProcessTerminated", &Processor::OnRenderProcessTerminated},
+    {L"UserContextData", &Processor::UserContextData},
+    {L"SignInComplete", &Processor::SignInComplete},
+    {L"SignedOut", &Processor::SignedOut},
+    {L"SigningOut", &Processor::SigningOut},
+    {L"UpdateCloudList", &Processor::UpdateCloudList},
+    {L"qslc.lobby.BL.Notifications.Updates.Data", &Processor::updatesDataChanged},
+    {L"qslc.lobby.BL.Notifications.Timeline.Data", &Processor::timelineDataChanged},
+    {L"qslc.serverTimestamp", &Processor::serverTimestampChanged},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".
@@ -87,8 +104,7 @@ int32_t LobbyAppBLMessageProcessor::finalize(const std::wstring& /*text*/) {
         return 1;
     }
     (void)sendToCore(L"UnloadApplet", L"<applet appletID=\"LobbyPanel_UI\" appletVersion=\"1.0\"/>");
-    // Wakes the processor's own loop; its thread is joined here once it exists.
-    timeStampEvent.set();
+    (void)resetThreadHandles();
     GlobalContext::getInstance().finalize();
     return 1;
 }

@@ -6,6 +6,7 @@
 // engine's PanelServices: once initialize has returned, its sends may come from any thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include "host/HandlerResult.h"
 #include "host/ProcessMessageManager.h"
 #include "platform/Event.h"
+#include "processor/TimeStringThread.h"
 #include "utils/NamedLock.h"
 
 class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelServices {
@@ -37,6 +39,47 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     // Handlers of the payload table.
     HandlerResult proxyCredentialsUpdated(const std::wstring& payload);
 
+    // --- Start-up, sign-in and sign-out, user context, live data, threads and shutdown. ---
+    // Start-up (whole-message table): the container's command line, the UI applet's announcement.
+    HandlerResult ProcessCommandLine(const ContainerMessage& message);
+    HandlerResult Init(const ContainerMessage& message);
+    // Start-up (payload table): the UI document's life.
+    HandlerResult onDocumentReady(const std::wstring& payload);
+    HandlerResult OnLoadEnd(const std::wstring& payload);
+    HandlerResult OnRenderProcessTerminated(const std::wstring& payload);
+    // Sign-in and sign-out.
+    HandlerResult SignInComplete(const std::wstring& payload);
+    HandlerResult SigningOut(const std::wstring& payload);
+    HandlerResult SignedOut(const std::wstring& payload);
+    // The user's features and clouds.
+    HandlerResult UserContextData(const std::wstring& payload);
+    HandlerResult UpdateCloudList(const std::wstring& payload);
+    // Live notification data ("...Timeline.Data", "...Updates.Data"), queued for the engine's worker, and
+    // the server's clock and badge count ("qslc.serverTimestamp").
+    HandlerResult timelineDataChanged(const std::wstring& payload);
+    HandlerResult updatesDataChanged(const std::wstring& payload);
+    HandlerResult serverTimestampChanged(const std::wstring& payload);
+    // Shutdown and the network-error alert.
+    HandlerResult ShuttingDown(const std::wstring& payload);
+    HandlerResult HEX_NETWORK_ERROR(const std::wstring& payload);
+    HandlerResult HEX_NETWORK_ERROR_RETRY(const std::wstring& payload);
+
+    // The one-time load: download folder, jobs manager, locale, start data, fetchers, the time-string
+    // thread and the worker. Nothing while m_bLoadDone is set.
+    void startLoadOperations();
+    // Would re-create the view under a parent view handle; no message names one, so it sends nothing.
+    void CreateView();
+    // Stops the threads and the worker (clearing the queues when asked), empties the header bar and the
+    // dock count.
+    void reset(bool clearQueues);
+    // The command center's message types and the observers; true at once when this load registered.
+    bool registerWithCommandCenter();
+    void RegisterObservers();
+    // Sets the stop flags, wakes every loop and joins the time-string thread; true.
+    bool resetThreadHandles();
+    // One refresh of the timeline's relative times: the time-string thread's work.
+    void ThreadProcUpdateTimeStamp();
+
     // PanelServices.
     [[nodiscard]] AppletAddress identity() const override;
     [[nodiscard]] std::wstring appletFolder() const override;
@@ -44,11 +87,13 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     using ProcessMessageManager::sendToApplet;
     std::wstring sendToApplet(const std::wstring& targetID, const std::wstring& targetVersion,
                               const std::wstring& name, const std::wstring& payload, Delivery delivery) override;
-    // Sends the document's htmlData element as the message messageName to the UI applet; false, sending
-    // nothing, while the UI has quit or when the document lacks either part.
+    // Sends the document's htmlData element, with all its children, as the message messageName to the UI
+    // applet; false, sending nothing, while the UI has quit or when the document lacks either part.
     bool sendHTMLContentToUI(const std::wstring& content) override;
     void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override;
     [[nodiscard]] int64_t currentServerTimeMs() const override;
+    [[nodiscard]] bool isBadgeShown() const override { return badgeShown; }
+    [[nodiscard]] bool isTrayIconBadged() const override { return trayIconBadged; }
 
     // A one-way "Applet" message to LobbyPanel_UI 1.0 with the payload re-serialised; the reply text.
     std::wstring sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload);
@@ -58,6 +103,19 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     void setServerTimestamp(int64_t serverTimestampMs);
     // The applet's dictionary: its folder followed by "/resource/Dictionary".
     [[nodiscard]] std::wstring dictionaryPath() const;
+
+    // Moving between the container's panel tabs and the panel's two views (PanelNavigation.cpp). Host thread.
+    // Informs the UI of a switch to the message's //TabId (when `notifyUI`), posts the panel's quick-start
+    // event unless a notification asked for the switch, and marks the panel's quick-start step visited.
+    // "Success".
+    static HandlerResult switchToPanel(const std::wstring& message, bool notifyUI);
+    // "SwitchTabOnClick" for the tab to the UI.
+    static void sendSwitchTabToUI(const std::wstring& tabId);
+    // "MSG_WILL_SHOW_UR" to the UI unless the updates-and-requests view is shown; `text` is only logged.
+    void sendMessageToContainerToOpenURSection(const std::wstring& text);
+    // Back to the timeline and the panel's own tab; recorded for the UI's next start when the container
+    // window comes up on a tray click after the UI has quit.
+    void switchToTimelineAndShowLobbyPanel();
 
     // --- State, in the order of the design. ---
     // Host thread only.
@@ -73,6 +131,9 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     std::atomic<bool> trayIconBadged{false};
     NamedLock mapLock{L"QSLC.LOBBY.BL.MAP.LOCK.ID"};  // taken before the manager's lock and pinLock
     NamedLock pinLock{L"QSLC.LOBBY.BL.PIN.LOCK.ID"};
+    // The time-string thread and its period (a setting; tests shorten it). Host thread only.
+    TimeStringThread timeStampThread{timeStampEvent};
+    std::chrono::milliseconds timeStringPeriod{TimeStringThread::kDefaultPeriod};
 
   private:
     LobbyAppBLMessageProcessor();

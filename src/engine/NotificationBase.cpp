@@ -1,0 +1,270 @@
+#include "engine/NotificationBase.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "engine/GlobalContext.h"
+#include "engine/NotificationEnvelope.h"
+#include "engine/NotificationTypes.h"
+#include "engine/PanelServices.h"
+#include "utils/LogSink.h"
+#include "utils/XMLParser.h"
+
+namespace {
+
+constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
+
+bool isKnownState(const std::wstring& state) {
+    using namespace NotificationState;
+    for (const wchar_t* known : {New, Read, InProgress, Complete, Expired}) {
+        if (state == known) return true;
+    }
+    return false;
+}
+
+// Milliseconds as the service writes them: an optional minus and decimal digits that fit 64 bits.
+std::optional<int64_t> parseMilliseconds(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t character : text) {
+        if (character != L'-' && (character < L'0' || character > L'9')) return std::nullopt;
+        narrow.push_back(static_cast<char>(character));
+    }
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty()) return std::nullopt;
+    return value;
+}
+
+int64_t serviceClockMs() {
+    if (const PanelServices* services = GlobalContext::getInstance().services())
+        return services->currentServerTimeMs();
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() * 1000;
+}
+
+// The relative-time texts, by the elapsed milliseconds from which each holds; a divisor of 0 means the text
+// has no number.
+struct TimeAgoRow {
+    int64_t from;
+    LocalizedStringId text;
+    int64_t divisor;
+};
+constexpr std::array<TimeAgoRow, 6> kTimeAgoRows{{
+    {172800000, LocalizedStringId::LOC_TIME_DAYS, 86400000},
+    {86400000, LocalizedStringId::LOC_TIME_DAY_ONE, 0},
+    {7200000, LocalizedStringId::LOC_TIME_HOURS, 3600000},
+    {3600000, LocalizedStringId::LOC_TIME_HOUR_ONE, 0},
+    {120000, LocalizedStringId::LOC_TIME_MINUTES, 60000},
+    {0, LocalizedStringId::LOC_TIME_MINUTE_ONE, 0},
+}};
+
+// A timestamp a little ahead of the clock shows nothing; one far ahead counts as just now.
+constexpr int64_t kSlightlyAheadMs = -4999;
+
+std::wstring timeAgoText(int64_t elapsedMs) {
+    const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
+    if (elapsedMs < 0) {
+        return elapsedMs >= kSlightlyAheadMs ? std::wstring()
+                                             : texts.get(LocalizedStringId::LOC_TIME_MINUTE_ONE);
+    }
+    for (const TimeAgoRow& row : kTimeAgoRows) {
+        if (elapsedMs < row.from) continue;
+        std::wstring text = texts.get(row.text);
+        if (row.divisor != 0)
+            (void)replaceFirstOccurrence(text, L"{0}", std::to_wstring(elapsedMs / row.divisor));
+        return text;
+    }
+    return {};
+}
+
+// Re-creates the element as the root's last child, so the patched elements always close the fragment.
+void replaceRootChild(XMLParser& parser, const XMLElement& root, const std::wstring& name,
+                      const std::wstring& text) {
+    if (const XMLElement old = parser.getNodeForXQuery(L"/*/" + name)) (void)parser.deleteNode(old);
+    (void)parser.addChildToNode(name, text, root);
+}
+
+}  // namespace
+
+NotificationBase::NotificationBase() = default;
+NotificationBase::~NotificationBase() = default;
+
+std::wstring NotificationBase::getId() const {
+    return id;
+}
+std::wstring NotificationBase::getTimestamp() const {
+    return timestamp;
+}
+std::wstring NotificationBase::getType() const {
+    return type;
+}
+std::wstring NotificationBase::getSubType() const {
+    return subType;
+}
+std::wstring NotificationBase::getState() const {
+    return state;
+}
+std::wstring NotificationBase::getSourceContext() const {
+    return sourceContext;
+}
+
+bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
+    using namespace NotificationState;
+    // An object is one notification of one kind: a re-delivery under another kind is not this object's.
+    if (!id.empty() && (envelope.type() != type || envelope.subType() != subType)) {
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"notification type or subtype changed for id: %s. ignoring the notification.. %s", id,
+                       envelope.text());
+        return false;
+    }
+    const std::optional<std::wstring>& offered = envelope.state();
+    if (offered && !isKnownState(*offered)) {
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"unknown notification state. ignoring the notification.. %s", envelope.text());
+        return false;
+    }
+
+    // Everything is decided before anything is written, so a refused envelope leaves the object as it was.
+    std::wstring newState = state;
+    bool finalState = finalStateReceived;
+    if (state == Expired) {
+        finalState = true;
+        orra::logPanel(orra::LogLevel::Debug, kComponent,
+                       L"notification state already expired. ignoring state... %s", id);
+    } else if (state == Complete) {
+        finalState = true;
+        orra::logPanel(orra::LogLevel::Debug, kComponent,
+                       L"received complete state for id: %s, type : %s, subtype : %s", id, type, subType);
+        if (offered && *offered == Expired) {
+            orra::logPanel(
+                orra::LogLevel::Debug, kComponent,
+                L"case where notification state was complete earlier, and we received expired state... %s",
+                id);
+            newState = Expired;
+        }
+    } else if (state == Read) {
+        // A withdrawal or a completion is taken whatever the kind; only the return to NEW is kind-dependent.
+        if (offered && (*offered == Expired || *offered == Complete)) {
+            newState = *offered;
+        } else if (offered && isSupportedNotificationType(envelope.type(), envelope.subType())) {
+            if (*offered == Read) {
+                orra::logPanel(
+                    orra::LogLevel::Error, kComponent,
+                    L"In case of timeline notification is state is read and it is coming as read from "
+                    L"server: %s",
+                    envelope.text());
+            } else {
+                newState = *offered;
+            }
+        }
+    } else {
+        newState = offered.value_or(New);
+    }
+
+    const std::optional<std::wstring>& newTimestamp = envelope.timestamp();
+    if (!newTimestamp) {
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"No timestamp found. ignoring the notification.. %s", envelope.id());
+        return false;
+    }
+    if (!parseMilliseconds(*newTimestamp)) {
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"timestamp is not a number. ignoring the notification.. %s", envelope.id());
+        return false;
+    }
+
+    id = envelope.id();
+    type = envelope.type();
+    subType = envelope.subType();
+    state = newState;
+    finalStateReceived = finalState;
+    timestamp = *newTimestamp;
+    sourceContext = envelope.sourceContext().value_or(sourceContext);
+    origin = envelope.origin().value_or(origin);
+    payload = envelope.payload().value_or(payload);
+    isPinned = envelope.isPinned().value_or(isPinned);
+    metaData = envelope.metaData().value_or(metaData);
+    trackingSystemPayload = envelope.trackingSystemPayload().value_or(trackingSystemPayload);
+    return true;
+}
+
+bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstring& xml) {
+    (void)computeTimeAgoText();
+    const bool firstRender = notificationXML.empty();
+    if (firstRender && !generateNotificationXML()) return false;
+
+    XMLParser parser;
+    XMLElement root;
+    if (!parser.initWithXMLString(notificationXML) || !parser.getRootNode(root)) return false;
+    if (!firstRender) {
+        if (parser.nodeExistsXQuery(L"/*/timeString"))
+            replaceRootChild(parser, root, L"timeString", timeString);
+        if (parser.nodeExistsXQuery(L"/*/state"))
+            replaceRootChild(parser, root, L"state",
+                             state == NotificationState::InProgress ? NotificationState::New : state);
+    }
+    const bool pinShown = GlobalContext::getInstance().pinnedNotificationsFeature && isPinned;
+    replaceRootChild(parser, root, L"isPinned", pinShown ? L"true" : L"false");
+
+    std::wstring patched;
+    if (!parser.getXMLString(patched)) return false;
+    notificationXML = patched;
+    xml = patched;
+    return true;
+}
+
+bool NotificationBase::takeActionOnItem(const std::wstring& /*message*/) {
+    return false;
+}
+bool NotificationBase::takeAcceptRejectActionViaHttp(const std::wstring& /*message*/) {
+    return false;
+}
+bool NotificationBase::takeActionOnOSTrayItem(const std::wstring& /*message*/) {
+    return false;
+}
+bool NotificationBase::generateNotificationXML() {
+    return false;
+}
+bool NotificationBase::generateMessageStrings() {
+    return false;
+}
+bool NotificationBase::handleAppsPanelMessage(const std::wstring& /*message*/) {
+    return false;
+}
+std::wstring NotificationBase::getPopupRestriction() const {
+    return {};
+}
+
+bool NotificationBase::getPendingRequestInfo(int32_t& /*kind*/, bool& pending) const {
+    pending = false;
+    return false;
+}
+
+void NotificationBase::setState(const std::wstring& newState) {
+    state = newState;
+}
+bool NotificationBase::isShownInTimeline() const {
+    return true;
+}
+bool NotificationBase::isNew() const {
+    return state == NotificationState::New;
+}
+bool NotificationBase::isGroupableRequest() const {
+    return false;
+}
+std::wstring NotificationBase::getGroupKey() const {
+    return subType;
+}
+
+bool NotificationBase::computeTimeAgoText() {
+    if (timestamp.empty()) return false;
+    const int64_t then = parseMilliseconds(timestamp).value_or(0);
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(serviceClockMs(), then, &elapsed))
+        elapsed = then < 0 ? INT64_MAX : INT64_MIN;  // beyond any row either way
+    timeString = timeAgoText(elapsed);
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// One delivery of a notification, parsed once: the common fields read out of the "notification" element,
+// the payload text, and the document itself for families that read more of it. The manager parses each
+// delivery once and hands the same envelope to the factory, the store and the object.
+//
+// An envelope is immutable once built and may be shared between threads, except its document, which a
+// family reads on the thread that applies the envelope.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "utils/XMLParser.h"
+
+class NotificationEnvelope {
+  public:
+    // From one "notification" element's text, or from such an element inside a larger document (a list
+    // fetched from the service). Null, with the ERROR line, when the text is no XML or lacks the id, type
+    // or sub-type.
+    [[nodiscard]] static std::shared_ptr<const NotificationEnvelope> fromText(const std::wstring& text);
+    [[nodiscard]] static std::shared_ptr<const NotificationEnvelope> fromNode(XMLParser& parser,
+                                                                              const XMLNode& node);
+
+    NotificationEnvelope(const NotificationEnvelope&) = delete;
+    NotificationEnvelope& operator=(const NotificationEnvelope&) = delete;
+
+    // The element as delivered, for log lines.
+    [[nodiscard]] const std::wstring& text() const { return text_; }
+
+    // Always present: an envelope without them is never built.
+    [[nodiscard]] const std::wstring& id() const { return id_; }
+    [[nodiscard]] const std::wstring& type() const { return type_; }
+    [[nodiscard]] const std::wstring& subType() const { return subType_; }
+
+    // Absent when the envelope has no such node.
+    [[nodiscard]] const std::optional<std::wstring>& state() const { return state_; }
+    [[nodiscard]] const std::optional<std::wstring>& timestamp() const { return timestamp_; }
+    [[nodiscard]] const std::optional<std::wstring>& sourceContext() const { return sourceContext_; }
+    [[nodiscard]] const std::optional<std::wstring>& origin() const { return origin_; }
+    [[nodiscard]] const std::optional<std::wstring>& payload() const { return payload_; }
+    [[nodiscard]] const std::optional<std::wstring>& metaData() const { return metaData_; }
+    // "isPinned" was present: whether it said exactly "true".
+    [[nodiscard]] std::optional<bool> isPinned() const { return isPinned_; }
+    // The last metadata entry named "tracking-system-payload", when the metadata parses and has one.
+    [[nodiscard]] const std::optional<std::wstring>& trackingSystemPayload() const {
+        return trackingSystemPayload_;
+    }
+
+    // The parsed document, root "notification", for a family that reads fields of its own.
+    [[nodiscard]] XMLParser& document() const { return *document_; }
+
+  private:
+    NotificationEnvelope() = default;
+    [[nodiscard]] bool readFields();
+    void readMetaData();
+
+    std::wstring text_;
+    std::unique_ptr<XMLParser> document_;
+    std::wstring id_;
+    std::wstring type_;
+    std::wstring subType_;
+    std::optional<std::wstring> state_;
+    std::optional<std::wstring> timestamp_;
+    std::optional<std::wstring> sourceContext_;
+    std::optional<std::wstring> origin_;
+    std::optional<std::wstring> payload_;
+    std::optional<std::wstring> metaData_;
+    std::optional<bool> isPinned_;
+    std::optional<std::wstring> trackingSystemPayload_;
+};

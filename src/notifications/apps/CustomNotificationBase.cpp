@@ -1,0 +1,42 @@
+#include "notifications/apps/CustomNotificationBase.h"
+
+#include <memory>
+
+#include "engine/NotificationEnvelope.h"
+#include "utils/LogSink.h"
+#include "utils/StringUtils.h"
+
+namespace {
+
+constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
+constexpr int kJsonDepthLimit = 64;
+
+}  // namespace
+
+CustomNotificationBase::CustomNotificationBase() {
+    readerFeatures["stackLimit"] = kJsonDepthLimit;
+}
+
+CustomNotificationBase::~CustomNotificationBase() = default;
+
+bool CustomNotificationBase::parseNotification(const NotificationEnvelope& envelope) {
+    // The payload is checked before the common fields are taken, so a refused delivery changes nothing.
+    const std::optional<std::wstring>& payloadText = envelope.payload();
+    if (!payloadText) {
+        orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to get payload from notification.. %s",
+                       envelope.text());
+        return false;
+    }
+    std::string utf8;
+    Json::Value parsed;
+    const std::unique_ptr<Json::CharReader> reader(readerFeatures.newCharReader());
+    if (!StringUtils::convertNativeToUTF8(*payloadText, utf8) ||
+        !reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr)) {
+        orra::logPanel(orra::LogLevel::Error, kComponent,
+                       L"failed to parse Json payload Custom Notification.. %s", *payloadText);
+        return false;
+    }
+    if (!NotificationBase::parseNotification(envelope)) return false;
+    payloadRoot = std::move(parsed);
+    return true;
+}

@@ -1,0 +1,95 @@
+// The processor's moves between the container's panel tabs and between the panel's timeline and its
+// updates-and-requests view.
+
+#include "engine/AnalyticsEvents.h"
+#include "engine/GlobalContext.h"
+#include "host/XmlRecord.h"
+#include "processor/LobbyAppBLMessageProcessor.h"
+#include "utils/LogSink.h"
+#include "utils/XMLParser.h"
+
+namespace {
+
+constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
+
+// The panels a switch may name; the ones with a quick-start step have its business applet and event code.
+struct PanelTab {
+    const wchar_t* tabId;
+    const wchar_t* appletId;  // nullptr: no quick-start step to mark
+    const wchar_t* quickStartCode;
+};
+constexpr PanelTab kPanelTabs[] = {
+    {L"LobbyPanel_UI", L"", nullptr},
+    {L"AppsPanel_UI", L"AppsPanel_BL", L"QSLC_LOBBY_QS_DL_APP"},
+    {L"FontsPanel_UI", L"FontsPanel_BL", L"QSLC_LOBBY_QS_ADD_FONT"},
+    {L"FilesPanel_UI", L"FilesPanel_BL", L"QSLC_LOBBY_QS_ADD_FILE"},
+    {L"BazaroPanel_UI", nullptr, nullptr},
+    {L"PixbinPanel_UI", nullptr, nullptr},
+    {L"PortfolyPanel_UI", L"PortfolyPanel_BL", L"QSLC_LOBBY_QS_LINK_PF"},
+};
+
+const PanelTab* panelTabFor(const std::wstring& tabId) {
+    for (const PanelTab& tab : kPanelTabs) {
+        if (tabId == tab.tabId) return &tab;
+    }
+    return nullptr;
+}
+
+// The UI's messages of the two views carry an empty htmlData.
+void sendViewMessageToUI(const wchar_t* messageName) {
+    (void)LobbyAppBLMessageProcessor::getInstance().sendHTMLContentToUI(
+        xmlRecordText({L"htmlContent", {}, {}, {{L"messageName", messageName}, {L"htmlData"}}}));
+}
+
+constexpr int32_t kLobbyTabIndex = 1;
+
+}  // namespace
+
+HandlerResult LobbyAppBLMessageProcessor::switchToPanel(const std::wstring& message, bool notifyUI) {
+    GlobalContext& context = GlobalContext::getInstance();
+    std::wstring tabId;
+    if (!message.empty()) {
+        XMLParser parser;
+        if (parser.initWithXMLString(message)) (void)parser.stringValueForXQuery(L"//TabId", tabId);
+    }
+    const PanelTab* tab = panelTabFor(tabId);
+    if (tab != nullptr && tab->quickStartCode != nullptr && !context.tabSwitchedByNotification) {
+        AnalyticsEventData event;
+        event.eventCode = tab->quickStartCode;
+        sendAnalyticsEvent(event);
+    }
+    if (notifyUI) sendSwitchTabToUI(tabId);
+    context.tabSwitchedByNotification = false;
+    if (tab != nullptr && tab->appletId != nullptr) (void)context.setGettingStartedState(tab->appletId, L"1");
+    return HandlerResult::ofStatic(L"Success");
+}
+
+void LobbyAppBLMessageProcessor::sendSwitchTabToUI(const std::wstring& tabId) {
+    (void)getInstance().sendHTMLContentToUI(xmlRecordText(
+        {L"htmlContent",
+         {},
+         {},
+         {{L"messageName", L"SwitchTabOnClick"}, {L"htmlData", {}, {}, {{L"panelId", tabId}}}}}));
+}
+
+void LobbyAppBLMessageProcessor::sendMessageToContainerToOpenURSection(const std::wstring& text) {
+    orra::logPanel(orra::LogLevel::Debug, kComponent,
+                   L"LobbyAppBLMessageProcessor::sendMessageToContainerToOpenURSection : %s", text);
+    if (GlobalContext::getInstance().updatesRequestsViewActive == 1) {
+        orra::logPanel(
+            orra::LogLevel::Debug, kComponent,
+            L"LobbyAppBLMessageProcessor::sendMessageToContainerToOpenURSection : Already in UR view. "
+            L"Ignoring");
+        return;
+    }
+    sendViewMessageToUI(L"MSG_WILL_SHOW_UR");
+}
+
+void LobbyAppBLMessageProcessor::switchToTimelineAndShowLobbyPanel() {
+    GlobalContext& context = GlobalContext::getInstance();
+    orra::logPanel(orra::LogLevel::Debug, kComponent,
+                   L"LobbyAppBLMessageProcessor::switchToTimelineAndShowLobbyPanel");
+    if (context.updatesRequestsViewActive == 1) sendViewMessageToUI(L"HideUR");
+    sendViewMessageToUI(L"SwitchToLobbyPanel");
+    if (context.panelSwitchTracking && uiQuit) context.tabSwitchCode = kLobbyTabIndex;
+}
