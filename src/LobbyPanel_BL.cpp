@@ -2,6 +2,7 @@
 
 #include "host/AppletEntryPoints.h"
 #include "host/HostBoundary.h"
+#include "notifications/collab/CollabRegistration.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 
 namespace {
@@ -15,6 +16,8 @@ ProcessMessageManager& panelProcessor() {
 extern "C" {
 
 LOBBY_EXPORT int32_t initialize(const wchar_t* startupXml, const HostCallbacks* callbacks) {
+    // The families' classes are known before the first notification can arrive.
+    registerCollaborationNotifications();
     return initializeApplet(&panelProcessor, startupXml, callbacks);
 }
 
