@@ -53,6 +53,7 @@ enum class ClickAction {
     Accept,          // the invitation's accept request
     OpenProfile,     // the acting user's profile; false when there is none
     OpenObjectPage,  // the object's page through the allow-list; false when there is none
+    OpenObjectPageWhenKnown,  // the same, but true when there is none
 };
 
 // How the clicked item is read from "//actionMessage/itemIndex".

@@ -229,7 +229,8 @@ bool CollabNotification::takeActionOnItem(const std::wstring& message) {
             if (row_.invitation) sendInvitationEvent(L"QSLC_UC_ACTION_TYPE", L"Other");
             return true;
         case ClickAction::OpenObjectPage:
-            if (current.notificationTargetURL.empty()) return false;
+        case ClickAction::OpenObjectPageWhenKnown:
+            if (current.notificationTargetURL.empty()) return action == ClickAction::OpenObjectPageWhenKnown;
             if (openObjectPage(current.notificationTargetURL, row_.activitySuffix) && row_.invitation)
                 sendInvitationEvent(L"QSLC_UC_ACTION_TYPE", L"Other");
             return true;

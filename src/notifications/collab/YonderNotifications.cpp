@@ -76,7 +76,7 @@ const std::array<CollabClassRow, 5>& rows() {
                        .missingIndex = L"2",
                        .items = {{L"0", ClickAction::Reject},
                                  {L"1", ClickAction::Accept},
-                                 {L"2", ClickAction::OpenObjectPage},
+                                 {L"2", ClickAction::OpenObjectPageWhenKnown},
                                  {L"3", ClickAction::OpenProfile},
                                  {L"10", ClickAction::OpenProfile}}},
             .trayClick = TrayClick::OpenUpdatesSection,
