@@ -1,18 +1,16 @@
 #pragma once
 
-// One HTTP request as an invitation's payload describes it: the accept or the reject call that the panel
-// replays when the user answers. Filled once by the invitation's payload walk and only read afterwards; a
-// caller that must alter a request alters a copy. The stored "Authorization" value is never sent: the
-// sender puts the user's current token in its place. Plain value; no locking.
+// An invitation's HTTP action (accept or reject) as the server described it in the notification. Filled by
+// the invitation families when they parse their payload; read by the invitation actions. A plain value.
 
 #include <map>
 #include <string>
 
 struct ActionRequest {
-    std::wstring url;
-    std::wstring method;  // as the payload spells it
-    std::wstring body;    // the JSON text of the payload's "body" value
-    std::map<std::wstring, std::wstring> headers;  // by name, exact and case-sensitive
-
-    bool operator==(const ActionRequest&) const = default;
+    std::wstring url;     // absolute address of the action, scheme included
+    std::wstring method;  // HTTP verb, passed unchanged
+    std::wstring body;    // as the server described it; may be empty
+    // By name, in ascending order. The stored value of an authorization header is never sent: the invitation
+    // actions put the user's own token there, when the address may have it.
+    std::map<std::wstring, std::wstring> headers;
 };

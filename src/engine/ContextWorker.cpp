@@ -1,24 +1,8 @@
 #include "engine/ContextWorker.h"
 
 #include "engine/GlobalContext.h"
+#include "engine/ManagerLiveStore.h"
 #include "engine/PanelServices.h"
-
-namespace {
-
-// Until the notifications manager takes live data, every notification is refused.
-class RefusingStore : public LiveNotificationStore {
-  public:
-    bool fileLiveNotification(const std::wstring&) override { return false; }
-    bool describe(const std::wstring&, LiveNotification&) override { return false; }
-    bool pendingRequestsHeader(std::wstring& text, int32_t& count, int32_t&) override {
-        text.clear();
-        count = 0;
-        return false;
-    }
-    void sendReceiptAnalytics(const LiveNotification&) override {}
-};
-
-}  // namespace
 
 void ContextWorkerOutput::sendHTMLContentToUI(const std::wstring& htmlContent) {
     if (PanelServices* services = context_.services())
@@ -51,8 +35,10 @@ ContextWorker::ContextWorker(GlobalContext& context, std::unique_ptr<LiveNotific
              NotificationWorker::AppUpdateTrays{context.pendingAppUpdateTrays, context.appUpdatesTotal},
              context.localizedStrings.get(LocalizedStringId::APP_UPDATES_AVAILABLE_MULTIPLE)) {}
 
-std::unique_ptr<LiveNotificationStore> makeContextLiveStore(GlobalContext& /*context*/) {
-    return std::make_unique<RefusingStore>();
+std::unique_ptr<LiveNotificationStore> makeContextLiveStore(GlobalContext& context) {
+    return std::make_unique<ManagerLiveStore>(context.notificationsManager, [&context](const std::wstring& type) {
+        return context.trayPrefs && context.trayPrefs->isFeatureEnabled(type);
+    });
 }
 
 bool GlobalContext::startWorkerThread() {

@@ -19,7 +19,9 @@
 
 #include "engine/LocalizedStrings.h"
 #include "engine/LockedValue.h"
+#include "engine/JobsManager.h"
 #include "engine/MessageQueue.h"
+#include "engine/NotificationsManager.h"
 #include "engine/UserStateRecord.h"
 #include "host/ContainerClient.h"
 #include "host/PrefsClient.h"
@@ -108,6 +110,11 @@ class GlobalContext {
     [[nodiscard]] static const PreferenceKeyTable& trayPreferenceKeys();
     [[nodiscard]] static const std::array<QuickStartStep, 4>& quickStartSteps();
 
+    // Builds the jobs manager unless one exists; its threads start with the first job.
+    void createJobsManager();
+    // The jobs manager; null until created and again after the stop. Any thread.
+    [[nodiscard]] std::shared_ptr<JobsManager> jobManager() const;
+
     // The patterns a URL must match to be opened: the user's, then the installation's.
     [[nodiscard]] std::list<std::wstring> urlAllowList() const;
 
@@ -135,6 +142,7 @@ class GlobalContext {
     std::atomic<bool> sessionQuitting{false};                     // also "isShuttingDown"
     platform::Event workerEvent{platform::ResetMode::Automatic};
     MessageQueue messageQueue{L"QSLC.LOBBY.PANEL.BL.GlobalContext.MessageQueue.LOCK.ID", workerEvent};
+    NotificationsManager notificationsManager;  // its own lock, the manager lock
     UserStateRecord userState;  // its own lock is the user state lock ("userStateLock")
     std::atomic<bool> userStateLoaded{false};
     std::unique_ptr<PrefsClient> lobbyPrefs;                     // made by initialize
@@ -167,6 +175,8 @@ class GlobalContext {
     void deleteDownloadFolder();
 
     std::atomic<PanelServices*> services_{nullptr};  // set once by initialize
+    mutable std::mutex jobManagerLock_;              // held only to read or swap the pointer
+    std::shared_ptr<JobsManager> jobManager_;        // guarded by jobManagerLock_
     std::atomic<bool> finalized_{false};
     std::mutex workerLock_;                  // startWorkerThread and stopWorker, one at a time
     std::unique_ptr<ContextWorker> worker_;  // guarded by workerLock_; made by the first startWorkerThread

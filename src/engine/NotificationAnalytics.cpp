@@ -95,7 +95,11 @@ std::wstring withoutAuthorizationValues(const std::wstring& payload) {
     builder["stackLimit"] = kJsonDepthLimit;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr)) return {};
+    try {
+        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr)) return {};
+    } catch (const std::exception&) {  // JsonCpp reports a payload nested too deep by throwing
+        return {};
+    }
     removeAuthorizationMembers(root);
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";

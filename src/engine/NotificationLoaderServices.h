@@ -26,8 +26,8 @@ class NotificationLoaderServices {
     virtual void sendToNotificationService(const std::wstring& request) = 0;
     // An "htmlContent" document for the panel's UI applet.
     virtual void sendHTMLContentToUI(const std::wstring& htmlContent) = 0;
-    virtual void sendShowHeaderBar(int32_t headerKind, const std::wstring& headerText) = 0;
-    virtual void sendUpdateDock(bool showCount, int32_t count) = 0;
+    // The pending-invitations header bar and the dock count.
+    virtual void sendPendingRequestsHeader() = 0;
     // The quick-start state "NotificationsExist" = "1".
     virtual void reportNotificationsExist() = 0;
 
@@ -47,7 +47,4 @@ class NotificationLoaderServices {
     [[nodiscard]] virtual bool liveUpdatesNotificationXml(const std::wstring& id, std::wstring& xml) = 0;
     // The timeline list filter of a rendered fragment.
     [[nodiscard]] virtual bool isListItemShownInTimeline(const std::wstring& fragment) = 0;
-    // The pending-invitations header: false (and no text) when nothing is pending.
-    [[nodiscard]] virtual bool pendingRequestsHeader(std::wstring& text, int32_t& pendingCount,
-                                                     bool& allSettled) = 0;
 };

@@ -2,7 +2,8 @@
 
 #include "engine/NotificationSignals.h"
 
-NotificationLoaders::NotificationLoaders(NotificationLoaderServices& services,
+NotificationLoaders::NotificationLoaders(NotificationLoaderServices& services, platform::Event& urRequestsEvent,
+                                         platform::Event& pinnedRequestEvent,
                                          const NotificationLoaderSettings& settings)
     : services_(services),
       settings_(settings),
@@ -10,7 +11,7 @@ NotificationLoaders::NotificationLoaders(NotificationLoaderServices& services,
       pinnedFetcher_(services, settings_),
       historyFetcher_(services, settings_, onLoadFetcher_),
       updatesRequestsLoader_(services, settings_),
-      requestThreads_(services, settings_, updatesRequestsLoader_, pinnedFetcher_) {}
+      requestThreads_(services, settings_, updatesRequestsLoader_, pinnedFetcher_, urRequestsEvent, pinnedRequestEvent) {}
 
 NotificationLoaders::~NotificationLoaders() {
     requestThreads_.stop();

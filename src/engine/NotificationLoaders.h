@@ -17,7 +17,9 @@
 
 class NotificationLoaders {
   public:
-    explicit NotificationLoaders(NotificationLoaderServices& services, const NotificationLoaderSettings& settings = {});
+    // The two events wake the request threads; they belong to the notifications manager.
+    NotificationLoaders(NotificationLoaderServices& services, platform::Event& urRequestsEvent,
+                        platform::Event& pinnedRequestEvent, const NotificationLoaderSettings& settings = {});
     ~NotificationLoaders();
     NotificationLoaders(const NotificationLoaders&) = delete;
     NotificationLoaders& operator=(const NotificationLoaders&) = delete;

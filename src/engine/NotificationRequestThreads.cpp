@@ -6,18 +6,18 @@
 NotificationRequestThreads::NotificationRequestThreads(NotificationLoaderServices& services,
                                                        const NotificationLoaderSettings& settings,
                                                        UpdatesRequestsNotificationsFetcher& updatesRequestsLoader,
-                                                       PinnedNotificationsFetcher& pinnedFetcher)
+                                                       PinnedNotificationsFetcher& pinnedFetcher,
+                                                       platform::Event& urRequestsEvent,
+                                                       platform::Event& pinnedRequestEvent)
     : services_(services),
       settings_(settings),
       updatesRequestsLoader_(updatesRequestsLoader),
       pinnedFetcher_(pinnedFetcher),
-      urRequestsEvent_(CreateEvnt()),
-      pinnedRequestEvent_(CreateEvnt()) {}
+      urRequestsEvent_(urRequestsEvent),
+      pinnedRequestEvent_(pinnedRequestEvent) {}
 
 NotificationRequestThreads::~NotificationRequestThreads() {
     stop();
-    (void)DestroyEvent(urRequestsEvent_);
-    (void)DestroyEvent(pinnedRequestEvent_);
 }
 
 bool NotificationRequestThreads::startURRequestsThread() {
@@ -53,8 +53,8 @@ bool NotificationRequestThreads::start(RequestThread& requestThread, void (Notif
 }
 
 void NotificationRequestThreads::wake() {
-    SetEvnt(urRequestsEvent_);
-    SetEvnt(pinnedRequestEvent_);
+    urRequestsEvent_.set();
+    pinnedRequestEvent_.set();
 }
 
 void NotificationRequestThreads::stop() {
@@ -80,12 +80,6 @@ void NotificationRequestThreads::join(RequestThread& requestThread, const wchar_
     requestThread.thread.join();
 }
 
-void NotificationRequestThreads::waitForNextPass(Orra_Event_t* event, std::chrono::milliseconds period) {
-    if (WaitforEvent(event, period.count()) == kOrraWaitFailed) {
-        orra::logPanel(orra::LogLevel::Warn, loader_messages::kLoaderComponent, L"failure in WaitforEvent");
-    }
-}
-
 void NotificationRequestThreads::endPause() {
     std::this_thread::sleep_for(settings_.threadEndPause);
 }
@@ -97,7 +91,7 @@ void NotificationRequestThreads::urRequestsThreadProc() {
             return;
         }
         (void)updatesRequestsLoader_.requestAllUpdatesRequests();
-        waitForNextPass(urRequestsEvent_, settings_.updatesRequestsPeriod);
+        (void)urRequestsEvent_.wait(settings_.updatesRequestsPeriod);
     }
 }
 
@@ -109,6 +103,6 @@ void NotificationRequestThreads::pinnedRequestsThreadProc() {
         }
         if (services_.signInComplete() && services_.pinnedNotificationsEnabled())
             pinnedFetcher_.runRequestPass(loader_messages::kPinnedLoadContext);
-        waitForNextPass(pinnedRequestEvent_, settings_.pinnedRequestsPeriod);
+        (void)pinnedRequestEvent_.wait(settings_.pinnedRequestsPeriod);
     }
 }

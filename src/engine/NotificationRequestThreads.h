@@ -15,13 +15,15 @@
 #include "engine/NotificationLoaderSettings.h"
 #include "engine/PinnedNotificationsFetcher.h"
 #include "engine/UpdatesRequestsNotificationsFetcher.h"
-#include "utils/OrraEvents.h"
+#include "platform/Event.h"
 
 class NotificationRequestThreads {
   public:
+    // The events are the notifications manager's; they outlive the threads.
     NotificationRequestThreads(NotificationLoaderServices& services, const NotificationLoaderSettings& settings,
                                UpdatesRequestsNotificationsFetcher& updatesRequestsLoader,
-                               PinnedNotificationsFetcher& pinnedFetcher);
+                               PinnedNotificationsFetcher& pinnedFetcher, platform::Event& urRequestsEvent,
+                               platform::Event& pinnedRequestEvent);
     ~NotificationRequestThreads();
     NotificationRequestThreads(const NotificationRequestThreads&) = delete;
     NotificationRequestThreads& operator=(const NotificationRequestThreads&) = delete;
@@ -33,9 +35,6 @@ class NotificationRequestThreads {
     // Signals both events, so that each thread makes its next pass now (at shutdown: sees the flag).
     void wake();
     void stop();
-
-    [[nodiscard]] Orra_Event_t* urRequestsEvent() const { return urRequestsEvent_; }
-    [[nodiscard]] Orra_Event_t* pinnedRequestEvent() const { return pinnedRequestEvent_; }
 
   private:
     // A thread and the signal it gives when its procedure returns, for the bounded wait before the join.
@@ -49,7 +48,6 @@ class NotificationRequestThreads {
     [[nodiscard]] bool start(RequestThread& requestThread, void (NotificationRequestThreads::*procedure)(),
                              const wchar_t* failureLine);
     void join(RequestThread& requestThread, const wchar_t* name);
-    void waitForNextPass(Orra_Event_t* event, std::chrono::milliseconds period);
     void endPause();
     void urRequestsThreadProc();
     void pinnedRequestsThreadProc();
@@ -58,8 +56,8 @@ class NotificationRequestThreads {
     const NotificationLoaderSettings& settings_;
     UpdatesRequestsNotificationsFetcher& updatesRequestsLoader_;
     PinnedNotificationsFetcher& pinnedFetcher_;
-    Orra_Event_t* const urRequestsEvent_;
-    Orra_Event_t* const pinnedRequestEvent_;
+    platform::Event& urRequestsEvent_;
+    platform::Event& pinnedRequestEvent_;
     RequestThread urRequestsThread_;
     RequestThread pinnedRequestsThread_;
 };

@@ -6,7 +6,6 @@
 // needs (the manager's lock comes after the processor's mapLock and before its pinLock).
 
 #include <memory>
-#include <string>
 
 class NotificationBase;
 
@@ -19,7 +18,4 @@ class NotificationStateListener {
     // The user opened the notification (panel click: false; tray click: true, also tells the UI).
     virtual void markNotificationAsRead(const std::shared_ptr<NotificationBase>& notification,
                                         bool updateUIAndBadge) = 0;
-    // The notification lost its pin; trigger "system" (a re-delivery) or "user".
-    virtual void notificationUnpinned(const std::shared_ptr<NotificationBase>& notification,
-                                      const std::wstring& trigger) = 0;
 };

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/NotificationEnvelope.h"
 #include "engine/NotificationListMessage.h"
 #include "host/XmlRecord.h"
 #include "utils/LogSink.h"
@@ -32,21 +33,19 @@ constexpr wchar_t kGenericType[] = L"com.quillon.qslc.generic.v1";
     return true;
 }
 
-// The envelope's notification elements, oldest first; two with one timestamp keep their document order.
-[[nodiscard]] std::multimap<int64_t, std::wstring> notificationsByTimestamp(XMLParser& envelope) {
-    std::multimap<int64_t, std::wstring> ordered;
+// The envelope's notifications, parsed once each, oldest first by their numeric timestamps; two with one
+// timestamp keep their document order. One without a timestamp is left out.
+[[nodiscard]] std::multimap<int64_t, std::shared_ptr<const NotificationEnvelope>> notificationsByTimestamp(
+    XMLParser& envelope) {
+    std::multimap<int64_t, std::shared_ptr<const NotificationEnvelope>> ordered;
     int32_t count = 0;
     const XMLNodeList nodes = envelope.getNodeListForXQuery(L"/notifications/notification", &count);
     for (int32_t index = 0; index < count; ++index) {
-        std::wstring xml;
-        std::wstring timestamp;
-        XMLParser notification;
-        if (!envelope.getXMLStringOfNode(envelope.getNodeAtIndexFromNodeList(nodes, index), xml) ||
-            !notification.initWithXMLString(xml) ||
-            !notification.stringValueForXQuery(L"/notification/timestamp", timestamp)) {
+        auto notification = NotificationEnvelope::fromNode(envelope, envelope.getNodeAtIndexFromNodeList(nodes, index));
+        if (!notification || !notification->timestamp())
             continue;
-        }
-        ordered.emplace(StringUtils::convertStringToInt64(timestamp), std::move(xml));
+        const int64_t timestamp = StringUtils::convertStringToInt64(*notification->timestamp());
+        ordered.emplace(timestamp, std::move(notification));
     }
     return ordered;
 }
@@ -96,19 +95,15 @@ NotificationWorker::EnvelopeResult NotificationWorker::processEnvelope(const std
     NotificationListMessage updated(L"UpdateTimelineNotification");
     std::map<std::wstring, GroupedToast> groups;
 
-    for (const auto& [timestamp, xml] : notificationsByTimestamp(parser)) {
-        if (!store_.fileLiveNotification(xml))
+    for (const auto& [timestamp, notification] : notificationsByTimestamp(parser)) {
+        std::wstring id;
+        if (!store_.fileLiveNotification(notification, id))
             continue;
         orra::logPanel(LogLevel::Debug, kComponent, L"GlobalContext::WorkerThreadProc. Notification parsed...%s",
-                       xml);
-        XMLParser notificationXml;
-        std::wstring id;
+                       notification->text());
         LiveNotification item;
-        if (!notificationXml.initWithXMLString(xml) ||
-            !notificationXml.stringValueForXQuery(L"/notification/notification-id", id) ||
-            !store_.describe(id, item)) {
+        if (!store_.describe(id, item))
             continue;
-        }
 
         const bool appUpdate = item.type == kAppsType && isAppUpdateKind(item.subType);
         if (!appUpdate && (item.category == 1 || item.listedInTimeline)) {

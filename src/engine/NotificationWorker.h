@@ -25,6 +25,7 @@
 #include "platform/Event.h"
 
 class NotificationBase;
+class NotificationEnvelope;
 
 // One filed notification as the worker needs it, copied under the store's lock.
 struct LiveNotification {
@@ -54,8 +55,10 @@ struct LiveNotification {
 class LiveNotificationStore {
   public:
     virtual ~LiveNotificationStore() = default;
-    // Files one "notification" element as live data; false when the store refuses it.
-    [[nodiscard]] virtual bool fileLiveNotification(const std::wstring& notificationXml) = 0;
+    // Files one delivered notification as live data; `filedId` receives the id it is filed under (an app
+    // update's is its update context). False when the store refuses it.
+    [[nodiscard]] virtual bool fileLiveNotification(const std::shared_ptr<const NotificationEnvelope>& envelope,
+                                                    std::wstring& filedId) = 0;
     // The filed notification of that id, rendered; false when none is held or it cannot be rendered.
     [[nodiscard]] virtual bool describe(const std::wstring& id, LiveNotification& notification) = 0;
     // The header of the pending requests: false, with an empty text, when none is pending.

@@ -2,6 +2,7 @@
 
 #include "engine/AnalyticsEvents.h"
 #include "engine/GlobalContext.h"
+#include "engine/NotificationAnalytics.h"
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
 #include "engine/NotificationStateListener.h"
@@ -162,9 +163,9 @@ bool NotificationsManager::fileNotification(const std::shared_ptr<const Notifica
         NotificationStateListener* listener = listener_;
         if (listener != nullptr && filing.serverNotificationFiled)
             locked.afterUnlock([listener] { listener->serverNotificationFiled(); });
-        if (listener != nullptr && filing.unpinnedBySystem)
-            locked.afterUnlock([listener, object = filing.unpinnedBySystem] {
-                listener->notificationUnpinned(object, L"system");
+        if (filing.unpinnedBySystem)
+            locked.afterUnlock([object = filing.unpinnedBySystem] {
+                sendNotificationUnpinnedAnalytics(*object, L"system");
             });
     } else if (isUpdatesNotificationType(envelope->type(), envelope->subType())) {
         const UpdateNotificationsStore::Filing filing = updates_.addNotification(envelope);
@@ -211,6 +212,7 @@ bool NotificationsManager::takeActionOnItem(const std::wstring& message) {
 bool NotificationsManager::takeActionOnOSTrayItem(const std::wstring& message) {
     const Target target = findTarget(message, L"//actionMessage/id");
     NotificationBase* notification = target.notification.get();
+    broadcastOSTrayClick(notification);
     if (notification == nullptr)
         return false;
     if (target.kind == UpdatesRequests) {
@@ -347,6 +349,8 @@ std::optional<std::wstring> NotificationsManager::buildTimestampUpdateMessage() 
 }
 
 bool NotificationsManager::stop(bool /*clearMaps*/) {
+    // Outside the lock: a loader's thread may be waiting for it.
+    loaders_.stop();
     Access locked = access();
     notificationKinds_.clear();
     newNotifications_.clear();

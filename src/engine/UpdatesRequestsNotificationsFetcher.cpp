@@ -215,19 +215,7 @@ void UpdatesRequestsNotificationsFetcher::sendPageToUI(const std::multimap<int64
     orra::logPanel(LogLevel::Debug, kLoaderComponent, L"Sending On Load group of notifications to UI : %s", message);
     services_.sendHTMLContentToUI(message);
 
-    std::wstring headerText;
-    int32_t pendingCount = 0;
-    bool allSettled = true;
-    if (services_.pendingRequestsHeader(headerText, pendingCount, allSettled)) {
-        services_.sendShowHeaderBar(allSettled ? 1 : 0, headerText);
-        orra::logPanel(LogLevel::Debug, kLoaderComponent, L"Sending header text to container : %s", headerText);
-        services_.sendUpdateDock(true, pendingCount);
-    } else {
-        services_.sendShowHeaderBar(1, L"");
-        orra::logPanel(LogLevel::Debug, kLoaderComponent,
-                       L"Request to switch view to timeline view. Sending NONE state to container...");
-        services_.sendUpdateDock(false, 0);
-    }
+    services_.sendPendingRequestsHeader();
 }
 
 std::optional<int64_t> UpdatesRequestsNotificationsFetcher::oldestTimestampMs(const std::wstring& kindKey) {

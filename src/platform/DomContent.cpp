@@ -8,16 +8,14 @@ pugi::xml_node_struct* DomContent::removedHolder() {
     if (!holder) {
         // Nameless, so that no name test of a query matches it.
         const pugi::xml_node created = document.append_child(pugi::node_element);
-        if (!created)
-            throw std::bad_alloc();
+        if (!created) throw std::bad_alloc();
         holder = created.internal_object();
     }
     return holder;
 }
 
 bool DomContent::isRemoved(pugi::xml_node_struct* node) const {
-    if (!holder)
-        return false;
+    if (!holder) return false;
     pugi::xml_node current(node);
     while (current.parent() && current.parent().type() != pugi::node_document) current = current.parent();
     return current.internal_object() == holder;
@@ -52,8 +50,7 @@ void recordMove(DomContent& from, pugi::xml_node source, const std::shared_ptr<D
             s = s.parent();
             c = c.parent();
         }
-        if (s == source)
-            return;
+        if (s == source) return;
         s = s.next_sibling();
         c = c.next_sibling();
     }

@@ -49,6 +49,34 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"qslc.lobby.BL.Notifications.Updates.Data", &Processor::updatesDataChanged},
     {L"qslc.lobby.BL.Notifications.Timeline.Data", &Processor::timelineDataChanged},
     {L"qslc.serverTimestamp", &Processor::serverTimestampChanged},
+    // Actions on notifications, the container menu, the tab name and the quick-start guide.
+    {L"GetTabDisplayName", &Processor::GetTabDisplayName},
+    {L"UpdatePanelsVisitedStatus", &Processor::UpdatePanelsVisitedStatus},
+    {L"guideClickedFromUI", &Processor::guideClickedFromUI},
+    {L"skipGuideClicked", &Processor::skipGuideClicked},
+    {L"timelineViewOSTrayAction", &Processor::timelineViewOSTrayAction},
+    {L"updateRequestViewOSTrayAction", &Processor::updateRequestViewOSTrayAction},
+    {L"timelineViewAction", &Processor::timelineViewAction},
+    {L"timelineViewActionForContrast", &Processor::timelineViewActionForContrast},
+    {L"updateRequestViewAction", &Processor::updateRequestViewAction},
+    {L"ActivityFeedEmptyViewAction", &Processor::ActivityFeedEmptyViewAction},
+    {L"DebugMessageHandler", &Processor::DebugMessageHandler},
+    {L"ContainerMenuItemClicked", &Processor::ContainerMenuItemClicked},
+    {L"GetMenuList", &Processor::GetMenuList},
+    {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
+    {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
+    // State and pin changes, visibility, badge and header bar.
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
+    // The notification loaders.
+    {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.History", &Processor::historyGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.UpdatesRequests", &Processor::updatesRequestsGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Timeline", &Processor::timelineSignalled},
+    {L"qslc.lobby.BL.Notifications.UpdatesRequests", &Processor::updatesRequestsSignalled},
+    {L"getHistoricalNotifications", &Processor::getHistoricalNotifications},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".
@@ -94,6 +122,7 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
     finalized_ = false;
     GlobalContext& context = GlobalContext::getInstance();
     (void)context.initialize(*this);
+    context.notificationsManager.setStateListener(this);
     (void)context.localizedStrings.load(dictionaryPath(), *this);
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;

@@ -8,10 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/LockedValue.h"
+#include "engine/NotificationStateListener.h"
 #include "engine/PanelServices.h"
 #include "host/ContainerMessage.h"
 #include "host/HandlerResult.h"
@@ -20,7 +25,9 @@
 #include "processor/TimeStringThread.h"
 #include "utils/NamedLock.h"
 
-class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelServices {
+class LobbyAppBLMessageProcessor : public ProcessMessageManager,
+                                   public PanelServices,
+                                   public NotificationStateListener {
   public:
     [[nodiscard]] static LobbyAppBLMessageProcessor& getInstance();
 
@@ -64,6 +71,16 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     HandlerResult HEX_NETWORK_ERROR(const std::wstring& payload);
     HandlerResult HEX_NETWORK_ERROR_RETRY(const std::wstring& payload);
 
+    // --- The notification loaders: the service's answers to their requests and its signals, as property
+    // changes, and the UI's request for older timeline notifications. ---
+    HandlerResult timelineGroupLoaded(const std::wstring& payload);
+    HandlerResult pinnedGroupLoaded(const std::wstring& payload);
+    HandlerResult historyGroupLoaded(const std::wstring& payload);
+    HandlerResult updatesRequestsGroupLoaded(const std::wstring& payload);
+    HandlerResult timelineSignalled(const std::wstring& payload);
+    HandlerResult updatesRequestsSignalled(const std::wstring& payload);
+    HandlerResult getHistoricalNotifications(const std::wstring& payload);
+
     // The one-time load: download folder, jobs manager, locale, start data, fetchers, the time-string
     // thread and the worker. Nothing while m_bLoadDone is set.
     void startLoadOperations();
@@ -104,6 +121,32 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     // The applet's dictionary: its folder followed by "/resource/Dictionary".
     [[nodiscard]] std::wstring dictionaryPath() const;
 
+    // --- Actions on notifications from the panel and the tray (ProcessorNotificationActions.cpp). ---
+    // Clicks in the timeline and the updates-and-requests view, reaching the object by its id.
+    HandlerResult timelineViewAction(const std::wstring& payload);
+    HandlerResult timelineViewActionForContrast(const std::wstring& payload);
+    HandlerResult updateRequestViewAction(const std::wstring& payload);
+    // Clicks on tray toasts: the container window comes up first (unless the toast restricts it).
+    HandlerResult timelineViewOSTrayAction(const std::wstring& payload);
+    HandlerResult updateRequestViewOSTrayAction(const std::wstring& payload);
+    // An invitation's answer made by the UI, and a failed one.
+    HandlerResult HandleAcceptRejectViaHttp(const std::wstring& payload);
+    HandlerResult ErrorAcceptReject(const std::wstring& payload);
+    // Opens an allowed http(s) address the UI names; "Failure", opening nothing, for any other text.
+    HandlerResult DebugMessageHandler(const std::wstring& payload);
+
+    // --- The container menu, the tab name and the quick-start guide (ProcessorMenusAndGuide.cpp). ---
+    // The "View Invites" item, enabled once the load started unless the container answers "false".
+    HandlerResult GetMenuList(const std::wstring& payload);
+    HandlerResult ContainerMenuItemClicked(const std::wstring& payload);
+    HandlerResult GetTabDisplayName(const std::wstring& payload);
+    HandlerResult UpdatePanelsVisitedStatus(const std::wstring& payload);
+    // The empty feed's two links (apps, portfolio); "Failure" for a payload that is not XML or an index that
+    // is not a number.
+    HandlerResult ActivityFeedEmptyViewAction(const std::wstring& payload);
+    HandlerResult guideClickedFromUI(const std::wstring& payload);
+    HandlerResult skipGuideClicked(const std::wstring& payload);
+
     // Moving between the container's panel tabs and the panel's two views (PanelNavigation.cpp). Host thread.
     // Informs the UI of a switch to the message's //TabId (when `notifyUI`), posts the panel's quick-start
     // event unless a notification asked for the switch, and marks the panel's quick-start step visited.
@@ -116,6 +159,32 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager, public PanelSer
     // Back to the timeline and the panel's own tab; recorded for the UI's next start when the container
     // window comes up on a tray click after the UI has quit.
     void switchToTimelineAndShowLobbyPanel();
+
+    // Notification state and pin changes (NotificationStateChanges.cpp). Any thread, no lock held: each
+    // takes the manager's lock to change the objects and sends once it has released it.
+    void markNotificationAsRead(const std::shared_ptr<NotificationBase>& notification, bool updateUIAndBadge) override;
+    // Every NEW notification of the badge set becomes READ and the set is emptied.
+    void markAllNewNotificationsAsRead();
+    void sendNotificationStateUpdate(const std::wstring& id, const std::wstring& state, bool toServer);
+    void sendNotificationsStateUpdate(const std::vector<std::wstring>& ids, const std::wstring& state, bool toServer);
+    // "UPDATE_STATE" with each (id, state); "UPDATE_PIN_STATE" with an unpinned id and its new state.
+    void sendStateToUI(const std::vector<std::pair<std::wstring, std::wstring>>& states);
+    void sendPinStateToUI(const std::wstring& id, const std::optional<std::wstring>& changedState);
+    HandlerResult changePinState(const std::wstring& payload);
+    HandlerResult ChangeNotificationState(const std::wstring& payload);
+
+    // Visibility, badge and header bar (PanelVisibility.cpp).
+    HandlerResult ShowView(const std::wstring& payload);
+    void serverNotificationFiled() override;
+    void setBadgeState(bool show, bool force);
+    void refreshBadgeState();
+    void sendBadgeStatusToUI(bool show);
+    void sendContrastStatusToUI(bool show);
+    void sendPinnedCollapsedValueToUI(const std::wstring& value);
+    // Resets the service's badge count, on a pool thread; only to an https notification server.
+    void clearBadgeOnServer();
+    // The header bar and dock count of the pending invitations.
+    void refreshUpdatesHeader();
 
     // --- State, in the order of the design. ---
     // Host thread only.

@@ -1,6 +1,7 @@
 // Start-up: the container's command line, the UI applet's announcement and document, and the one-time load.
 
 #include "engine/GlobalContext.h"
+#include "engine/NotificationsManager.h"
 #include "engine/PanelStartData.h"
 #include "host/XmlRecord.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
@@ -117,6 +118,7 @@ void LobbyAppBLMessageProcessor::startLoadOperations() {
     context.m_bStopLoadingInitialNotifications = false;
     orra::logPanel(LogLevel::Info, kComponent, L"Starting load operations for LobbyPanel...");
     createDownloadFolder(context);
+    context.createJobsManager();
 
     std::wstring locale;
     GetLocaleForApplet(locale);
@@ -130,6 +132,12 @@ void LobbyAppBLMessageProcessor::startLoadOperations() {
     // The start data reads the user state first, then the state is read again for the panels' later asks.
     (void)sendStartGuideContentToUI(context, *this);
     context.loadUserState();
+    (void)context.notificationsManager.startFetchers();
+
+    NotificationLoaders& loaders = context.notificationsManager.loaders();
+    (void)loaders.requestThreads().startPinnedRequestsThread();
+    (void)loaders.onLoadFetcher().start();
+    (void)loaders.requestThreads().startURRequestsThread();
 
     if (!timeStampThread.start([this] { ThreadProcUpdateTimeStamp(); },
                                [&context] { return context.sessionQuitting.load(); }, timeStringPeriod)) {

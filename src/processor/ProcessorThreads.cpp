@@ -1,6 +1,7 @@
 // The processor's time-string thread, the common stop of every shutdown and reset, and the network alert.
 
 #include "engine/GlobalContext.h"
+#include "engine/NotificationsManager.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "utils/LogSink.h"
 
@@ -23,8 +24,10 @@ bool LobbyAppBLMessageProcessor::resetThreadHandles() {
     context.sessionQuitting = true;
     context.m_bStopLoadingInitialNotifications = true;
     // The flags are set before any loop wakes, so every loop that wakes sees the stop.
+    context.notificationsManager.urRequestsEvent.set();
     context.workerEvent.set();
     timeStampEvent.set();
+    context.notificationsManager.pinnedRequestEvent.set();
     (void)timeStampThread.join();
     return true;
 }

@@ -146,11 +146,15 @@ class FakeLoaderServices : public NotificationLoaderServices {
     void sendHTMLContentToUI(const std::wstring& content) override {
         locked([&] { uiMessages_.push_back(content); });
     }
-    void sendShowHeaderBar(int32_t kind, const std::wstring& text) override {
-        locked([&] { headerBars_.push_back({kind, text}); });
-    }
-    void sendUpdateDock(bool showCount, int32_t count) override {
-        locked([&] { docks_.push_back({showCount, count}); });
+    // Stands for the manager's header bar and dock: the count of held invitations.
+    void sendPendingRequestsHeader() override {
+        locked([&] {
+            int32_t count = 0;
+            for (const auto& [id, held] : held_)
+                count += held.section == 2 ? 1 : 0;
+            headerBars_.push_back({count > 0 ? 0 : 1, count > 0 ? std::to_wstring(count) + L" requests" : L""});
+            docks_.push_back({count > 0, count});
+        });
     }
     void reportNotificationsExist() override { locked([&] { ++existReports_; }); }
     bool isTimelinePair(const std::wstring& type, const std::wstring& subType) const override {
@@ -191,18 +195,6 @@ class FakeLoaderServices : public NotificationLoaderServices {
     bool isListItemShownInTimeline(const std::wstring& fragment) override {
         return locked([&] { return !hidden_.count(valueOf(fragment, L"//id")); });
     }
-    bool pendingRequestsHeader(std::wstring& text, int32_t& pendingCount, bool& allSettled) override {
-        pendingCount = locked([&] {
-            int32_t count = 0;
-            for (const auto& [id, held] : held_)
-                count += held.section == 2 ? 1 : 0;
-            return count;
-        });
-        allSettled = false;
-        text = pendingCount == 0 ? L"" : std::to_wstring(pendingCount) + L" requests";
-        return pendingCount > 0;
-    }
-
   private:
     struct Held {
         int32_t section;

@@ -94,26 +94,35 @@ TEST_F(NotificationAnalyticsTest, GroupsOnlyGroupableNotificationsWithARow) {
     EXPECT_FALSE(getTrayGroupingInfo(nullptr, messageTemplate, title, key));
 }
 
-TEST_F(NotificationAnalyticsTest, TheReceiptEventCarriesItsParametersInOrder) {
-    host.setReply(L"K5Container_BL", L"IsUIInstanceRunning", L"true");
-    NotificationBase notification;
-    parse(notification, L"com.quillon.qslc.generic.v1");
-    sendNotificationReceiptAnalytics(notification);
-    EXPECT_EQ(lastEventParams(L"QSLC_NOTIFICATION_RECEIPT"),
-              (EventParams{{L"Channel", L"desktop"},
-                           {L"Client_AppId", L"SkyloftDesktop4"},
-                           {L"User GUID", L"user-9"},
-                           {L"Notification ID", L"id-1"},
-                           {L"Notification Type", L"com.quillon.qslc.generic.v1"},
-                           {L"Notification Sub-Type", L"promo"},
-                           {L"Tracking_System_Payload", L"track-1"},
-                           {L"isPinned", L"true"},
-                           {L"Badging_Enabled", L"true"},
-                           {L"Badge_Count", L"4"},
-                           {L"LobbyPanel_Badged", L"false"},
-                           {L"SLIcon_Badged", L"false"},
-                           {L"Notification_OSToast_Pref", L"ON"},
-                           {L"General_Notification_Pref", L"ON"}}));
+// (The order of all the receipt's parameters is shown with the custom notification, whose receipts these
+// are.)
+TEST_F(NotificationAnalyticsTest, TheReceiptReportsTheToastAndGeneralPreferences) {
+    struct Case {
+        const wchar_t* type;
+        const wchar_t* trayPreference;
+        const wchar_t* generalPreference;
+        const wchar_t* toastPref;
+        const wchar_t* generalPref;
+    };
+    const Case cases[] = {
+        {L"com.quillon.portfoly.v1", L"1", L"true", L"ON", L"ON"},
+        {L"com.quillon.portfoly.v1", L"0", L"false", L"OFF", L"OFF"},
+        {L"com.quillon.qslc.generic.v1", L"0", L"TRUE", L"ON", L"OFF"},
+    };
+    for (const Case& c : cases) {
+        host.setPreference(L"com.quillon.qsl.notifications", L"portfoly.general.showTrayNotifications",
+                           c.trayPreference);
+        host.setPreference(L"com.quillon.qsl", L"showNotifications", c.generalPreference);
+        NotificationBase notification;
+        parse(notification, c.type);
+        sendNotificationReceiptAnalytics(notification);
+        const EventParams params = lastEventParams(L"QSLC_NOTIFICATION_RECEIPT");
+        ASSERT_EQ(params.size(), 14u);
+        EXPECT_EQ(params[12],
+                  (std::pair<std::wstring, std::wstring>{L"Notification_OSToast_Pref", c.toastPref}));
+        EXPECT_EQ(params[13],
+                  (std::pair<std::wstring, std::wstring>{L"General_Notification_Pref", c.generalPref}));
+    }
 }
 
 TEST_F(NotificationAnalyticsTest, ViewAndUnpinEventsCarryTheirSourceAndTrigger) {

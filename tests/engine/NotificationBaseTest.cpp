@@ -200,6 +200,18 @@ TEST_F(NotificationBaseTest, AnEnvelopeWithoutIdTypeOrSubTypeIsNeverBuilt) {
     }
 }
 
+TEST_F(NotificationBaseTest, AnEnvelopeIsTakenFromItsElementInsideAFetchedList) {
+    XMLParser list;
+    ASSERT_TRUE(list.initWithXMLString(L"<data><notifications>" + envelopeText(EnvelopeFields{}.withId(L"first")) +
+                                       envelopeText(EnvelopeFields{}.withId(L"second").withState(L"READ")) +
+                                       L"</notifications></data>"));
+    const auto second = NotificationEnvelope::fromNode(list, list.getNodeForXQuery(L"//notification[1]"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->id(), L"second");
+    EXPECT_EQ(second->state(), std::optional<std::wstring>(L"READ"));
+    EXPECT_EQ(second->text(), envelopeText(EnvelopeFields{}.withId(L"second").withState(L"READ")));
+}
+
 TEST_F(NotificationBaseTest, ARefusedReDeliveryChangesNothing) {
     FixedFragmentNotification notification;
     ASSERT_TRUE(

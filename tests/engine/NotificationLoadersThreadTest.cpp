@@ -45,7 +45,8 @@ size_t countContext(const std::vector<std::wstring>& requests, const std::wstrin
 
 TEST(NotificationLoadersThreadTest, RequestThreadsRunBesideTheHostAndAllAreJoinedAtSignOut) {
     FakeLoaderServices services;
-    NotificationLoaders loaders(services, quickSettings());
+    platform::Event urRequestsEvent, pinnedRequestEvent;
+    NotificationLoaders loaders(services, urRequestsEvent, pinnedRequestEvent, quickSettings());
     services.pinnedEnabled = false;
     ASSERT_TRUE(loaders.requestThreads().startPinnedRequestsThread());
     ASSERT_TRUE(loaders.onLoadFetcher().start());
@@ -85,7 +86,8 @@ TEST(NotificationLoadersThreadTest, RequestThreadsRunBesideTheHostAndAllAreJoine
 
 TEST(NotificationLoadersThreadTest, PinnedThreadEndsByItselfOnceAllIsLoaded) {
     FakeLoaderServices services;
-    NotificationLoaders loaders(services, quickSettings());
+    platform::Event urRequestsEvent, pinnedRequestEvent;
+    NotificationLoaders loaders(services, urRequestsEvent, pinnedRequestEvent, quickSettings());
     ASSERT_TRUE(loaders.requestThreads().startPinnedRequestsThread());
     ASSERT_TRUE(eventually([&] { return loaders.pinnedFetcher().requestPending(); }));
     ASSERT_TRUE(loaders.pinnedFetcher().processIncomingPinnedNotificationsDataOnLoad(errorReply(L"1")));

@@ -107,8 +107,7 @@ TEST_F(NotificationWorkerTest, AGroupedContextIsBuiltWithTheDom) {
         item.grouped = true;
         item.groupMessageTemplate = L"{0} items";
     };
-    (void)worker->processEnvelope(L"<notifications><notification><notification-id>a&lt;/id&gt;&amp;</notification-id>"
-                                  L"<state>NEW</state><timestamp>1</timestamp></notification></notifications>");
+    (void)worker->processEnvelope(envelopeOf({{L"a&lt;/id&gt;&amp;", L"1"}}));
     ASSERT_FALSE(output.lines().empty());
     EXPECT_NE(output.lines().back().find(L"<id>a&lt;/id&gt;&amp;</id>"), std::wstring::npos)
         << output.lines().back();

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/NotificationEnvelope.h"
 #include "engine/NotificationWorker.h"
+#include "host/XmlRecord.h"
 #include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
@@ -46,15 +48,14 @@ class FakeStore : public LiveNotificationStore {
     int32_t pendingCount = 0;
     int32_t headerKind = 0;
 
-    bool fileLiveNotification(const std::wstring& notificationXml) override {
-        XMLParser parser;
+    bool fileLiveNotification(const std::shared_ptr<const NotificationEnvelope>& envelope,
+                              std::wstring& filedId) override {
         LiveNotification item;
-        if (!parser.initWithXMLString(notificationXml) ||
-            !parser.stringValueForXQuery(L"/notification/notification-id", item.id))
-            return false;
-        (void)parser.stringValueForXQuery(L"/notification/type", item.type);
-        (void)parser.stringValueForXQuery(L"/notification/sub-type", item.subType);
-        (void)parser.stringValueForXQuery(L"/notification/state", item.state);
+        item.id = envelope->id();
+        item.type = envelope->type();
+        item.subType = envelope->subType();
+        item.state = envelope->state().value_or(L"NEW");
+        filedId = item.id;
         std::lock_guard lock(mutex_);
         auto known = filed_.find(item.id);
         if (known != filed_.end()) {
@@ -63,7 +64,7 @@ class FakeStore : public LiveNotificationStore {
             return true;
         }
         item.category = 0;
-        item.renderedXml = L"<Notification><id>" + item.id + L"</id></Notification>";
+        item.renderedXml = xmlRecordText({L"Notification", {}, {}, {{L"id", item.id}}});
         item.listedInTimeline = true;
         item.toastable = item.state == L"NEW";
         item.trayMessage = L"toast " + item.id;

@@ -13,6 +13,15 @@ constexpr int kJsonDepthLimit = 64;
 
 }  // namespace
 
+bool CustomNotificationBase::parseJson(const std::string& utf8, Json::Value& parsed) const {
+    const std::unique_ptr<Json::CharReader> reader(readerFeatures.newCharReader());
+    try {
+        return reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr);
+    } catch (const std::exception&) {  // JsonCpp reports a payload nested too deep by throwing
+        return false;
+    }
+}
+
 CustomNotificationBase::CustomNotificationBase() {
     readerFeatures["stackLimit"] = kJsonDepthLimit;
 }
@@ -29,9 +38,7 @@ bool CustomNotificationBase::parseNotification(const NotificationEnvelope& envel
     }
     std::string utf8;
     Json::Value parsed;
-    const std::unique_ptr<Json::CharReader> reader(readerFeatures.newCharReader());
-    if (!StringUtils::convertNativeToUTF8(*payloadText, utf8) ||
-        !reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr)) {
+    if (!StringUtils::convertNativeToUTF8(*payloadText, utf8) || !parseJson(utf8, parsed)) {
         orra::logPanel(orra::LogLevel::Error, kComponent,
                        L"failed to parse Json payload Custom Notification.. %s", *payloadText);
         return false;

@@ -22,6 +22,8 @@ class CustomNotificationBase : public NotificationBase {
     virtual bool parseJsonPayload(const Json::Value& value, const std::string& path, std::wstring& out) = 0;
 
   protected:
+    [[nodiscard]] bool parseJson(const std::string& utf8, Json::Value& parsed) const;
+
     Json::Value payloadRoot;  // null until a parse succeeds
     // JsonCpp's defaults (comments allowed, any value as root) with a bound on the nesting depth.
     Json::CharReaderBuilder readerFeatures;
