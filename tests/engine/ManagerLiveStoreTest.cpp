@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "TestNotificationFamily.h"
+#include "support/TestNotificationFamily.h"
 #include "engine/ManagerLiveStore.h"
 #include "engine/NotificationWorker.h"
 #include "engine/NotificationsManager.h"

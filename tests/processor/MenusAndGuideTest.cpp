@@ -9,7 +9,7 @@
 
 #include "emulator/ContainerEmulator.h"
 #include "engine/GlobalContext.h"
-#include "engine/TestNotificationFamily.h"
+#include "support/TestNotificationFamily.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "support/LoadedPanel.h"
 #include "support/SentAnalyticsEvents.h"
