@@ -65,6 +65,7 @@ CollabNotification::~CollabNotification() = default;
 
 bool CollabNotification::parseNotification(const NotificationEnvelope& envelope) {
     const CollabFamily& family = *row_.family;
+    if (family.enabled && !family.enabled(envelope.type())) return false;
     // Everything is read before anything is kept, so a refused delivery leaves the object as it was.
     const std::optional<std::wstring>& payloadText = envelope.payload();
     if (!payloadText) {
@@ -94,15 +95,6 @@ bool CollabNotification::parseNotification(const NotificationEnvelope& envelope)
     fields_ = std::move(read);
     notificationPayloadJson = std::move(parsed);
     return generateNotificationXML();
-}
-
-bool CollabNotification::parseJsonPayload(const Json::Value& node, const std::string& path, std::wstring& text) {
-    if (!node.isObject()) {
-        text = payloadScalarText(node);
-        return true;
-    }
-    if (path.empty()) walkPayload(node, row_.paths, fields_);
-    return true;
 }
 
 bool CollabNotification::generateNotificationXML() {
