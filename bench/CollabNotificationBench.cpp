@@ -47,7 +47,9 @@ const std::vector<std::wstring>& envelopes() {
     return texts;
 }
 
-void BM_FactoriesParseAndRender(benchmark::State& state) {
+// Each envelope parsed into its object, which renders its fragment as it parses; with `liveRender` the
+// engine's render for the panel follows (the fragment patched with the live time, state and pin).
+void parseThroughFactories(benchmark::State& state, bool liveRender) {
     registerCollaborationNotifications();
     for (auto _ : state) {
         for (const std::wstring& text : envelopes()) {
@@ -55,13 +57,21 @@ void BM_FactoriesParseAndRender(benchmark::State& state) {
             NotificationFactory& factory = envelope->subType() == L"sharing.invite" ? updatesNotificationFactory()
                                                                                      : timelineNotificationFactory();
             const std::shared_ptr<NotificationBase> notification = factory.create(envelope->type(), envelope->subType());
+            if (!notification->parseNotification(*envelope)) state.SkipWithError("an envelope was refused");
             std::wstring xml;
-            if (!notification->parseNotification(*envelope) || !notification->getNotificationXML(envelope->id(), xml))
-                state.SkipWithError("an envelope was refused");
+            if (liveRender && !notification->getNotificationXML(envelope->id(), xml))
+                state.SkipWithError("a fragment was not rendered");
             benchmark::DoNotOptimize(xml);
         }
     }
     state.SetItemsProcessed(state.iterations() * kEnvelopes);
+}
+
+void BM_FactoriesParseAndRender(benchmark::State& state) {
+    parseThroughFactories(state, false);
+}
+void BM_FactoriesParseRenderAndLiveRender(benchmark::State& state) {
+    parseThroughFactories(state, true);
 }
 
 std::string member(const Json::Value& root, const char* object, const char* field) {
@@ -69,6 +79,7 @@ std::string member(const Json::Value& root, const char* object, const char* fiel
 }
 
 void BM_BareParsesAndBuild(benchmark::State& state) {
+    const Json::CharReaderBuilder features;
     for (auto _ : state) {
         for (const std::wstring& text : envelopes()) {
             const std::string utf8 = StringUtils::toUTF8(text);
@@ -77,7 +88,6 @@ void BM_BareParsesAndBuild(benchmark::State& state) {
             const pugi::xml_node notification = envelope.child("notification");
             const std::string payload = notification.child("payload").text().get();
             Json::Value root;
-            Json::CharReaderBuilder features;
             const std::unique_ptr<Json::CharReader> reader(features.newCharReader());
             reader->parse(payload.data(), payload.data() + payload.size(), &root, nullptr);
 
@@ -109,4 +119,5 @@ void BM_BareParsesAndBuild(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FactoriesParseAndRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FactoriesParseRenderAndLiveRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParsesAndBuild)->Unit(benchmark::kMillisecond);

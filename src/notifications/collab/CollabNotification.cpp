@@ -119,8 +119,8 @@ bool CollabNotification::generateNotificationXML() {
     (void)parser.addChildToNode(L"msgHTML", msgHTML, root);
     (void)parser.addChildToNode(L"timeString", timeString, root);
     if (!row_.payloadItems.empty()) {
-        (void)parser.addChildToNode(L"payload", L"", root);
-        const XMLElement payloadElement = parser.getNodeForXQuery(L"/Notification/payload");
+        XMLElement payloadElement;
+        (void)parser.addChildToNode(L"payload", L"", root, payloadElement);
         for (const FragmentItem& item : row_.payloadItems) {
             const std::wstring text = item.argument ? formatPlaceholders(localized(item.text), {item.argument})
                                                     : localized(item.text);
@@ -136,8 +136,7 @@ bool CollabNotification::generateNotificationXML() {
     return true;
 }
 
-std::wstring CollabNotification::argumentText(MessageArgument argument) const {
-    const std::wstring fullNameTemplate = localized(LocalizedStringId::FullName);
+std::wstring CollabNotification::argumentText(MessageArgument argument, const std::wstring& fullNameTemplate) const {
     switch (argument) {
         case MessageArgument::PanelUser: {
             const std::wstring name = formatPlaceholders(
@@ -158,9 +157,10 @@ std::wstring CollabNotification::argumentText(MessageArgument argument) const {
 }
 
 bool CollabNotification::generateMessageStrings() {
-    const auto filled = [this](const MessageTemplate& message) {
+    const std::wstring fullName = localized(LocalizedStringId::FullName);
+    const auto filled = [this, &fullName](const MessageTemplate& message) {
         std::vector<std::wstring> arguments;
-        for (MessageArgument argument : message.arguments) arguments.push_back(argumentText(argument));
+        for (MessageArgument argument : message.arguments) arguments.push_back(argumentText(argument, fullName));
         return fill(message.text, arguments);
     };
     msgHTML = filled(row_.panelMessage);

@@ -42,7 +42,8 @@ class CollabNotification : public NotificationBase {
     void answerInvitation(ClickAction answer);
     [[nodiscard]] bool openObjectPage(const std::wstring& address, bool activitySection) const;
     void sendInvitationEvent(const wchar_t* code, const wchar_t* actionOnRequest) const;
-    [[nodiscard]] std::wstring argumentText(MessageArgument argument) const;
+    // The argument's text; `fullNameTemplate` is the localized "{0} {1}" of a user's name.
+    [[nodiscard]] std::wstring argumentText(MessageArgument argument, const std::wstring& fullNameTemplate) const;
 
   private:
     const CollabClassRow& row_;
