@@ -90,6 +90,8 @@ class YonderPanelTest : public ::testing::Test {
         const size_t mark = host.sentCount();
         deliverLive({invitation(id, payload)}, true);
         ASSERT_TRUE(waitFor(L"LobbyPanel_UI", L"UpdateNotification", mark));
+        // The worker's header bar follows its render; clicks come after both.
+        ASSERT_TRUE(waitFor(L"LobbyPanel_UI", L"ShowHeaderBar", mark));
     }
 
     emulator::ContainerEmulator host;
@@ -130,8 +132,12 @@ TEST_F(YonderPanelTest, AcceptHandsTheRequestToTheUIWithTheUsersTokenMaskedInThe
                                                  {L"QSLC_NotificationType", L"RequestForAction"},
                                                  {L"QSLC_CollabType", L"YonderInvite"}}));
 
-    // While the UI performs the call the invitation no longer counts as pending.
+    // While the UI performs the call the invitation no longer counts as pending: the header the click
+    // refreshed counts none.
     EXPECT_FALSE(context().notificationsManager.buildPendingRequestsHeader().pending);
+    const auto headers = sentNamedAfter(host, mark, L"ShowHeaderBar");
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(valueOf(headers.back().payload, L"/htmlData/headerText"), L"");
     for (const emulator::LogLine& line : host.logLines()) EXPECT_EQ(line.text.find(kToken), std::wstring::npos);
 }
 
