@@ -59,12 +59,12 @@ TEST_F(YonderThroughExportsTest, AnInvitationReachesThePanelAndTheTrayAndItsClic
               L"Success");
     const auto shown = waitFor(L"LobbyPanel_UI", L"UpdateNotification", mark);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(valueOf(shown->payload, L"/htmlData/Notifications/Notification/msgHTML"),
+    EXPECT_EQ(textOf(shown->payload, L"/htmlData/Notifications/Notification/msgHTML"),
               L"<a id=\"3\">Ann Lee</a> has invited you to the team project <b>Plans</b>");
     const auto tray = waitFor(L"TrayNotificationManager_CoreExt", L"ShowTrayNotification", mark);
     ASSERT_TRUE(tray);
-    EXPECT_EQ(valueOf(tray->payload, L"/TrayNotificationData/title"), L"Team Project Invitation");
-    EXPECT_EQ(valueOf(tray->payload, L"/TrayNotificationData/message"), L"Ann Lee has invited you to the team project Plans");
+    EXPECT_EQ(textOf(tray->payload, L"/TrayNotificationData/title"), L"Team Project Invitation");
+    EXPECT_EQ(textOf(tray->payload, L"/TrayNotificationData/message"), L"Ann Lee has invited you to the team project Plans");
 
     mark = host.sentCount();
     EXPECT_EQ(deliver(L"updateRequestViewAction", L"<actionMessage><id>inv-7</id><itemIndex>3</itemIndex></actionMessage>",
@@ -72,7 +72,7 @@ TEST_F(YonderThroughExportsTest, AnInvitationReachesThePanelAndTheTrayAndItsClic
               L"Success");
     const auto jump = waitFor(L"K5Container_BL", L"OpenQIDJumpURL", mark);
     ASSERT_TRUE(jump);
-    EXPECT_EQ(valueOf(jump->payload, L"/JumpUrlData/redirectURI"), L"https://team.example/u/ann");
+    EXPECT_EQ(textOf(jump->payload, L"/JumpUrlData/redirectURI"), L"https://team.example/u/ann");
     EXPECT_EQ(deliver(L"updateRequestViewAction", L"<actionMessage><id>inv-7</id><itemIndex>abc</itemIndex></actionMessage>",
                       L"LobbyPanel_UI"),
               L"Failure");
