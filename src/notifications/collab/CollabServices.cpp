@@ -5,18 +5,13 @@
 #include "engine/AnalyticsEvents.h"
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
-#include "engine/NotificationListMessage.h"
 #include "engine/NotificationsManager.h"
-#include "engine/PanelServices.h"
 #include "engine/PortfolyJumpUrl.h"
 #include "engine/UrlAllowList.h"
 #include "engine/WebPages.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
-#include "utils/LogSink.h"
 
 namespace {
-
-constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
 NotificationsManager& manager() {
     return GlobalContext::getInstance().notificationsManager;
@@ -34,16 +29,7 @@ class EngineCollabServices final : public CollabServices {
     }
 
     void sendNotificationForIDToUI(const std::wstring& notificationId) override {
-        PanelServices* services = GlobalContext::getInstance().services();
-        std::wstring fragment;
-        int32_t kind = -1;
-        if (services == nullptr || !manager().getNotificationXML(notificationId, fragment, kind)) return;
-        NotificationListMessage message(L"UpdateNotification");
-        if (!message.append(fragment)) return;
-        orra::logPanel(orra::LogLevel::Debug, kComponent,
-                       L"GlobalContext::sendNotificationForIDToUI : Sending notification to UI to re-render : %s",
-                       fragment);
-        (void)services->sendHTMLContentToUI(message.text());
+        (void)GlobalContext::getInstance().sendNotificationForIDToUI(notificationId);
     }
 
     bool openJumpURL(const JumpURLRequest& request) override { return openQIDJumpURLAndHandleErrors(request); }
