@@ -1,6 +1,8 @@
 #include "notifications/collab/CollabServices.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cwctype>
 
 #include "engine/AnalyticsEvents.h"
 #include "engine/GlobalContext.h"
@@ -33,7 +35,14 @@ class EngineCollabServices final : public CollabServices {
     }
 
     bool openJumpURL(const JumpURLRequest& request) override { return openQIDJumpURLAndHandleErrors(request); }
-    bool launchProfile(const std::wstring& url) override { return launchPortfolyJumpUrl(url); }
+    bool launchProfile(const std::wstring& url) override {
+        // A plain-http profile opens over https, whatever the case its scheme is written in.
+        const bool plainHttp = url.size() >= 5 && std::equal(url.begin(), url.begin() + 5, L"http:",
+                                                             [](wchar_t given, wchar_t lower) {
+                                                                 return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(given))) == lower;
+                                                             });
+        return launchPortfolyJumpUrl(plainHttp ? L"https:" + url.substr(5) : url);
+    }
     bool isURLAllowed(const std::wstring& url) override {
         return isURLWhitelisted(url, GlobalContext::getInstance().urlAllowList());
     }
