@@ -21,6 +21,7 @@ namespace {
 constexpr std::wstring_view kComponent = L"HTTPConnector";
 constexpr const char* kAgentName = "VXR";
 constexpr uint32_t kSecurePort = 443;
+constexpr uint32_t kPlainPort = 80;
 constexpr std::chrono::milliseconds kResolveTimeout{5000};
 constexpr std::chrono::milliseconds kConnectTimeout{60000};
 constexpr std::chrono::milliseconds kSendTimeout{30000};
@@ -263,16 +264,17 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
         return kHTTPLocalStepFailed;
     }
 
-    const uint32_t port = request.port == 0 ? kSecurePort : request.port;
-    // TLS on the secure port, and on any port for a server named with "https://".
-    bool secure = port == kSecurePort;
+    // TLS follows the scheme, never the port: a server named with "http://" is plain, any other (with
+    // "https://" or none) speaks TLS. Port 0 is the scheme's own.
     std::wstring_view host = request.server;
+    bool secure = true;
     if (host.starts_with(L"https://")) {
         host.remove_prefix(8);
-        secure = true;
     } else if (host.starts_with(L"http://")) {
         host.remove_prefix(7);
+        secure = false;
     }
+    const uint32_t port = request.port != 0 ? request.port : secure ? kSecurePort : kPlainPort;
     if (!isUsableHost(host)) {
         log(LogLevel::Error, L"Failed to connect to server, in HttpSend");
         return kHTTPLocalStepFailed;
