@@ -15,8 +15,6 @@
 #include "host/ContainerRecords.h"
 #include "host/TrayRecords.h"
 
-class NotificationsManager;
-
 class CollabServices {
   public:
     virtual ~CollabServices() = default;
@@ -41,8 +39,3 @@ class CollabServices {
 [[nodiscard]] CollabServices& collabServices();
 // Installs `services` (not owned; null restores the engine's). Before any click, or from a test.
 void setCollabServices(CollabServices* services);
-
-// The manager whose lock guards the objects, and which renders an item again; set by the start-up once it
-// has made the manager, cleared (null) before the manager goes. Until then the engine's services keep
-// clicks apart with a lock of their own and re-render nothing.
-void setCollabNotificationsManager(NotificationsManager* manager);
