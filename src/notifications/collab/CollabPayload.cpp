@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <utility>
 
+#include "engine/XmlEscaping.h"
 #include "utils/StringUtils.h"
 
 namespace {
@@ -37,6 +39,14 @@ void readRequest(const Json::Value& object, ActionRequest& request) {
         request.headers[StringUtils::fromUTF8(name)] = payloadScalarText(headers[name]);
 }
 
+// An array's elements in order; nesting is bounded by the parse's depth limit.
+void appendListTexts(const Json::Value& array, std::vector<std::wstring>& list) {
+    for (const Json::Value& element : array) {
+        if (element.isArray()) appendListTexts(element, list);
+        list.push_back(payloadScalarText(element));
+    }
+}
+
 void walkObject(const Json::Value& object, const std::string& path, std::span<const PayloadPath> paths,
                 CollabPayloadFields& fields) {
     for (const std::string& name : object.getMemberNames()) {
@@ -54,6 +64,9 @@ void walkObject(const Json::Value& object, const std::string& path, std::span<co
             case PayloadPathKind::Request:
                 readRequest(child, fields.*(known->request));
                 break;
+            case PayloadPathKind::List:
+                if (child.isArray()) appendListTexts(child, fields.*(known->list));
+                break;
         }
     }
 }
@@ -62,6 +75,23 @@ void walkObject(const Json::Value& object, const std::string& path, std::span<co
 
 void walkPayload(const Json::Value& root, std::span<const PayloadPath> paths, CollabPayloadFields& fields) {
     if (root.isObject()) walkObject(root, "", paths, fields);
+}
+
+void keepRawNamesAndEscape(CollabPayloadFields& fields) {
+    using Fields = CollabPayloadFields;
+    constexpr std::pair<std::wstring Fields::*, std::wstring Fields::*> kShownNames[] = {
+        {&Fields::notificationFolderName, &Fields::notificationFolderNameRaw},
+        {&Fields::notificationUserFirstName, &Fields::notificationUserFirstNameRaw},
+        {&Fields::notificationUserLastName, &Fields::notificationUserLastNameRaw},
+        {&Fields::notificationProjectName, &Fields::notificationProjectNameRaw},
+        {&Fields::notificationCollectionName, &Fields::notificationCollectionNameRaw},
+        {&Fields::notificationComment, &Fields::notificationCommentRaw},
+        {&Fields::notificationNetwork, &Fields::notificationNetworkRaw},
+    };
+    for (const auto& [shown, raw] : kShownNames) {
+        fields.*raw = fields.*shown;
+        (void)escapeXMLEntities(fields.*shown);
+    }
 }
 
 std::wstring payloadScalarText(const Json::Value& value) {

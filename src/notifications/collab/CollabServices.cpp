@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/AnalyticsEvents.h"
+#include "engine/ContainerQueries.h"
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
 #include "engine/NotificationListMessage.h"
@@ -66,6 +67,11 @@ EngineCollabServices& engineServices() {
 std::atomic<CollabServices*> installed{nullptr};
 
 }  // namespace
+
+bool CollabServices::fetchAccessToken(std::wstring& token) {
+    ContainerClient* client = GlobalContext::getInstance().containerClient.get();
+    return client != nullptr && ::fetchAccessToken(*client, token);
+}
 
 CollabServices& collabServices() {
     CollabServices* services = installed.load();
