@@ -64,8 +64,6 @@ class NotificationsManager {
 
     // The processor's badge and read-state operations; none in a manager that nothing listens to.
     void setStateListener(NotificationStateListener* listener);
-    // The listener set, for callers that change a state outside an item action; null when none is.
-    [[nodiscard]] NotificationStateListener* stateListener() const { return listener_; }
 
     // Files one envelope; `deliveryKind` 0 for a loaded page, 1 a pinned page, 2 live data. An app update's
     // text is rewritten with its update context as its id. False when the envelope is refused.
@@ -146,3 +144,6 @@ class NotificationsManager {
 [[nodiscard]] bool isListItemShownInTimeline(NotificationsManager& manager, const std::wstring& fragment);
 [[nodiscard]] bool isListItemNewForTray(NotificationsManager& manager, const std::wstring& fragment,
                                         const std::function<bool(const std::wstring& type)>& isTrayPreferenceOn);
+// The same on the global context's manager, the tray test with its tray preferences.
+[[nodiscard]] bool isListItemShownInTimeline(const std::wstring& fragment);
+[[nodiscard]] bool isListItemNewForTray(const std::wstring& fragment);

@@ -5,6 +5,7 @@
 // made, what its clicks open, and how its toast behaves. CollabNotification runs every row; a family adds
 // rows, and a class whose behaviour no row can say adds the few functions that differ. Rows are constants.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include "engine/LocalizedStringTable.h"
 #include "notifications/collab/CollabPayload.h"
+
+class CollabNotification;
 
 // What all classes of one family share.
 struct CollabFamily {
@@ -26,6 +29,9 @@ struct CollabFamily {
     // The family's last step on an invitation's request copy before the hand-over, once its address is an
     // allowed https one; false when the request cannot go (it is then not handed over).
     bool (*prepareRequest)(ActionRequest& request, bool accept) = nullptr;
+    // The family's feature gate for a namespace; none: always on. A notification of a gated-off namespace
+    // is refused.
+    bool (*enabled)(const std::wstring& type) = nullptr;
 };
 
 // The store whose factory creates the class.
@@ -118,4 +124,7 @@ struct CollabClassRow {
     const wchar_t* clickTrace = nullptr;         // DEBUG line with the click message, before it is read
     const wchar_t* profileTrace = nullptr;       // DEBUG line with the click message and the profile address
     const wchar_t* clickParseFailure = nullptr;  // ERROR line when the click message is no XML
+    // Makes the class's object; none: a plain CollabNotification. A class with functions of its own derives
+    // from CollabNotification and names its maker here.
+    std::shared_ptr<CollabNotification> (*create)(const CollabClassRow& row) = nullptr;
 };

@@ -33,20 +33,19 @@ class CollabNotification : public NotificationBase {
     [[nodiscard]] bool isGroupableRequest() const override;
     [[nodiscard]] std::wstring getGroupKey() const override;
 
-    // Fills the fields from `node` at `path` along the row's paths ("" for the root); true.
-    bool parseJsonPayload(const Json::Value& node, const std::string& path, std::wstring& text);
-
     [[nodiscard]] const CollabClassRow& row() const { return row_; }
     [[nodiscard]] const CollabPayloadFields& fields() const { return fields_; }
 
-  private:
+  protected:
     // The accept or reject road: "INPROGRESS" under the store lock, the hand-over after it, "NEW" and a
     // re-render when the request was not handed over, then the analytics event.
     void answerInvitation(ClickAction answer);
     [[nodiscard]] bool openObjectPage(const std::wstring& address, bool activitySection) const;
     void sendInvitationEvent(const wchar_t* code, const wchar_t* actionOnRequest) const;
-    [[nodiscard]] std::wstring argumentText(MessageArgument argument) const;
+    // The argument's text; `fullNameTemplate` is the localized "{0} {1}" of a user's name.
+    [[nodiscard]] std::wstring argumentText(MessageArgument argument, const std::wstring& fullNameTemplate) const;
 
+  private:
     const CollabClassRow& row_;
     CollabPayloadFields fields_;
     Json::Value notificationPayloadJson;  // the last parsed payload; null until a parse succeeds
