@@ -129,7 +129,8 @@ bool CollabNotification::generateNotificationXML() {
             if (item.field) {
                 text = fields_.*item.field;
             } else if (item.text) {
-                text = item.argument ? formatPlaceholders(localized(*item.text), {item.argument}) : localized(*item.text);
+                text = item.argument ? formatPlaceholders(localized(*item.text), {item.argument})
+                                     : localized(*item.text);
             }
             (void)parser.addChildToNode(item.element, text, payloadElement);
         }
@@ -232,10 +233,12 @@ bool CollabNotification::takeActionOnItem(const std::wstring& message) {
             return true;
         case ClickAction::OpenProfile:
             if (row_.profileTrace)
-                orra::logPanel(orra::LogLevel::Debug, kComponent, row_.profileTrace, message, current.notificationUserURL);
+                orra::logPanel(orra::LogLevel::Debug, kComponent, row_.profileTrace, message,
+                               current.notificationUserURL);
             if (current.notificationUserURL.empty()) return false;
             (void)services.launchProfile(current.notificationUserURL);
-            if (row_.invitation && row_.family->reportsProfileClicks) sendInvitationEvent(L"QSLC_UC_ACTION_TYPE", L"Other");
+            if (row_.invitation && row_.family->reportsProfileClicks)
+                sendInvitationEvent(L"QSLC_UC_ACTION_TYPE", L"Other");
             return true;
         case ClickAction::LaunchPage: {
             const std::wstring& address = current.*chosen->address;
@@ -298,7 +301,8 @@ void CollabNotification::answerInvitation(ClickAction answer) {
 void CollabNotification::sendInvitationEvent(const wchar_t* code, const wchar_t* actionOnRequest) const {
     AnalyticsEventData event;
     event.eventCode = code;
-    (void)event.addParam(L"QSLC_newsFeed_type", row_.invitationFeedType ? row_.invitationFeedType : row_.family->feedType);
+    const wchar_t* feedType = row_.invitationFeedType ? row_.invitationFeedType : row_.family->feedType;
+    (void)event.addParam(L"QSLC_newsFeed_type", feedType);
     (void)event.addParam(L"QSLC_ActionOnRequests", actionOnRequest);
     (void)event.addParam(L"QSLC_NotificationType", L"RequestForAction");
     (void)event.addParam(L"QSLC_CollabType", row_.family->collabType);

@@ -122,9 +122,8 @@ std::wstring quotedText(const Fields& fields) {
 
 // A commenter is named in a span, not a link.
 std::wstring commenter(const Fields& fields) {
-    return L"<span class=\"friend_name\">" + formatPlaceholders(localized(Id::Portfoly_Comment_UserName),
-                                                                {panelFullName(fields)}) +
-           L"</span>";
+    return L"<span class=\"friend_name\">" +
+           formatPlaceholders(localized(Id::Portfoly_Comment_UserName), {panelFullName(fields)}) + L"</span>";
 }
 
 // --- The invitations' request: the user's token in its address ---
@@ -153,8 +152,8 @@ bool putAccessTokenIntoRequest(ActionRequest& request, bool accept) {
                    L"user selected to %s a request...Sending message to %s request", action, action);
     std::wstring token;
     if (!collabServices().fetchAccessToken(token)) return false;
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"user selected to %s a request...Sending url : %s", action,
-                   request.url);
+    orra::logPanel(orra::LogLevel::Debug, kComponent, L"user selected to %s a request...Sending url : %s",
+                   action, request.url);
     request.url = withAccessToken(request.url, token);
     return true;
 }
@@ -180,9 +179,9 @@ FragmentItem fieldItem(const wchar_t* element, Text field) {
 }
 
 // The three invitations differ in their object, their texts and their feed name.
-CollabClassRow invitationRow(const wchar_t* className, const wchar_t* subType, std::span<const PayloadPath> paths,
-                             MessageTemplate panel, MessageTemplate tray, Id title, Text objectPage,
-                             const wchar_t* feedType) {
+CollabClassRow invitationRow(const wchar_t* className, const wchar_t* subType,
+                             std::span<const PayloadPath> paths, MessageTemplate panel, MessageTemplate tray,
+                             Id title, Text objectPage, const wchar_t* feedType) {
     std::vector<ClickItem> items{{L"0", ClickAction::Reject},
                                  {L"1", ClickAction::Accept},
                                  {L"3", ClickAction::OpenProfile},
@@ -206,10 +205,10 @@ CollabClassRow invitationRow(const wchar_t* className, const wchar_t* subType, s
 }
 
 // The timeline classes: the feed-read event first, the timeline on a toast's click.
-CollabClassRow timelineRow(const wchar_t* className, const wchar_t* subType, std::span<const PayloadPath> paths,
-                           MessageTemplate panel, MessageTemplate tray, std::optional<Id> title,
-                           std::vector<FragmentItem> payloadItems, std::vector<ClickItem> clicks,
-                           const wchar_t* feedType, bool grouped) {
+CollabClassRow timelineRow(const wchar_t* className, const wchar_t* subType,
+                           std::span<const PayloadPath> paths, MessageTemplate panel, MessageTemplate tray,
+                           std::optional<Id> title, std::vector<FragmentItem> payloadItems,
+                           std::vector<ClickItem> clicks, const wchar_t* feedType, bool grouped) {
     return {
         .className = className,
         .family = &kPortfolyFamily,
@@ -242,63 +241,72 @@ std::vector<CollabClassRow> makeRows() {
     using F = Fields;
     const MessageArgument trayUser = MessageArgument::TrayUser;
     std::vector<CollabClassRow> rows{
-        invitationRow(L"PortfolyInvitationCoOwnCollection", L"invitation.coown.collection", kCoOwnCollectionPaths,
-                      {Id::Portfoly_Invite_CoownCollection,
-                       {&userLink<3>, &quotedNameLink<2, &F::notificationCollectionName>}},
-                      {Id::Tray_Portfoly_Invite_CoownCollection, {trayUser, &plain<&F::notificationCollectionNameRaw>}},
-                      Id::COLLECTION_OWNERSHIP_INVITATION, &F::notificationCollectionURL,
-                      L"PortfolyCoOwnCollectionInvite"),
-        invitationRow(L"PortfolyInvitationCoOwnProject", L"invitation.coown.project", kCoOwnProjectPaths,
-                      {Id::Portfoly_Invite_CoownProject, {&userLink<3>, &quotedNameLink<2, &F::notificationProjectName>}},
-                      {Id::Tray_Portfoly_Invite_CoownProject, {trayUser, &plain<&F::notificationProjectNameRaw>}},
-                      Id::PROJECT_OWNERSHIP_INVITATION, &F::notificationProjectURL, L"PortfolyCoOwnProjectInvite"),
-        invitationRow(L"PortfolyInvitationFeedbackCircle", L"invitation.feedback.circle", kFeedbackCirclePaths,
-                      {Id::Portfoly_Invite_Join_FeedbackCircle, {&userLink<3>}},
-                      {Id::Tray_Portfoly_Invite_Join_FeedbackCircle, {trayUser}}, Id::FEEDBACK_CIRCLE_INVITATION,
-                      nullptr, L"PortfolyFeedbackCircleInvite"),
-        timelineRow(L"PortfolyNotificationCollectionFollower", L"notification.collection.follower",
-                    kCollectionFollowerPaths,
-                    {Id::Portfoly_Collection_Follower, {&userLink<2>, &nameLink<0, &F::notificationCollectionName>}},
-                    {Id::Tray_Portfoly_Collection_Follower, {trayUser, &plain<&F::notificationCollectionNameRaw>}},
-                    Id::TITLE_PORTFOLY_COLLECTION_FOLLOWER, {fieldItem(L"collectionName", &F::notificationCollectionName)},
-                    profileOn({L"10", L"2"}, pageOtherwise(&F::notificationCollectionURL)),
-                    L"PortfolyCollectionFollower", true),
-        timelineRow(L"PortfolyNotificationProjectAppreciated", L"notification.project.appreciated", kProjectPaths,
-                    {Id::Portfoly_Project_Appreciated, {&userLink<0>}},
-                    {Id::Tray_Portfoly_Project_Appreciated, {trayUser, &plain<&F::notificationProjectNameRaw>}},
-                    Id::TITLE_PORTFOLY_APPRECIATION, {fieldItem(L"projectIcon", &F::notificationProjectIcon)},
-                    profileOn({L"10", L"0"}, pageOtherwise(&F::notificationProjectURL)),
-                    L"PortfolyProjectAppreciated", true),
-        timelineRow(L"PortfolyNotificationProjectCollectionAdd", L"notification.project.collection.add",
-                    kCollectionAddPaths, {Id::Portfoly_Project_CollectionAdd, {&userLink<3>}},
-                    {Id::Tray_Portfoly_Project_CollectionAdd,
-                     {trayUser, &plain<&F::notificationProjectNameRaw>, &plain<&F::notificationCollectionNameRaw>}},
-                    Id::TITLE_PORTFOLY_PROJECT_ADDED_COLLECTION,
-                    {fieldItem(L"collectionName", &F::notificationCollectionName),
-                     {.element = L"collectionIcons", .list = &F::notificationCollectionIcons, .listItem = L"icon"}},
-                    profileOn({L"10", L"3"}, pageOtherwise(&F::notificationCollectionURL)),
-                    L"PortfolyProjectAddedToCollection", false),
-        timelineRow(L"PortfolyNotificationProjectComment", L"notification.project.comment", kProjectCommentPaths,
-                    {Id::Portfoly_Project_Comment, {&commenter, &quotedText<&F::notificationComment>}},
-                    {Id::Tray_Portfoly_Project_Comment,
-                     {trayUser, &plain<&F::notificationProjectNameRaw>, &plain<&F::notificationCommentRaw>}},
-                    Id::TITLE_PORTFOLY_PROJECT_COMMENT, {fieldItem(L"projectIcon", &F::notificationProjectIcon)},
-                    profileOn({L"10"}, pageOtherwise(&F::notificationProjectURL)), L"PortfolyProjectComment", true),
+        invitationRow(
+            L"PortfolyInvitationCoOwnCollection", L"invitation.coown.collection", kCoOwnCollectionPaths,
+            {Id::Portfoly_Invite_CoownCollection,
+             {&userLink<3>, &quotedNameLink<2, &F::notificationCollectionName>}},
+            {Id::Tray_Portfoly_Invite_CoownCollection, {trayUser, &plain<&F::notificationCollectionNameRaw>}},
+            Id::COLLECTION_OWNERSHIP_INVITATION, &F::notificationCollectionURL,
+            L"PortfolyCoOwnCollectionInvite"),
+        invitationRow(
+            L"PortfolyInvitationCoOwnProject", L"invitation.coown.project", kCoOwnProjectPaths,
+            {Id::Portfoly_Invite_CoownProject,
+             {&userLink<3>, &quotedNameLink<2, &F::notificationProjectName>}},
+            {Id::Tray_Portfoly_Invite_CoownProject, {trayUser, &plain<&F::notificationProjectNameRaw>}},
+            Id::PROJECT_OWNERSHIP_INVITATION, &F::notificationProjectURL, L"PortfolyCoOwnProjectInvite"),
+        invitationRow(L"PortfolyInvitationFeedbackCircle", L"invitation.feedback.circle",
+                      kFeedbackCirclePaths, {Id::Portfoly_Invite_Join_FeedbackCircle, {&userLink<3>}},
+                      {Id::Tray_Portfoly_Invite_Join_FeedbackCircle, {trayUser}},
+                      Id::FEEDBACK_CIRCLE_INVITATION, nullptr, L"PortfolyFeedbackCircleInvite"),
+        timelineRow(
+            L"PortfolyNotificationCollectionFollower", L"notification.collection.follower",
+            kCollectionFollowerPaths,
+            {Id::Portfoly_Collection_Follower, {&userLink<2>, &nameLink<0, &F::notificationCollectionName>}},
+            {Id::Tray_Portfoly_Collection_Follower, {trayUser, &plain<&F::notificationCollectionNameRaw>}},
+            Id::TITLE_PORTFOLY_COLLECTION_FOLLOWER,
+            {fieldItem(L"collectionName", &F::notificationCollectionName)},
+            profileOn({L"10", L"2"}, pageOtherwise(&F::notificationCollectionURL)),
+            L"PortfolyCollectionFollower", true),
+        timelineRow(
+            L"PortfolyNotificationProjectAppreciated", L"notification.project.appreciated", kProjectPaths,
+            {Id::Portfoly_Project_Appreciated, {&userLink<0>}},
+            {Id::Tray_Portfoly_Project_Appreciated, {trayUser, &plain<&F::notificationProjectNameRaw>}},
+            Id::TITLE_PORTFOLY_APPRECIATION, {fieldItem(L"projectIcon", &F::notificationProjectIcon)},
+            profileOn({L"10", L"0"}, pageOtherwise(&F::notificationProjectURL)),
+            L"PortfolyProjectAppreciated", true),
+        timelineRow(
+            L"PortfolyNotificationProjectCollectionAdd", L"notification.project.collection.add",
+            kCollectionAddPaths, {Id::Portfoly_Project_CollectionAdd, {&userLink<3>}},
+            {Id::Tray_Portfoly_Project_CollectionAdd,
+             {trayUser, &plain<&F::notificationProjectNameRaw>, &plain<&F::notificationCollectionNameRaw>}},
+            Id::TITLE_PORTFOLY_PROJECT_ADDED_COLLECTION,
+            {fieldItem(L"collectionName", &F::notificationCollectionName),
+             {.element = L"collectionIcons", .list = &F::notificationCollectionIcons, .listItem = L"icon"}},
+            profileOn({L"10", L"3"}, pageOtherwise(&F::notificationCollectionURL)),
+            L"PortfolyProjectAddedToCollection", false),
+        timelineRow(
+            L"PortfolyNotificationProjectComment", L"notification.project.comment", kProjectCommentPaths,
+            {Id::Portfoly_Project_Comment, {&commenter, &quotedText<&F::notificationComment>}},
+            {Id::Tray_Portfoly_Project_Comment,
+             {trayUser, &plain<&F::notificationProjectNameRaw>, &plain<&F::notificationCommentRaw>}},
+            Id::TITLE_PORTFOLY_PROJECT_COMMENT, {fieldItem(L"projectIcon", &F::notificationProjectIcon)},
+            profileOn({L"10"}, pageOtherwise(&F::notificationProjectURL)), L"PortfolyProjectComment", true),
         timelineRow(L"PortfolyNotificationProjectWIPComment", L"notification.wip.comment", kWorkCommentPaths,
                     {Id::Portfoly_WIP_Comment, {&commenter, &quotedText<&F::notificationComment>}},
                     {Id::Tray_Portfoly_WIP_Comment,
                      {trayUser, &plain<&F::notificationProjectNameRaw>, &plain<&F::notificationCommentRaw>}},
                     Id::TITLE_PORTFOLY_WIP_COMMENT, {fieldItem(L"projectIcon", &F::notificationProjectIcon)},
-                    profileOn({L"10"}, pageOtherwise(&F::notificationProjectURL)), L"PortfolyProjectWIPComment",
-                    true),
+                    profileOn({L"10"}, pageOtherwise(&F::notificationProjectURL)),
+                    L"PortfolyProjectWIPComment", true),
         timelineRow(L"PortfolyNotificationUserFollower", L"notification.user.follower", kUser,
-                    {Id::Portfoly_User_Follower, {&userLink<0>}}, {Id::Tray_Portfoly_User_Follower, {trayUser}},
-                    Id::TITLE_PORTFOLY_FOLLOWER, {}, profileOn({L"10", L"0"}, {nullptr, ClickAction::Nothing}),
-                    L"PortfolyUserFollower", true),
-        timelineRow(L"PortfolyNotificationUserSocialFriendJoin", L"notification.user.social.friend.join",
-                    kNetworkPaths, {Id::Portfoly_Social_Join, {&plain<&F::notificationNetwork>, &userLink<0>}},
-                    {Id::Tray_Portfoly_Social_Join, {&plain<&F::notificationNetworkRaw>, trayUser}}, std::nullopt, {},
-                    {{nullptr, ClickAction::OpenProfile}}, L"PortfolyUserSocialFriendJoin", false),
+                    {Id::Portfoly_User_Follower, {&userLink<0>}},
+                    {Id::Tray_Portfoly_User_Follower, {trayUser}}, Id::TITLE_PORTFOLY_FOLLOWER, {},
+                    profileOn({L"10", L"0"}, {nullptr, ClickAction::Nothing}), L"PortfolyUserFollower", true),
+        timelineRow(
+            L"PortfolyNotificationUserSocialFriendJoin", L"notification.user.social.friend.join",
+            kNetworkPaths, {Id::Portfoly_Social_Join, {&plain<&F::notificationNetwork>, &userLink<0>}},
+            {Id::Tray_Portfoly_Social_Join, {&plain<&F::notificationNetworkRaw>, trayUser}}, std::nullopt, {},
+            {{nullptr, ClickAction::OpenProfile}}, L"PortfolyUserSocialFriendJoin", false),
     };
     rows[0].avatarAfterTime = true;  // the collection invitation shows the inviter's picture after the time
     // The appreciation names the profile it opens; its toast needs the project's page.

@@ -40,8 +40,9 @@ class ManagerLockedServices : public Recording {
 };
 
 // Waits until a message to that target and of that name is sent from the `skip`th sent message on.
-inline std::optional<emulator::SentMessage> waitForSent(emulator::ContainerEmulator& host, const std::wstring& target,
-                                                        const std::wstring& name, size_t skip) {
+inline std::optional<emulator::SentMessage> waitForSent(emulator::ContainerEmulator& host,
+                                                        const std::wstring& target, const std::wstring& name,
+                                                        size_t skip) {
     return host.waitForSent(
         [&](const emulator::SentMessage& sent) { return sent.targetID == target && sent.name == name; },
         std::chrono::seconds(5), skip);
@@ -79,13 +80,15 @@ class CollabPanelFixture : public ::testing::Test {
         setReachabilityCheckAddresses({});
     }
 
-    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() { return LobbyAppBLMessageProcessor::getInstance(); }
+    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() {
+        return LobbyAppBLMessageProcessor::getInstance();
+    }
     [[nodiscard]] static GlobalContext& context() { return GlobalContext::getInstance(); }
     [[nodiscard]] static std::wstring reply(const HandlerResult& result) {
         return result.rawText != nullptr ? result.rawText : result.text;
     }
-    [[nodiscard]] std::optional<emulator::SentMessage> waitFor(const std::wstring& target, const std::wstring& name,
-                                                               size_t skip) {
+    [[nodiscard]] std::optional<emulator::SentMessage> waitFor(const std::wstring& target,
+                                                               const std::wstring& name, size_t skip) {
         return waitForSent(host, target, name, skip);
     }
 
@@ -108,8 +111,10 @@ class CollabExportsFixture : public LoadedPanel {
         host.setReply(L"TrayNotificationManager_CoreExt", L"ShowTrayNotification", L"true");
         start();
         ASSERT_EQ(deliver(L"UserContextData",
-                          L"<feature-response><feature-entry id=\"com.quillon.orra.qsl.v1.collaboration.whitelisted.urls\" "
-                          L"state=\"ENABLED\"><data>" + allowedPattern_ + L"</data></feature-entry></feature-response>",
+                          L"<feature-response><feature-entry "
+                          L"id=\"com.quillon.orra.qsl.v1.collaboration.whitelisted.urls\" "
+                          L"state=\"ENABLED\"><data>" +
+                              allowedPattern_ + L"</data></feature-entry></feature-response>",
                           L"K5Container_BL"),
                   L"Success");
         service.signIn();
@@ -119,11 +124,12 @@ class CollabExportsFixture : public LoadedPanel {
         LoadedPanel::TearDown();
     }
 
-    [[nodiscard]] std::optional<emulator::SentMessage> waitFor(const std::wstring& target, const std::wstring& name,
-                                                               size_t skip) {
+    [[nodiscard]] std::optional<emulator::SentMessage> waitFor(const std::wstring& target,
+                                                               const std::wstring& name, size_t skip) {
         return waitForSent(host, target, name, skip);
     }
-    [[nodiscard]] std::wstring deliver(const std::wstring& name, const std::wstring& payload, const wchar_t* from) {
+    [[nodiscard]] std::wstring deliver(const std::wstring& name, const std::wstring& payload,
+                                       const wchar_t* from) {
         emulator::Delivery delivery = message(name, payload);
         delivery.sourceID = from;
         return host.deliver(delivery).text;

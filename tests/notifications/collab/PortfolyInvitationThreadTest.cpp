@@ -22,7 +22,8 @@ TEST(PortfolyInvitationThreadTest, AcceptsWhileTheWorkerRendersAndCountsTheSameI
     const std::wstring ids[] = {L"p-1", L"p-2", L"p-3"};
     for (size_t at = 0; at < std::size(ids); ++at) {
         ASSERT_TRUE(manager.fileNotification(
-            NotificationEnvelope::fromText(portfolyEnvelope(subTypes[at], fullPortfolyPayload(), ids[at])), 2));
+            NotificationEnvelope::fromText(portfolyEnvelope(subTypes[at], fullPortfolyPayload(), ids[at])),
+            2));
     }
 
     std::atomic<bool> stop{false};
@@ -47,7 +48,8 @@ TEST(PortfolyInvitationThreadTest, AcceptsWhileTheWorkerRendersAndCountsTheSameI
     std::lock_guard guard(services.recordLock);
     EXPECT_EQ(services.handedOver.size(), 150u);
     for (const auto& [id, request] : services.handedOver)
-        EXPECT_EQ(request.url, L"https://portfoly.example/accept?t=tok%2Ben%2F42%3D&again=%3C%25qidAccessToken%25%3E");
+        EXPECT_EQ(request.url,
+                  L"https://portfoly.example/accept?t=tok%2Ben%2F42%3D&again=%3C%25qidAccessToken%25%3E");
     EXPECT_EQ(services.reRendered.size(), 75u);
     EXPECT_EQ(services.events.size(), 150u);
 }

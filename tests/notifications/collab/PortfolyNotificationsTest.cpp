@@ -79,9 +79,9 @@ struct ShownCase {
     XmlPairs payload;                // empty: no payload element
 };
 
-const std::vector<std::string> kAvatarAfterScreen{"id",         "type",    "subtype",   "timestamp",
-                                                  "state",      "sourceId", "screen",   "avatarIcon",
-                                                  "msgHTML",    "timeString"};
+const std::vector<std::string> kAvatarAfterScreen{"id",      "type",      "subtype", "timestamp",
+                                                  "state",   "sourceId",  "screen",  "avatarIcon",
+                                                  "msgHTML", "timeString"};
 const XmlPairs kAcceptReject{{"positiveItem", "Accept"}, {"negativeItem", "Reject"}};
 
 std::vector<std::string> withPayload(std::vector<std::string> names) {
@@ -104,7 +104,8 @@ TEST_P(PortfolyShownTest, ShowsItsTextsAndFragment) {
     const ParsedElement root = parseRoot(xml);
     ASSERT_TRUE(root.parsed) << utf8(xml);
     EXPECT_EQ(childNames(root), shown.order);
-    EXPECT_EQ(textsAt(xml, L"/Notification/avatarIcon"), std::vector<std::wstring>{L"https://portfoly.example/a.png"});
+    EXPECT_EQ(textsAt(xml, L"/Notification/avatarIcon"),
+              std::vector<std::wstring>{L"https://portfoly.example/a.png"});
     EXPECT_EQ(textsAt(xml, L"/Notification/screen"), std::vector<std::wstring>{L"0"});
     if (!shown.payload.empty()) {
         EXPECT_EQ(parseChild(xml, "payload").children, shown.payload);
@@ -114,54 +115,82 @@ TEST_P(PortfolyShownTest, ShowsItsTextsAndFragment) {
 INSTANTIATE_TEST_SUITE_P(
     EveryClass, PortfolyShownTest,
     ::testing::Values(
-        ShownCase{L"invitation.coown.collection", L"PortfolyInvitationCoOwnCollection",
-                  L"<a id=\"3\">Ann Lee</a> has invited you to co-own the collection: <a id=\"2\">\"Logos\"</a>",
-                  L"Ann Lee has invited you to co-own the collection Logos", L"Portfoly Collection Invitation",
-                  {"id", "type", "subtype", "timestamp", "state", "sourceId", "screen", "msgHTML", "timeString",
-                   "avatarIcon", "payload"},
-                  kAcceptReject},
-        ShownCase{L"invitation.coown.project", L"PortfolyInvitationCoOwnProject",
-                  L"<a id=\"3\">Ann Lee</a> has invited you to co-own the project: <a id=\"2\">\"Poster\"</a>",
-                  L"Ann Lee has invited you to co-own the project Poster", L"Portfoly Project Invitation",
-                  withPayload(kAvatarAfterScreen), kAcceptReject},
+        ShownCase{
+            L"invitation.coown.collection",
+            L"PortfolyInvitationCoOwnCollection",
+            L"<a id=\"3\">Ann Lee</a> has invited you to co-own the collection: <a id=\"2\">\"Logos\"</a>",
+            L"Ann Lee has invited you to co-own the collection Logos",
+            L"Portfoly Collection Invitation",
+            {"id", "type", "subtype", "timestamp", "state", "sourceId", "screen", "msgHTML", "timeString",
+             "avatarIcon", "payload"},
+            kAcceptReject},
+        ShownCase{
+            L"invitation.coown.project", L"PortfolyInvitationCoOwnProject",
+            L"<a id=\"3\">Ann Lee</a> has invited you to co-own the project: <a id=\"2\">\"Poster\"</a>",
+            L"Ann Lee has invited you to co-own the project Poster", L"Portfoly Project Invitation",
+            withPayload(kAvatarAfterScreen), kAcceptReject},
         ShownCase{L"invitation.feedback.circle", L"PortfolyInvitationFeedbackCircle",
                   L"<a id=\"3\">Ann Lee</a> has invited you to join their Feedback Circle",
-                  L"Ann Lee has invited you to join their Feedback Circle", L"Portfoly Feedback Circle Invitation",
-                  withPayload(kAvatarAfterScreen), kAcceptReject},
-        ShownCase{L"notification.collection.follower", L"PortfolyNotificationCollectionFollower",
+                  L"Ann Lee has invited you to join their Feedback Circle",
+                  L"Portfoly Feedback Circle Invitation", withPayload(kAvatarAfterScreen), kAcceptReject},
+        ShownCase{L"notification.collection.follower",
+                  L"PortfolyNotificationCollectionFollower",
                   L"<a id=\"2\">Ann Lee</a> followed your collection \"<a id=\"0\">Logos</a>\"",
-                  L"Ann Lee started following Logos", L"New Follower of Your Portfoly Collection",
-                  withPayload(kAvatarAfterScreen), {{"collectionName", "Logos"}}},
-        ShownCase{L"notification.project.appreciated", L"PortfolyNotificationProjectAppreciated",
-                  L"<a id=\"0\">Ann Lee</a> appreciated your project", L"Ann Lee appreciated Poster",
-                  L"New Appreciation on Your Portfoly Project", withPayload(kAvatarAfterScreen),
+                  L"Ann Lee started following Logos",
+                  L"New Follower of Your Portfoly Collection",
+                  withPayload(kAvatarAfterScreen),
+                  {{"collectionName", "Logos"}}},
+        ShownCase{L"notification.project.appreciated",
+                  L"PortfolyNotificationProjectAppreciated",
+                  L"<a id=\"0\">Ann Lee</a> appreciated your project",
+                  L"Ann Lee appreciated Poster",
+                  L"New Appreciation on Your Portfoly Project",
+                  withPayload(kAvatarAfterScreen),
                   {{"projectIcon", "https://portfoly.example/poster.png?a=1&b=2"}}},
-        ShownCase{L"notification.project.collection.add", L"PortfolyNotificationProjectCollectionAdd",
-                  L"<a id=\"3\">Ann Lee</a> saved your project", L"Ann Lee added Poster to their collection Logos",
-                  L"Your Portfoly Project was Added to a Collection", withPayload(kAvatarAfterScreen),
+        ShownCase{L"notification.project.collection.add",
+                  L"PortfolyNotificationProjectCollectionAdd",
+                  L"<a id=\"3\">Ann Lee</a> saved your project",
+                  L"Ann Lee added Poster to their collection Logos",
+                  L"Your Portfoly Project was Added to a Collection",
+                  withPayload(kAvatarAfterScreen),
                   {{"collectionName", "Logos"}, {"collectionIcons", ""}}},
-        ShownCase{L"notification.project.comment", L"PortfolyNotificationProjectComment",
-                  L"<span class=\"friend_name\">Ann Lee:</span> \"Nice\"", L"Ann Lee commented on Poster: \"Nice\"",
-                  L"New Comment on Your Portfoly Project", withPayload(kAvatarAfterScreen),
+        ShownCase{L"notification.project.comment",
+                  L"PortfolyNotificationProjectComment",
+                  L"<span class=\"friend_name\">Ann Lee:</span> \"Nice\"",
+                  L"Ann Lee commented on Poster: \"Nice\"",
+                  L"New Comment on Your Portfoly Project",
+                  withPayload(kAvatarAfterScreen),
                   {{"projectIcon", "https://portfoly.example/poster.png?a=1&b=2"}}},
-        ShownCase{L"notification.wip.comment", L"PortfolyNotificationProjectWIPComment",
-                  L"<span class=\"friend_name\">Ann Lee:</span> \"Nice\"", L"Ann Lee commented on Sketch: \"Nice\"",
-                  L"New Comment on Your Portfoly WIP", withPayload(kAvatarAfterScreen),
+        ShownCase{L"notification.wip.comment",
+                  L"PortfolyNotificationProjectWIPComment",
+                  L"<span class=\"friend_name\">Ann Lee:</span> \"Nice\"",
+                  L"Ann Lee commented on Sketch: \"Nice\"",
+                  L"New Comment on Your Portfoly WIP",
+                  withPayload(kAvatarAfterScreen),
                   {{"projectIcon", "https://portfoly.example/sketch.png"}}},
-        ShownCase{L"notification.user.follower", L"PortfolyNotificationUserFollower",
-                  L"<a id=\"0\">Ann Lee</a> followed your work", L"Ann Lee started following your work",
-                  L"New Follower on Portfoly", kAvatarAfterScreen, {}},
-        ShownCase{L"notification.user.social.friend.join", L"PortfolyNotificationUserSocialFriendJoin",
+        ShownCase{L"notification.user.follower",
+                  L"PortfolyNotificationUserFollower",
+                  L"<a id=\"0\">Ann Lee</a> followed your work",
+                  L"Ann Lee started following your work",
+                  L"New Follower on Portfoly",
+                  kAvatarAfterScreen,
+                  {}},
+        ShownCase{L"notification.user.social.friend.join",
+                  L"PortfolyNotificationUserSocialFriendJoin",
                   L"Your Circles friend <a id=\"0\">Ann Lee</a> joined Portfoly",
-                  L"Your Circles friend Ann Lee has joined Portfoly", L"", kAvatarAfterScreen, {}}));
+                  L"Your Circles friend Ann Lee has joined Portfoly",
+                  L"",
+                  kAvatarAfterScreen,
+                  {}}));
 
 TEST(PortfolyTextsTest, NamesAreEscapedForThePanelAndTheFragmentAndRawInTheTray) {
     const std::wstring user = portfolyUser(L"Ann & {1}", L"<Lee>");
     const std::unique_ptr<RenderedPortfoly> invitation =
         rendered(L"invitation.coown.collection", jsonObject({user, portfolyCollection(L"A<B")}));
     ASSERT_TRUE(invitation);
-    EXPECT_EQ(invitation->getMsgHTML(), L"<a id=\"3\">Ann &amp; {1} &lt;Lee&gt;</a> has invited you to co-own the "
-                                        L"collection: <a id=\"2\">\"A&lt;B\"</a>");
+    EXPECT_EQ(invitation->getMsgHTML(),
+              L"<a id=\"3\">Ann &amp; {1} &lt;Lee&gt;</a> has invited you to co-own the "
+              L"collection: <a id=\"2\">\"A&lt;B\"</a>");
     EXPECT_EQ(invitation->getTrayMessage(), L"Ann & {1} <Lee> has invited you to co-own the collection A<B");
 
     // The panel reads "collectionName" as HTML, so it carries the escaped name as its text.
@@ -175,7 +204,8 @@ TEST(PortfolyTextsTest, NamesAreEscapedForThePanelAndTheFragmentAndRawInTheTray)
     const std::unique_ptr<RenderedPortfoly> friendJoin =
         rendered(L"notification.user.social.friend.join", jsonObject({user, LR"("network":"R&D")"}));
     ASSERT_TRUE(friendJoin);
-    EXPECT_EQ(friendJoin->getMsgHTML(), L"Your R&amp;D friend <a id=\"0\">Ann &amp; {1} &lt;Lee&gt;</a> joined Portfoly");
+    EXPECT_EQ(friendJoin->getMsgHTML(),
+              L"Your R&amp;D friend <a id=\"0\">Ann &amp; {1} &lt;Lee&gt;</a> joined Portfoly");
     EXPECT_EQ(friendJoin->getTrayMessage(), L"Your R&D friend Ann & {1} <Lee> has joined Portfoly");
 }
 
@@ -188,7 +218,8 @@ TEST(PortfolyTextsTest, ACommentIsQuotedEscapedInThePanelAndAsTypedInTheTray) {
         {LR"("comment":"Nice <b>work</b> & more")",
          L"<span class=\"friend_name\">Ann Lee:</span> \"Nice &lt;b&gt;work&lt;/b&gt; &amp; more\"",
          L"Ann Lee commented on Poster: \"Nice <b>work</b> & more\""},
-        {LR"("comment":"He said \"wow\"")", L"<span class=\"friend_name\">Ann Lee:</span> \"He said &quot;wow&quot;\"",
+        {LR"("comment":"He said \"wow\"")",
+         L"<span class=\"friend_name\">Ann Lee:</span> \"He said &quot;wow&quot;\"",
          L"Ann Lee commented on Poster: \"He said \"wow\"\""},
         {nullptr, L"<span class=\"friend_name\">Ann Lee:</span> \"\"", L"Ann Lee commented on Poster: \"\""},
         {LR"("comment":{"text":"x"})", L"<span class=\"friend_name\">Ann Lee:</span> \"\"",
@@ -197,7 +228,8 @@ TEST(PortfolyTextsTest, ACommentIsQuotedEscapedInThePanelAndAsTypedInTheTray) {
     for (const auto& comment : cases) {
         std::wstring payload = jsonObject({portfolyUser(), portfolyProject()});
         if (comment.comment) payload = jsonObject({portfolyUser(), portfolyProject(), comment.comment});
-        const std::shared_ptr<CollabNotification> notification = parsedPortfoly(L"notification.project.comment", payload);
+        const std::shared_ptr<CollabNotification> notification =
+            parsedPortfoly(L"notification.project.comment", payload);
         ASSERT_TRUE(notification);
         EXPECT_EQ(notification->getMsgHTML(), comment.panel);
         EXPECT_EQ(notification->getTrayMessage(), comment.tray);
@@ -214,7 +246,8 @@ TEST(PortfolyTextsTest, MissingNamesAndNetworkLeaveBlanks) {
 
     const std::shared_ptr<CollabNotification> follower = parsedPortfoly(L"notification.user.follower", L"{}");
     ASSERT_TRUE(follower);
-    EXPECT_EQ(follower->getMsgHTML(), L"<a id=\"0\"> </a> followed your work") << "the link stays without a profile";
+    EXPECT_EQ(follower->getMsgHTML(), L"<a id=\"0\"> </a> followed your work")
+        << "the link stays without a profile";
 }
 
 // --- The icons list and the payload paths ---
@@ -233,13 +266,17 @@ TEST(PortfolyPayloadTest, TheIconsListTakesEveryElementInOrder) {
     for (const auto& icons : cases) {
         const std::unique_ptr<RenderedPortfoly> notification = rendered(
             L"notification.project.collection.add",
-            jsonObject({portfolyUser(), portfolyProject(), portfolyCollection(L"Logos", L"https://portfoly.example/logos", icons.icons)}));
+            jsonObject({portfolyUser(), portfolyProject(),
+                        portfolyCollection(L"Logos", L"https://portfoly.example/logos", icons.icons)}));
         ASSERT_TRUE(notification) << utf8(icons.icons);
         EXPECT_EQ(notification->fields().notificationCollectionIcons, icons.list) << utf8(icons.icons);
         const std::wstring& xml = notification->renderedFragment();
-        EXPECT_EQ(textsAt(xml, L"/Notification/payload/collectionIcons/icon"), icons.list) << utf8(icons.icons);
-        EXPECT_EQ(textsAt(xml, L"/Notification/payload/collectionIcons").size(), 1u) << "present even when empty";
-        EXPECT_EQ(notification->fields().notificationCollectionIcon, L"") << "the single icon is not read here";
+        EXPECT_EQ(textsAt(xml, L"/Notification/payload/collectionIcons/icon"), icons.list)
+            << utf8(icons.icons);
+        EXPECT_EQ(textsAt(xml, L"/Notification/payload/collectionIcons").size(), 1u)
+            << "present even when empty";
+        EXPECT_EQ(notification->fields().notificationCollectionIcon, L"")
+            << "the single icon is not read here";
     }
 }
 
@@ -252,17 +289,21 @@ TEST(PortfolyPayloadTest, EachClassReadsOnlyItsOwnPaths) {
     EXPECT_EQ(follower->fields().notificationProjectURL, L"");
 
     // A comment on a work in progress whose payload names a project instead knows no work.
-    const std::wstring projectInstead = jsonObject({portfolyUser(), portfolyProject(), LR"("comment":"Nice")"});
-    const std::shared_ptr<CollabNotification> work = parsedPortfoly(L"notification.wip.comment", projectInstead);
+    const std::wstring projectInstead =
+        jsonObject({portfolyUser(), portfolyProject(), LR"("comment":"Nice")"});
+    const std::shared_ptr<CollabNotification> work =
+        parsedPortfoly(L"notification.wip.comment", projectInstead);
     ASSERT_TRUE(work);
     EXPECT_EQ(work->getTrayMessage(), L"Ann Lee commented on : \"Nice\"");
     EXPECT_EQ(work->fields().notificationProjectIcon, L"");
     const std::wstring zero = L"0";
     EXPECT_FALSE(work->takeActionOnItem(clickMessage(L"p-1", &zero)));
 
-    const std::wstring workInstead = jsonObject(
-        {portfolyUser(), LR"("wip":{"name":"Sketch","url":"https://portfoly.example/sketch"},"comment":"Nice")"});
-    const std::shared_ptr<CollabNotification> project = parsedPortfoly(L"notification.project.comment", workInstead);
+    const std::wstring workInstead =
+        jsonObject({portfolyUser(),
+                    LR"("wip":{"name":"Sketch","url":"https://portfoly.example/sketch"},"comment":"Nice")"});
+    const std::shared_ptr<CollabNotification> project =
+        parsedPortfoly(L"notification.project.comment", workInstead);
     ASSERT_TRUE(project);
     EXPECT_EQ(project->getTrayMessage(), L"Ann Lee commented on : \"Nice\"");
     EXPECT_FALSE(project->takeActionOnItem(clickMessage(L"p-1", &zero)));
@@ -287,13 +328,15 @@ TEST(PortfolyPayloadTest, RefusedPayloadsAreNotShownAndOddOnesParse) {
 
     const std::shared_ptr<const NotificationEnvelope> noPayload = NotificationEnvelope::fromText(
         L"<notification><notification-id>p-2</notification-id><type>com.quillon.portfoly.v1</type>"
-        L"<sub-type>notification.user.follower</sub-type><timestamp>1700000000000</timestamp></notification>");
+        L"<sub-type>notification.user.follower</sub-type><timestamp>1700000000000</timestamp></"
+        L"notification>");
     ASSERT_TRUE(noPayload);
     CollabNotification follower(rowOf(L"notification.user.follower"));
     EXPECT_FALSE(follower.parseNotification(*noPayload));
     EXPECT_TRUE(log.contains(L"failed to get payload from notification.. <notification>"));
 
-    for (const wchar_t* payload : {L"[1, 2]", L"7", L"{} // a comment", L"/* block */ {\"user\":{\"firstName\":\"Ann\"}}"}) {
+    for (const wchar_t* payload :
+         {L"[1, 2]", L"7", L"{} // a comment", L"/* block */ {\"user\":{\"firstName\":\"Ann\"}}"}) {
         EXPECT_TRUE(parsedPortfoly(L"notification.user.follower", payload)) << utf8(payload);
     }
 }
@@ -315,11 +358,11 @@ const std::map<Opens, std::wstring> kOpened{
     {Opens::Collection, L"https://portfoly.example/logos"},
 };
 
-std::vector<std::pair<std::optional<std::wstring>, Opens>> everyIndex(Opens zero, Opens one, Opens two, Opens three,
-                                                                      Opens others, Opens ten, Opens letters,
-                                                                      Opens none) {
-    return {{L"0", zero},  {L"1", one},     {L"2", two},     {L"3", three},        {L"5", others},
-            {L"7", others}, {L"10", ten},   {L"abc", letters}, {std::nullopt, none}};
+std::vector<std::pair<std::optional<std::wstring>, Opens>> everyIndex(Opens zero, Opens one, Opens two,
+                                                                      Opens three, Opens others, Opens ten,
+                                                                      Opens letters, Opens none) {
+    return {{L"0", zero},   {L"1", one},  {L"2", two},       {L"3", three},       {L"5", others},
+            {L"7", others}, {L"10", ten}, {L"abc", letters}, {std::nullopt, none}};
 }
 
 class PortfolyClickTest : public ::testing::TestWithParam<ClassClicks> {};
@@ -329,15 +372,18 @@ TEST_P(PortfolyClickTest, EachIndexOpensWhatItsClassSays) {
     for (const auto& [index, opens] : table.items) {
         const std::string label = utf8(table.subType) + " index " + (index ? utf8(*index) : "none");
         PortfolyRecordingServices services;
-        const std::shared_ptr<CollabNotification> notification = parsedPortfoly(table.subType, fullPortfolyPayload());
+        const std::shared_ptr<CollabNotification> notification =
+            parsedPortfoly(table.subType, fullPortfolyPayload());
         ASSERT_TRUE(notification) << label;
-        EXPECT_EQ(notification->takeActionOnItem(click(*notification, index)), opens != Opens::Refused) << label;
+        EXPECT_EQ(notification->takeActionOnItem(click(*notification, index)), opens != Opens::Refused)
+            << label;
 
         std::vector<std::wstring> opened;
         if (kOpened.contains(opens)) opened.push_back(kOpened.at(opens));
         EXPECT_EQ(services.profiles, opened) << label;
         EXPECT_TRUE(services.jumps.empty()) << label << ": portfolio pages skip the team jump";
-        EXPECT_EQ(services.handedOver.size(), opens == Opens::Accept || opens == Opens::Reject ? 1u : 0u) << label;
+        EXPECT_EQ(services.handedOver.size(), opens == Opens::Accept || opens == Opens::Reject ? 1u : 0u)
+            << label;
 
         Actions events;
         if (table.feedRead) events.emplace_back(L"QSLC_LOBBY_FEED_READ", L"");
@@ -359,40 +405,41 @@ using O = Opens;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryClass, PortfolyClickTest,
-    ::testing::Values(
-        ClassClicks{L"invitation.coown.collection", nullptr,
-                    everyIndex(O::Reject, O::Accept, O::Collection, O::Profile, O::Nothing, O::Profile, O::Refused,
-                               O::Collection)},
-        ClassClicks{L"invitation.coown.project", nullptr,
-                    everyIndex(O::Reject, O::Accept, O::Project, O::Profile, O::Nothing, O::Profile, O::Refused,
-                               O::Project)},
-        ClassClicks{L"invitation.feedback.circle", nullptr,
-                    everyIndex(O::Reject, O::Accept, O::Nothing, O::Profile, O::Nothing, O::Profile, O::Refused,
-                               O::Nothing)},
-        ClassClicks{L"notification.collection.follower", L"PortfolyCollectionFollower",
-                    everyIndex(O::Collection, O::Collection, O::Profile, O::Collection, O::Collection, O::Profile,
-                               O::Collection, O::Refused)},
-        ClassClicks{L"notification.project.appreciated", L"PortfolyProjectAppreciated",
-                    everyIndex(O::Profile, O::Project, O::Project, O::Project, O::Project, O::Profile, O::Project,
-                               O::Refused)},
-        ClassClicks{L"notification.project.collection.add", L"PortfolyProjectAddedToCollection",
-                    everyIndex(O::Collection, O::Collection, O::Collection, O::Profile, O::Collection, O::Profile,
-                               O::Collection, O::Refused)},
-        ClassClicks{L"notification.project.comment", L"PortfolyProjectComment",
-                    everyIndex(O::Project, O::Project, O::Project, O::Project, O::Project, O::Profile, O::Project,
-                               O::Refused)},
-        ClassClicks{L"notification.wip.comment", L"PortfolyProjectWIPComment",
-                    everyIndex(O::Work, O::Work, O::Work, O::Work, O::Work, O::Profile, O::Work, O::Refused)},
-        ClassClicks{L"notification.user.follower", L"PortfolyUserFollower",
-                    everyIndex(O::Profile, O::Nothing, O::Nothing, O::Nothing, O::Nothing, O::Profile, O::Nothing,
-                               O::Refused)},
-        ClassClicks{L"notification.user.social.friend.join", L"PortfolyUserSocialFriendJoin",
-                    everyIndex(O::Profile, O::Profile, O::Profile, O::Profile, O::Profile, O::Profile, O::Profile,
-                               O::Refused)}));
+    ::testing::Values(ClassClicks{L"invitation.coown.collection", nullptr,
+                                  everyIndex(O::Reject, O::Accept, O::Collection, O::Profile, O::Nothing,
+                                             O::Profile, O::Refused, O::Collection)},
+                      ClassClicks{L"invitation.coown.project", nullptr,
+                                  everyIndex(O::Reject, O::Accept, O::Project, O::Profile, O::Nothing,
+                                             O::Profile, O::Refused, O::Project)},
+                      ClassClicks{L"invitation.feedback.circle", nullptr,
+                                  everyIndex(O::Reject, O::Accept, O::Nothing, O::Profile, O::Nothing,
+                                             O::Profile, O::Refused, O::Nothing)},
+                      ClassClicks{L"notification.collection.follower", L"PortfolyCollectionFollower",
+                                  everyIndex(O::Collection, O::Collection, O::Profile, O::Collection,
+                                             O::Collection, O::Profile, O::Collection, O::Refused)},
+                      ClassClicks{L"notification.project.appreciated", L"PortfolyProjectAppreciated",
+                                  everyIndex(O::Profile, O::Project, O::Project, O::Project, O::Project,
+                                             O::Profile, O::Project, O::Refused)},
+                      ClassClicks{L"notification.project.collection.add", L"PortfolyProjectAddedToCollection",
+                                  everyIndex(O::Collection, O::Collection, O::Collection, O::Profile,
+                                             O::Collection, O::Profile, O::Collection, O::Refused)},
+                      ClassClicks{L"notification.project.comment", L"PortfolyProjectComment",
+                                  everyIndex(O::Project, O::Project, O::Project, O::Project, O::Project,
+                                             O::Profile, O::Project, O::Refused)},
+                      ClassClicks{L"notification.wip.comment", L"PortfolyProjectWIPComment",
+                                  everyIndex(O::Work, O::Work, O::Work, O::Work, O::Work, O::Profile, O::Work,
+                                             O::Refused)},
+                      ClassClicks{L"notification.user.follower", L"PortfolyUserFollower",
+                                  everyIndex(O::Profile, O::Nothing, O::Nothing, O::Nothing, O::Nothing,
+                                             O::Profile, O::Nothing, O::Refused)},
+                      ClassClicks{L"notification.user.social.friend.join", L"PortfolyUserSocialFriendJoin",
+                                  everyIndex(O::Profile, O::Profile, O::Profile, O::Profile, O::Profile,
+                                             O::Profile, O::Profile, O::Refused)}));
 
 TEST(PortfolyClickTest, AnEmptyAddressOpensNothingAndAnswersFalse) {
     // Every class, with a payload that knows the user's name but no address at all.
-    const std::wstring payload = LR"({"user":{"firstName":"Ann"},"collection":{"name":"Logos"},"project":{"name":"P"}})";
+    const std::wstring payload =
+        LR"({"user":{"firstName":"Ann"},"collection":{"name":"Logos"},"project":{"name":"P"}})";
     for (const CollabClassRow& row : portfolyClassRows()) {
         for (const std::wstring index : {L"2", L"3", L"10", L"0"}) {
             PortfolyRecordingServices services;
@@ -404,10 +451,11 @@ TEST(PortfolyClickTest, AnEmptyAddressOpensNothingAndAnswersFalse) {
             if (row.feedReadType) events.emplace_back(L"QSLC_LOBBY_FEED_READ", L"");
             if (index == L"0" && row.invitation) events.emplace_back(L"QSLC_UC_REJECT_REQUEST", L"Ignore");
             EXPECT_EQ(services.eventActions(), events) << utf8(row.subType) << " " << utf8(index);
-            const bool nothingToOpen = (row.subType == std::wstring(L"invitation.feedback.circle") && index == L"2") ||
-                                       (row.subType == std::wstring(L"notification.user.follower") &&
-                                        (index == L"2" || index == L"3")) ||
-                                       (row.invitation && index == L"0");
+            const bool nothingToOpen =
+                (row.subType == std::wstring(L"invitation.feedback.circle") && index == L"2") ||
+                (row.subType == std::wstring(L"notification.user.follower") &&
+                 (index == L"2" || index == L"3")) ||
+                (row.invitation && index == L"0");
             EXPECT_EQ(answer, nothingToOpen) << utf8(row.subType) << " " << utf8(index);
         }
     }
@@ -421,14 +469,17 @@ TEST(PortfolyClickTest, TheAppreciationNamesTheProfileItOpens) {
     ASSERT_TRUE(notification);
     const std::wstring ten = L"10";
     ASSERT_TRUE(notification->takeActionOnItem(clickMessage(L"p-1", &ten)));
-    EXPECT_TRUE(log.contains(L"PortfolyNotificationProjectAppreciated::takeActionOnItem : xml : <actionMessage>"));
-    EXPECT_TRUE(log.contains(L"_notificationPortfolyUserDetails._portfolyUserProfileUrl : https://portfoly.example/ann"));
+    EXPECT_TRUE(
+        log.contains(L"PortfolyNotificationProjectAppreciated::takeActionOnItem : xml : <actionMessage>"));
+    EXPECT_TRUE(log.contains(
+        L"_notificationPortfolyUserDetails._portfolyUserProfileUrl : https://portfoly.example/ann"));
 }
 
 TEST(PortfolyClickTest, AClickMessageThatIsNoXmlIsRefusedAfterTheFeedReadEvent) {
     for (const CollabClassRow& row : portfolyClassRows()) {
         PortfolyRecordingServices services;
-        const std::shared_ptr<CollabNotification> notification = parsedPortfoly(row.subType, fullPortfolyPayload());
+        const std::shared_ptr<CollabNotification> notification =
+            parsedPortfoly(row.subType, fullPortfolyPayload());
         ASSERT_TRUE(notification);
         EXPECT_FALSE(notification->takeActionOnItem(L"<actionMessage>")) << utf8(row.subType);
         EXPECT_EQ(services.events.size(), row.feedReadType ? 1u : 0u) << utf8(row.subType);
@@ -459,7 +510,8 @@ TEST(PortfolyTrayTest, ToastClicksGroupsAndPendingCounts) {
     };
     for (const auto& shown : cases) {
         PortfolyRecordingServices services;
-        const std::shared_ptr<CollabNotification> notification = parsedPortfoly(shown.subType, fullPortfolyPayload());
+        const std::shared_ptr<CollabNotification> notification =
+            parsedPortfoly(shown.subType, fullPortfolyPayload());
         ASSERT_TRUE(notification);
         EXPECT_EQ(notification->isGroupableRequest(), shown.grouped) << utf8(shown.subType);
         EXPECT_EQ(notification->getGroupKey(), shown.groupKey);
@@ -479,8 +531,8 @@ TEST(PortfolyTrayTest, ToastClicksGroupsAndPendingCounts) {
 
 TEST(PortfolyTrayTest, AnAppreciationWithoutAProjectPageIgnoresItsToastClick) {
     PortfolyRecordingServices services;
-    const std::shared_ptr<CollabNotification> notification =
-        parsedPortfoly(L"notification.project.appreciated", jsonObject({portfolyUser(), LR"("project":{"name":"P"})"}));
+    const std::shared_ptr<CollabNotification> notification = parsedPortfoly(
+        L"notification.project.appreciated", jsonObject({portfolyUser(), LR"("project":{"name":"P"})"}));
     ASSERT_TRUE(notification);
     EXPECT_FALSE(notification->takeActionOnOSTrayItem(L"<data/>"));
     EXPECT_EQ(services.timelineShown, 0);
@@ -504,19 +556,20 @@ struct RoadCase {
 
 TEST(PortfolyInvitationTest, AcceptAndRejectHandOverACopyWithTheTokenAndNeverLogIt) {
     const RoadCase cases[] = {
-        {L"1",
-         L"https://portfoly.example/accept?t=tok%2Ben%2F42%3D&again=%3C%25qidAccessToken%25%3E",
+        {L"1", L"https://portfoly.example/accept?t=tok%2Ben%2F42%3D&again=%3C%25qidAccessToken%25%3E",
          L"user selected to accept a request...Sending url : "
          L"https://portfoly.example/accept?t=%3C%25qidAccessToken%25%3E&again=%3C%25qidAccessToken%25%3E"},
         {L"0", L"https://portfoly.example/reject?t=tok%2Ben%2F42%3D",
-         L"user selected to reject a request...Sending url : https://portfoly.example/reject?t=%3C%25qidAccessToken%25%3E"},
+         L"user selected to reject a request...Sending url : "
+         L"https://portfoly.example/reject?t=%3C%25qidAccessToken%25%3E"},
     };
     for (const CollabClassRow& row : portfolyClassRows()) {
         if (!row.invitation) continue;
         for (const RoadCase& road : cases) {
             PortfolyRecordingServices services;
             LogCapture log;
-            const std::shared_ptr<CollabNotification> invitation = parsedPortfoly(row.subType, fullPortfolyPayload());
+            const std::shared_ptr<CollabNotification> invitation =
+                parsedPortfoly(row.subType, fullPortfolyPayload());
             ASSERT_TRUE(invitation);
             const std::wstring index = road.index;
             EXPECT_TRUE(invitation->takeActionOnItem(clickMessage(L"p-1", &index)));
@@ -527,11 +580,13 @@ TEST(PortfolyInvitationTest, AcceptAndRejectHandOverACopyWithTheTokenAndNeverLog
             bool pending = true;
             EXPECT_TRUE(invitation->getPendingRequestInfo(kind, pending));
             EXPECT_FALSE(pending) << "an invitation being answered no longer counts";
-            EXPECT_NE(invitation->fields().acceptRequest.url.find(kAccessTokenPlaceholder), std::wstring::npos)
+            EXPECT_NE(invitation->fields().acceptRequest.url.find(kAccessTokenPlaceholder),
+                      std::wstring::npos)
                 << "the stored request keeps its placeholder";
             const bool accept = index == L"1";
-            EXPECT_TRUE(log.contains(accept ? L"user selected to accept a request...Sending message to accept request"
-                                            : L"user selected to reject a request...Sending message to reject request"));
+            EXPECT_TRUE(log.contains(
+                accept ? L"user selected to accept a request...Sending message to accept request"
+                       : L"user selected to reject a request...Sending message to reject request"));
             EXPECT_TRUE(log.contains(road.debugLine));
             EXPECT_FALSE(log.contains(kPortfolyToken));
             EXPECT_FALSE(log.contains(kPortfolyTokenEncoded));
@@ -544,9 +599,10 @@ TEST(PortfolyInvitationTest, AcceptAndRejectHandOverACopyWithTheTokenAndNeverLog
 }
 
 TEST(PortfolyInvitationTest, FeedNamesAreTheClassesOwn) {
-    const std::map<std::wstring, std::wstring> feeds{{L"invitation.coown.collection", L"PortfolyCoOwnCollectionInvite"},
-                                                     {L"invitation.coown.project", L"PortfolyCoOwnProjectInvite"},
-                                                     {L"invitation.feedback.circle", L"PortfolyFeedbackCircleInvite"}};
+    const std::map<std::wstring, std::wstring> feeds{
+        {L"invitation.coown.collection", L"PortfolyCoOwnCollectionInvite"},
+        {L"invitation.coown.project", L"PortfolyCoOwnProjectInvite"},
+        {L"invitation.feedback.circle", L"PortfolyFeedbackCircleInvite"}};
     for (const auto& [subType, feed] : feeds) EXPECT_EQ(rowOf(subType).invitationFeedType, feed);
 }
 
@@ -569,8 +625,9 @@ TEST(PortfolyInvitationTest, ARequestThatCannotGoShowsTheInvitationOpenAgain) {
         services.handOverSucceeds = road.handOverSucceeds;
         if (!road.tokenKnown) services.token_.reset();
         LogCapture log;
-        const std::shared_ptr<CollabNotification> invitation = parsedPortfoly(
-            L"invitation.coown.project", jsonObject({portfolyUser(), portfolyRequests(road.acceptUrl), portfolyProject()}));
+        const std::shared_ptr<CollabNotification> invitation =
+            parsedPortfoly(L"invitation.coown.project",
+                           jsonObject({portfolyUser(), portfolyRequests(road.acceptUrl), portfolyProject()}));
         ASSERT_TRUE(invitation);
         const std::wstring one = L"1";
         EXPECT_TRUE(invitation->takeActionOnItem(clickMessage(L"p-1", &one)));

@@ -38,9 +38,11 @@ class PortfolyPanelTest : public CollabPanelFixture {
     void deliverLive(const std::vector<Live>& notifications, bool updates) {
         std::wstring data = L"<notifications>";
         const std::wstring timestamp = std::to_wstring(NotificationService::nowMs() - 60000);
-        for (const Live& live : notifications) data += portfolyEnvelope(live.subType, live.payload, live.id, timestamp);
+        for (const Live& live : notifications)
+            data += portfolyEnvelope(live.subType, live.payload, live.id, timestamp);
         data += L"</notifications>";
-        const HandlerResult result = updates ? processor().updatesDataChanged(data) : processor().timelineDataChanged(data);
+        const HandlerResult result =
+            updates ? processor().updatesDataChanged(data) : processor().timelineDataChanged(data);
         ASSERT_EQ(reply(result), L"Success");
     }
     // Waits until a message to the UI names the notification.
@@ -48,13 +50,15 @@ class PortfolyPanelTest : public CollabPanelFixture {
         return host
             .waitForSent(
                 [&](const emulator::SentMessage& sent) {
-                    return sent.targetID == L"LobbyPanel_UI" && sent.payload.find(L">" + id + L"<") != std::wstring::npos;
+                    return sent.targetID == L"LobbyPanel_UI" &&
+                           sent.payload.find(L">" + id + L"<") != std::wstring::npos;
                 },
                 std::chrono::seconds(5), skip)
             .has_value();
     }
     [[nodiscard]] static std::wstring click(const std::wstring& id, const std::wstring& itemIndex) {
-        return L"<actionMessage><id>" + id + L"</id><itemIndex>" + itemIndex + L"</itemIndex></actionMessage>";
+        return L"<actionMessage><id>" + id + L"</id><itemIndex>" + itemIndex +
+               L"</itemIndex></actionMessage>";
     }
 
     // The position among all sent messages of the toast-th toast sent from `mark` on.
@@ -78,9 +82,11 @@ class PortfolyPanelTest : public CollabPanelFixture {
     void expectTokenNowhere() const {
         for (const emulator::LogLine& line : host.logLines()) {
             EXPECT_EQ(line.text.find(kPortfolyToken), std::wstring::npos) << StringUtils::toUTF8(line.text);
-            EXPECT_EQ(line.text.find(kPortfolyTokenEncoded), std::wstring::npos) << StringUtils::toUTF8(line.text);
+            EXPECT_EQ(line.text.find(kPortfolyTokenEncoded), std::wstring::npos)
+                << StringUtils::toUTF8(line.text);
         }
-        const std::string transcript = emulator::formatTranscript(L"portfoly", host.transcript(), host.logLines());
+        const std::string transcript =
+            emulator::formatTranscript(L"portfoly", host.transcript(), host.logLines());
         EXPECT_EQ(transcript.find(StringUtils::toUTF8(kPortfolyToken)), std::string::npos);
         EXPECT_EQ(transcript.find(StringUtils::toUTF8(kPortfolyTokenEncoded)), std::string::npos);
     }
@@ -116,7 +122,8 @@ TEST_F(PortfolyPanelTest, EachInvitationIsAcceptedAndRejectedWithTheTokenInItsAd
             ASSERT_TRUE(handed) << StringUtils::toUTF8(subType);
             EXPECT_EQ(textOf(handed->payload, L"/htmlData/requests/request/notificationID"), id);
             EXPECT_EQ(textOf(handed->payload, L"/htmlData/requests/request/url"), answer.url);
-            EXPECT_EQ(textsOf(handed->payload, L"/htmlData/requests/request/headers/header/name")[0], L"Authorization");
+            EXPECT_EQ(textsOf(handed->payload, L"/htmlData/requests/request/headers/header/name")[0],
+                      L"Authorization");
             EXPECT_EQ(textsOf(handed->payload, L"/htmlData/requests/request/headers/header/val")[0],
                       std::wstring(L"Bearer ") + kPortfolyToken);
 
@@ -163,7 +170,8 @@ TEST_F(PortfolyPanelTest, ThreeInvitationsMakeOneGroupedToastAndCountAsPending) 
     EXPECT_EQ(sentNamedAfter(host, mark, L"ShowTrayNotification").size(), 1u);
     EXPECT_TRUE(host.waitForSent(
         [](const emulator::SentMessage& sent) {
-            return sent.name == L"ShowHeaderBar" && textOf(sent.payload, L"/htmlData/headerText") == L"3 Invites";
+            return sent.name == L"ShowHeaderBar" &&
+                   textOf(sent.payload, L"/htmlData/headerText") == L"3 Invites";
         },
         std::chrono::seconds(5), mark));
 
@@ -219,7 +227,8 @@ TEST_F(PortfolyPanelTest, ToastClicksSwitchToTheTimelineAndAnAppreciationWithout
     EXPECT_EQ(reply(processor().timelineViewOSTrayAction(trayClickMessage(L"t-bare"))), L"Failure");
     EXPECT_TRUE(sentNamedAfter(host, clicked, L"SwitchToLobbyPanel").empty());
 
-    // A click on the follower's name opens the profile through the portfolio's jump, after the feed-read event.
+    // A click on the follower's name opens the profile through the portfolio's jump, after the feed-read
+    // event.
     clicked = host.sentCount();
     EXPECT_EQ(reply(processor().timelineViewAction(click(L"t-follow", L"0"))), L"Success");
     const auto jump = waitFor(L"K5Container_BL", L"OpenQIDJumpURL", clicked);

@@ -42,14 +42,16 @@ inline bool isPortfolyInvitation(const std::wstring& subType) {
 }
 
 inline std::wstring portfolyEnvelope(const std::wstring& subType, const std::wstring& payload,
-                                     const std::wstring& id = L"p-1", const std::wstring& timestamp = L"1700000000000") {
+                                     const std::wstring& id = L"p-1",
+                                     const std::wstring& timestamp = L"1700000000000") {
     return L"<notification><notification-id>" + id + L"</notification-id><type>" + kPortfolyType +
            L"</type><sub-type>" + subType + L"</sub-type><state>NEW</state><timestamp>" + timestamp +
            L"</timestamp><payload>" + EnvelopeText::escapedText(payload) + L"</payload></notification>";
 }
 
 // The object the family's factory makes for the sub-type, parsed; null when none is made or it refuses.
-inline std::shared_ptr<CollabNotification> parsedPortfoly(const std::wstring& subType, const std::wstring& payload,
+inline std::shared_ptr<CollabNotification> parsedPortfoly(const std::wstring& subType,
+                                                          const std::wstring& payload,
                                                           const std::wstring& id = L"p-1") {
     registerCollaborationNotifications();
     const std::shared_ptr<const NotificationEnvelope> parsed =
@@ -67,7 +69,8 @@ inline std::wstring jsonText(const std::wstring& text) {
 }
 
 // The acting member Ann Lee with her avatar and profile.
-inline std::wstring portfolyUser(const std::wstring& firstName = L"Ann", const std::wstring& lastName = L"Lee",
+inline std::wstring portfolyUser(const std::wstring& firstName = L"Ann",
+                                 const std::wstring& lastName = L"Lee",
                                  const std::wstring& profile = L"https://portfoly.example/ann") {
     return LR"("user":{"firstName":)" + jsonText(firstName) + LR"(,"lastName":)" + jsonText(lastName) +
            LR"(,"avatar":"https://portfoly.example/a.png","url":)" + jsonText(profile) + L"}";
@@ -107,9 +110,10 @@ inline std::wstring jsonObject(std::initializer_list<std::wstring> members) {
 
 // A payload with every member any class of the family reads.
 inline std::wstring fullPortfolyPayload() {
-    return jsonObject({portfolyUser(), portfolyRequests(), portfolyProject(), portfolyCollection(),
-                       LR"("wip":{"name":"Sketch","url":"https://portfoly.example/sketch","icon":"https://portfoly.example/sketch.png"})",
-                       LR"("comment":"Nice")", LR"("network":"Circles")"});
+    return jsonObject(
+        {portfolyUser(), portfolyRequests(), portfolyProject(), portfolyCollection(),
+         LR"("wip":{"name":"Sketch","url":"https://portfoly.example/sketch","icon":"https://portfoly.example/sketch.png"})",
+         LR"("comment":"Nice")", LR"("network":"Circles")"});
 }
 
 }  // namespace testing_support

@@ -21,8 +21,9 @@ class PortfolyThroughExportsTest : public CollabExportsFixture {
   protected:
     PortfolyThroughExportsTest() : CollabExportsFixture(L"https://portfoly.example") {}
 
-    [[nodiscard]] std::wstring liveData(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> items,
-                                        const std::wstring& payload = fullPortfolyPayload()) const {
+    [[nodiscard]] std::wstring liveData(
+        std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> items,
+        const std::wstring& payload = fullPortfolyPayload()) const {
         const std::wstring timestamp = std::to_wstring(NotificationService::nowMs() - 60000);
         std::wstring data = L"<notifications>";
         for (const auto& [id, subType] : items) data += portfolyEnvelope(subType, payload, id, timestamp);
@@ -44,15 +45,17 @@ TEST_F(PortfolyThroughExportsTest, ThreeInvitationsShowOneGroupedToastThatOpensT
     EXPECT_EQ(textOf(tray->payload, L"/TrayNotificationData/title"), L"New Invitations on Portfoly");
 
     mark = host.sentCount();
-    EXPECT_EQ(deliver(L"updateRequestViewAction", L"<actionMessage><id>inv-1</id><itemIndex>2</itemIndex></actionMessage>",
-                      L"LobbyPanel_UI"),
-              L"Success");
+    EXPECT_EQ(
+        deliver(L"updateRequestViewAction",
+                L"<actionMessage><id>inv-1</id><itemIndex>2</itemIndex></actionMessage>", L"LobbyPanel_UI"),
+        L"Success");
     const auto jump = waitFor(L"K5Container_BL", L"OpenQIDJumpURL", mark);
     ASSERT_TRUE(jump);
     EXPECT_EQ(textOf(jump->payload, L"/JumpUrlData/redirectURI"), L"https://portfoly.example/logos");
 
     mark = host.sentCount();
-    EXPECT_EQ(deliver(L"updateRequestViewOSTrayAction", trayClickMessage(L"inv-3"), L"TrayNotificationManager_CoreExt"),
+    EXPECT_EQ(deliver(L"updateRequestViewOSTrayAction", trayClickMessage(L"inv-3"),
+                      L"TrayNotificationManager_CoreExt"),
               L"Success");
     EXPECT_TRUE(waitFor(L"LobbyPanel_UI", L"MSG_WILL_SHOW_UR", mark));
 }
@@ -60,15 +63,19 @@ TEST_F(PortfolyThroughExportsTest, ThreeInvitationsShowOneGroupedToastThatOpensT
 TEST_F(PortfolyThroughExportsTest, TimelineToastsSwitchToTheTimelineAndAnAppreciationWithoutAProjectFails) {
     size_t mark = host.sentCount();
     EXPECT_EQ(deliver(L"qslc.lobby.BL.Notifications.Timeline.Data",
-                      liveData({{L"c-1", L"notification.project.comment"}, {L"c-2", L"notification.project.comment"}}),
+                      liveData({{L"c-1", L"notification.project.comment"},
+                                {L"c-2", L"notification.project.comment"}}),
                       L"QNSClient_CoreExt"),
               L"Success");
     const auto grouped = waitFor(L"TrayNotificationManager_CoreExt", L"ShowTrayNotification", mark);
     ASSERT_TRUE(grouped);
-    EXPECT_EQ(textOf(grouped->payload, L"/TrayNotificationData/message"), L"You have 2 new comments on your work");
+    EXPECT_EQ(textOf(grouped->payload, L"/TrayNotificationData/message"),
+              L"You have 2 new comments on your work");
 
     mark = host.sentCount();
-    EXPECT_EQ(deliver(L"timelineViewOSTrayAction", trayClickMessage(L"c-1"), L"TrayNotificationManager_CoreExt"), L"Success");
+    EXPECT_EQ(
+        deliver(L"timelineViewOSTrayAction", trayClickMessage(L"c-1"), L"TrayNotificationManager_CoreExt"),
+        L"Success");
     EXPECT_TRUE(waitFor(L"LobbyPanel_UI", L"SwitchToLobbyPanel", mark));
 
     mark = host.sentCount();
@@ -78,7 +85,9 @@ TEST_F(PortfolyThroughExportsTest, TimelineToastsSwitchToTheTimelineAndAnAppreci
               L"Success");
     ASSERT_TRUE(waitFor(L"TrayNotificationManager_CoreExt", L"ShowTrayNotification", mark));
     mark = host.sentCount();
-    EXPECT_EQ(deliver(L"timelineViewOSTrayAction", trayClickMessage(L"a-1"), L"TrayNotificationManager_CoreExt"), L"Failure");
+    EXPECT_EQ(
+        deliver(L"timelineViewOSTrayAction", trayClickMessage(L"a-1"), L"TrayNotificationManager_CoreExt"),
+        L"Failure");
     EXPECT_TRUE(sentNamedAfter(host, mark, L"SwitchToLobbyPanel").empty());
 }
 
