@@ -201,6 +201,21 @@ TEST_F(YonderPanelTest, TimelineClassesRenderOpenProfilesAndSwitchToTheTimeline)
     EXPECT_EQ(textOf(jump->payload, L"/JumpUrlData/redirectURI"), L"https://team.example/u/ann");
     EXPECT_EQ(reply(processor().timelineViewAction(click(L"join-1", L"0"))), L"Failure") << "no project page";
 
+    // A plain-http profile opens over https, whatever its scheme's case.
+    EnvelopeText plain = joined;
+    plain.id = L"join-2";
+    plain.payload = LR"({"user":{"firstName":"Bo","url":"HTTP://team.example/u/bo"}})";
+    mark = host.sentCount();
+    deliverLive({plain}, false);
+    ASSERT_TRUE(host.waitForSent(
+        [](const emulator::SentMessage& sent) { return sent.payload.find(L"join-2") != std::wstring::npos; },
+        std::chrono::seconds(5), mark));
+    mark = host.sentCount();
+    EXPECT_EQ(reply(processor().timelineViewAction(click(L"join-2", L"1"))), L"Success");
+    const auto upgraded = waitFor(L"K5Container_BL", L"OpenQIDJumpURL", mark);
+    ASSERT_TRUE(upgraded);
+    EXPECT_EQ(textOf(upgraded->payload, L"/JumpUrlData/redirectURI"), L"https://team.example/u/bo");
+
     mark = host.sentCount();
     EXPECT_EQ(reply(processor().timelineViewOSTrayAction(
                   L"<data><actionMessage><id>join-1</id></actionMessage><context></context></data>")),
