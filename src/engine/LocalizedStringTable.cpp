@@ -9,12 +9,12 @@ constexpr wchar_t kTray[] = L"Tray";
 
 // One row per position, in position order.
 constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
-    {kPanel, L"PORTFOLY_INVITES_MULTIPLE_TITLE", L"Portfoly invitations"},  // 0
-    {kPanel, L"PORTFOLY_APPRECIATIONS_MULTIPLE_TITLE", L"Portfoly appreciations"},  // 1
-    {kPanel, L"PORTFOLY_PROJECT_COMMENTS_MULTIPLE_TITLE", L"Portfoly project comments"},  // 2
-    {kPanel, L"PORTFOLY_WIP_COMMENTS_MULTIPLE_TITLE", L"Portfoly work-in-progress comments"},  // 3
-    {kPanel, L"PORTFOLY_COLLECTIONS_FOLLOWERS_MULTIPLE_TITLE", L"Portfoly collection followers"},  // 4
-    {kPanel, L"PORTFOLY_FOLLOWERS_MULTIPLE_TITLE", L"Portfoly followers"},  // 5
+    {kPanel, L"PORTFOLY_INVITES_MULTIPLE_TITLE", L"New Invitations on Portfoly"},  // 0
+    {kPanel, L"PORTFOLY_APPRECIATIONS_MULTIPLE_TITLE", L"New Appreciations on Your Portfoly Projects"},  // 1
+    {kPanel, L"PORTFOLY_PROJECT_COMMENTS_MULTIPLE_TITLE", L"New Comments on Your Portfoly Projects"},  // 2
+    {kPanel, L"PORTFOLY_WIP_COMMENTS_MULTIPLE_TITLE", L"New Comments on Your Portfoly WIPs"},  // 3
+    {kPanel, L"PORTFOLY_COLLECTIONS_FOLLOWERS_MULTIPLE_TITLE", L"New Followers of Your Portfoly Collections"},  // 4
+    {kPanel, L"PORTFOLY_FOLLOWERS_MULTIPLE_TITLE", L"New Followers on Portfoly"},  // 5
     {kPanel, L"FOLDERCOLLAB_ASSET_COMMENT_MULTIPLE_TITLE", L"Comments on shared files"},  // 6
     {kPanel, L"FOLDERCOLLAB_INVITATIONS_MULTIPLE_TITLE", L"Shared folder invitations"},  // 7
     {kPanel, L"DESIGNLIBRARY_INVITATIONS_MULTIPLE_TITLE", L"Shared library invitations"},  // 8
@@ -22,11 +22,11 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"YONDER_PROJECT_COMMENT_MULTIPLE_TITLE", L"Team project comments"},  // 10
     {kPanel, L"APP_UPDATES_AVAILABLE_MULTIPLE", L"You have {0} App updates available"},  // 11
     {kPanel, L"PORTFOLY_INVITES_MULTIPLE", L"You have {0} new invitations"},  // 12
-    {kPanel, L"PORTFOLY_APPRECIATIONS_MULTIPLE", L"You have {0} new appreciations"},  // 13
-    {kPanel, L"PORTFOLY_PROJECT_COMMENTS_MULTIPLE", L"You have {0} new project comments"},  // 14
-    {kPanel, L"PORTFOLY_WIP_COMMENTS_MULTIPLE", L"You have {0} new work-in-progress comments"},  // 15
-    {kPanel, L"PORTFOLY_COLLECTIONS_FOLLOWERS_MULTIPLE", L"You have {0} new collection followers"},  // 16
-    {kPanel, L"PORTFOLY_FOLLOWERS_MULTIPLE", L"You have {0} new followers"},  // 17
+    {kPanel, L"PORTFOLY_APPRECIATIONS_MULTIPLE", L"You have {0} new appreciations on your work"},  // 13
+    {kPanel, L"PORTFOLY_PROJECT_COMMENTS_MULTIPLE", L"You have {0} new comments on your work"},  // 14
+    {kPanel, L"PORTFOLY_WIP_COMMENTS_MULTIPLE", L"You have {0} new comments on your work"},  // 15
+    {kPanel, L"PORTFOLY_COLLECTIONS_FOLLOWERS_MULTIPLE", L"Your collections have {0} new followers"},  // 16
+    {kPanel, L"PORTFOLY_FOLLOWERS_MULTIPLE", L"You have {0} new followers of your work"},  // 17
     {kPanel, L"FOLDERCOLLAB_ASSET_COMMENT_MULTIPLE", L"You have {0} new comments on shared files"},  // 18
     {kPanel, L"FOLDERCOLLAB_INVITATIONS_MULTIPLE", L"You have {0} new shared folder invitations"},  // 19
     {kPanel, L"DESIGNLIBRARY_INVITATIONS_MULTIPLE", L"You have {0} new shared library invitations"},  // 20
@@ -34,20 +34,20 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"YONDER_PROJECT_COMMENT_MULTIPLE", L"You have {0} new team project comments"},  // 22
     {kPanel, L"COLLABORATION_INVITATION", L"Collaboration Invitation"},  // 23
     {kPanel, L"DESIGNLIBRARY_INVITATION", L"Library Invitation"},  // 24
-    {kPanel, L"FEEDBACK_CIRCLE_INVITATION", L"Feedback Circle Invitation"},  // 25
-    {kPanel, L"PROJECT_OWNERSHIP_INVITATION", L"Project Ownership Invitation"},  // 26
-    {kPanel, L"COLLECTION_OWNERSHIP_INVITATION", L"Collection Ownership Invitation"},  // 27
+    {kPanel, L"FEEDBACK_CIRCLE_INVITATION", L"Portfoly Feedback Circle Invitation"},  // 25
+    {kPanel, L"PROJECT_OWNERSHIP_INVITATION", L"Portfoly Project Invitation"},  // 26
+    {kPanel, L"COLLECTION_OWNERSHIP_INVITATION", L"Portfoly Collection Invitation"},  // 27
     {kPanel, L"YONDER_INVITATION", L"Team Project Invitation"},  // 28
     {kPanel, L"YONDER_INVITATION_REVOKE", L"Team Project Invitation Revoked"},  // 29
     {kPanel, L"YONDER_COLLABORATION_REMOVE", L"Removed from Team Project"},  // 30
     {kPanel, L"YonderTeamProject_InviteShared", L"{0} has invited you to the team project {1}"},  // 31
     {kTray, L"YonderTeamProject_InviteShared", L"{0} has invited you to the team project {1}"},  // 32
-    {kPanel, L"TITLE_PORTFOLY_APPRECIATION", L"Project Appreciated"},  // 33
-    {kPanel, L"TITLE_PORTFOLY_PROJECT_COMMENT", L"Project Comment"},  // 34
-    {kPanel, L"TITLE_PORTFOLY_PROJECT_ADDED_COLLECTION", L"Project Added to Collection"},  // 35
-    {kPanel, L"TITLE_PORTFOLY_WIP_COMMENT", L"Work in Progress Comment"},  // 36
-    {kPanel, L"TITLE_PORTFOLY_COLLECTION_FOLLOWER", L"New Collection Follower"},  // 37
-    {kPanel, L"TITLE_PORTFOLY_FOLLOWER", L"New Follower"},  // 38
+    {kPanel, L"TITLE_PORTFOLY_APPRECIATION", L"New Appreciation on Your Portfoly Project"},  // 33
+    {kPanel, L"TITLE_PORTFOLY_PROJECT_COMMENT", L"New Comment on Your Portfoly Project"},  // 34
+    {kPanel, L"TITLE_PORTFOLY_PROJECT_ADDED_COLLECTION", L"Your Portfoly Project was Added to a Collection"},  // 35
+    {kPanel, L"TITLE_PORTFOLY_WIP_COMMENT", L"New Comment on Your Portfoly WIP"},  // 36
+    {kPanel, L"TITLE_PORTFOLY_COLLECTION_FOLLOWER", L"New Follower of Your Portfoly Collection"},  // 37
+    {kPanel, L"TITLE_PORTFOLY_FOLLOWER", L"New Follower on Portfoly"},  // 38
     {kPanel, L"TITLE_FOLDERCOLLAB_ASSET_COMMENT", L"New Comment"},  // 39
     {kPanel, L"TITLE_YONDERTEAMPROJECT_ASSET_COMMENT", L"New Team Project Comment"},  // 40
     {kPanel, L"LOC_TIME_SECONDS", L"few seconds ago"},  // 41
@@ -172,20 +172,20 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"YonderTeamProject_Asset_Comment", L"{0} commented on {1} in the team project {2}"},  // 160
     {kTray, L"YonderTeamProject_Asset_Comment_Tray", L"{0} commented on {1}: \"{2}\""},  // 161
     {kPanel, L"Portfoly_Social_Join", L"Your {0} friend {1} joined Portfoly"},  // 162
-    {kTray, L"Portfoly_Social_Join", L"Your {0} friend {1} joined Portfoly"},  // 163
-    {kPanel, L"Portfoly_User_Follower", L"{0} started following you"},  // 164
-    {kTray, L"Portfoly_User_Follower", L"{0} started following you"},  // 165
-    {kPanel, L"Portfoly_Comment_UserName", L"{0} commented"},  // 166
-    {kPanel, L"Portfoly_WIP_Comment", L"{0} commented on your work in progress {1}"},  // 167
-    {kTray, L"Portfoly_WIP_Comment", L"{0} commented on your work in progress {1}"},  // 168
-    {kPanel, L"Portfoly_Project_Comment", L"{0} commented on your project {1}"},  // 169
-    {kTray, L"Portfoly_Project_Comment", L"{0} commented on your project {1}"},  // 170
-    {kPanel, L"Portfoly_Project_CollectionAdd", L"{0} added {1} to their collection {2}"},  // 171
+    {kTray, L"Portfoly_Social_Join", L"Your {0} friend {1} has joined Portfoly"},  // 163
+    {kPanel, L"Portfoly_User_Follower", L"{0} followed your work"},  // 164
+    {kTray, L"Portfoly_User_Follower", L"{0} started following your work"},  // 165
+    {kPanel, L"Portfoly_Comment_UserName", L"{0}:"},  // 166
+    {kPanel, L"Portfoly_WIP_Comment", L"{0} {1}"},  // 167
+    {kTray, L"Portfoly_WIP_Comment", L"{0} commented on {1}: \"{2}\""},  // 168
+    {kPanel, L"Portfoly_Project_Comment", L"{0} {1}"},  // 169
+    {kTray, L"Portfoly_Project_Comment", L"{0} commented on {1}: \"{2}\""},  // 170
+    {kPanel, L"Portfoly_Project_CollectionAdd", L"{0} saved your project"},  // 171
     {kTray, L"Portfoly_Project_CollectionAdd", L"{0} added {1} to their collection {2}"},  // 172
-    {kPanel, L"Portfoly_Project_Appreciated", L"{0} appreciated your project {1}"},  // 173
-    {kTray, L"Portfoly_Project_Appreciated", L"{0} appreciated your project {1}"},  // 174
+    {kPanel, L"Portfoly_Project_Appreciated", L"{0} appreciated your project"},  // 173
+    {kTray, L"Portfoly_Project_Appreciated", L"{0} appreciated {1}"},  // 174
     {kPanel, L"Portfoly_Collection_Follower", L"{0} followed your collection \"{1}\""},  // 175
-    {kTray, L"Portfoly_Collection_Follower", L"{0} followed your collection \"{1}\""},  // 176
+    {kTray, L"Portfoly_Collection_Follower", L"{0} started following {1}"},  // 176
     {kPanel, L"Action_Ignore", L"Ignore"},  // 177
     {kPanel, L"Action_Update", L"Update"},  // 178
     {kPanel, L"Action_Reject", L"Reject"},  // 179
@@ -193,12 +193,12 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"Action_Install", L"Install"},  // 181
     {kPanel, L"Action_Try", L"Try"},  // 182
     {kPanel, L"Quotes", L"\"{0}\""},  // 183
-    {kPanel, L"Portfoly_Invite_CoownCollection", L"{0} invited you to co-own the collection {1}"},  // 184
-    {kTray, L"Portfoly_Invite_CoownCollection", L"{0} invited you to co-own the collection {1}"},  // 185
-    {kPanel, L"Portfoly_Invite_CoownProject", L"{0} invited you to co-own the project {1}"},  // 186
-    {kTray, L"Portfoly_Invite_CoownProject", L"{0} invited you to co-own the project {1}"},  // 187
-    {kPanel, L"Portfoly_Invite_Join_FeedbackCircle", L"{0} invited you to join the feedback circle {1}"},  // 188
-    {kTray, L"Portfoly_Invite_Join_FeedbackCircle", L"{0} invited you to join the feedback circle {1}"},  // 189
+    {kPanel, L"Portfoly_Invite_CoownCollection", L"{0} has invited you to co-own the collection: {1}"},  // 184
+    {kTray, L"Portfoly_Invite_CoownCollection", L"{0} has invited you to co-own the collection {1}"},  // 185
+    {kPanel, L"Portfoly_Invite_CoownProject", L"{0} has invited you to co-own the project: {1}"},  // 186
+    {kTray, L"Portfoly_Invite_CoownProject", L"{0} has invited you to co-own the project {1}"},  // 187
+    {kPanel, L"Portfoly_Invite_Join_FeedbackCircle", L"{0} has invited you to join their Feedback Circle"},  // 188
+    {kTray, L"Portfoly_Invite_Join_FeedbackCircle", L"{0} has invited you to join their Feedback Circle"},  // 189
     {kPanel, L"FolderCollab_InviteSharedFolder", L"{0} has invited you to the shared folder {1}"},  // 190
     {kTray, L"FolderCollab_InviteSharedFolder", L"{0} has invited you to the shared folder {1}"},  // 191
     {kPanel, L"FolderCollab_InviteSharedFolder_ViewerRole", L"{0} has invited you to view the shared folder {1}"},  // 192

@@ -6,6 +6,6 @@
 
 #include <string>
 
-// An "http:" address goes as "https:"; true when the page was opened (the allow-list and the container
-// decide, see openQIDJumpURLAndHandleErrors).
+// Only http and https addresses; an http one, whatever the case of its scheme, goes as https. True when the
+// page was opened (the allow-list and the container decide, see openQIDJumpURLAndHandleErrors).
 [[nodiscard]] bool launchPortfolyJumpUrl(const std::wstring& url);

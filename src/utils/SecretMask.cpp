@@ -1,6 +1,9 @@
 #include "utils/SecretMask.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
 #include <cwctype>
 #include <mutex>
 #include <utility>
@@ -190,7 +193,7 @@ bool isTokenEnd(wchar_t c) {
 }
 
 // Bearer <value>, in any case.
-void findBearerValues(const std::wstring& text, std::vector<Range>& ranges) {
+void findBearerValues(const std::wstring& text, std::vector<Range>& ranges, std::vector<std::wstring>& values) {
     static constexpr std::wstring_view kBearer = L"bearer";
     for (size_t i = 0; i + kBearer.size() < text.size(); ++i) {
         if (std::towlower(text[i]) != L'b' || (i > 0 && std::iswalnum(text[i - 1]))) continue;
@@ -203,6 +206,7 @@ void findBearerValues(const std::wstring& text, std::vector<Range>& ranges) {
         size_t end = begin;
         while (end < text.size() && !isTokenEnd(text[end])) ++end;
         addRange(ranges, begin, end);
+        if (end > begin) values.emplace_back(text, begin, end - begin);
         i = end == begin ? begin - 1 : end - 1;
     }
 }
@@ -232,6 +236,56 @@ void findQueryValues(const std::wstring& text, std::vector<Range>& ranges) {
 std::mutex registeredMutex;
 std::vector<std::wstring> registered;  // guarded by registeredMutex
 
+// The value as an address carries it: every byte of its UTF-8 form but the unreserved characters as %XX.
+std::wstring percentEncoded(const std::wstring& value) {
+    std::string utf8;
+    for (wchar_t c : value) {
+        const auto code = static_cast<uint32_t>(c);
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (code >> 18));
+            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring encoded;
+    for (const unsigned char byte : utf8) {
+        if (std::isalnum(byte) || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+            encoded += static_cast<wchar_t>(byte);
+        } else {
+            encoded += L'%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0xF];
+        }
+    }
+    return encoded;
+}
+
+// A bearer value seen once is masked wherever it stands later, also as a filled address placeholder holds
+// it (percent-encoded), and in the rest of the same text.
+// Values too short to be a token are not learned, so a stray "Bearer x" never masks every x.
+constexpr size_t kShortestLearnedValue = 8;
+
+void learnBearerValues(const std::vector<std::wstring>& values) {
+    for (const std::wstring& value : values) {
+        if (value.size() < kShortestLearnedValue) continue;
+        for (const std::wstring& form : {value, percentEncoded(value)}) {
+            std::lock_guard lock(registeredMutex);
+            if (std::find(registered.begin(), registered.end(), form) == registered.end()) registered.push_back(form);
+        }
+    }
+}
+
 void findRegisteredSecrets(const std::wstring& text, std::vector<Range>& ranges) {
     std::lock_guard lock(registeredMutex);
     for (const std::wstring& secret : registered) {
@@ -248,7 +302,9 @@ std::wstring maskSecrets(const std::wstring& text) {
     findElementValues(text, ranges);
     findNamedValues(text, ranges);
     findHeaderValues(text, ranges);
-    findBearerValues(text, ranges);
+    std::vector<std::wstring> bearerValues;
+    findBearerValues(text, ranges, bearerValues);
+    learnBearerValues(bearerValues);
     findQueryValues(text, ranges);
     findRegisteredSecrets(text, ranges);
     if (ranges.empty()) return text;

@@ -5,7 +5,8 @@
 //   names speak of a password, token, cookie, secret, API key or authorization;
 // - header-style values: everything after "Authorization:", "Proxy-Authorization:", "Cookie:",
 //   "Set-Cookie:" or "x-api-key:" (any case) to the end of the line;
-// - the value after "Bearer " anywhere;
+// - the value after "Bearer " anywhere, and from then on that value (also percent-encoded, as an address
+//   carries it) wherever it stands;
 // - the values of URL query parameters named like a secret ("access_token", "token", "api_key", "key",
 //   "password", ...);
 // - every literal secret registered with registerSecret.

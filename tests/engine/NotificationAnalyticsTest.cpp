@@ -74,7 +74,7 @@ TEST_F(NotificationAnalyticsTest, GroupsOnlyGroupableNotificationsWithARow) {
         const wchar_t* messageTemplate;
     };
     const Case cases[] = {
-        {true, L"PortfolyInvites", true, L"Portfoly invitations", L"You have {0} new invitations"},
+        {true, L"PortfolyInvites", true, L"New Invitations on Portfoly", L"You have {0} new invitations"},
         {true, L"YonderInvites", true, L"Team project invitations",
          L"You have {0} new team project invitations"},
         {false, L"PortfolyInvites", false, L"", L""},

@@ -14,13 +14,14 @@ using testing_support::XmlPairs;
 
 class PortfolyJumpUrlTest : public testing_support::EngineFixture {};
 
-TEST_F(PortfolyJumpUrlTest, OnlyALowerCaseHttpPrefixBecomesHttps) {
-    context().allowedUrlPatterns.set({L"https://allowed.example/", L"http://plain.example/"});
+TEST_F(PortfolyJumpUrlTest, AnHttpAddressOfAnyCaseOpensOverHttps) {
+    context().allowedUrlPatterns.set({L"https://allowed.example/", L"https://plain.example/"});
     host.setReply(L"K5Container_BL", L"OpenQIDJumpURL", L"0");
     const std::pair<const wchar_t*, const char*> cases[] = {
         {L"http://allowed.example/me", "https://allowed.example/me"},
         {L"https://allowed.example/me", "https://allowed.example/me"},
-        {L"HTTP://plain.example/me", "HTTP://plain.example/me"},
+        {L"HTTP://plain.example/me", "https://plain.example/me"},
+        {L"Http://plain.example/me", "https://plain.example/me"},
     };
     for (const auto& [url, target] : cases) {
         EXPECT_TRUE(launchPortfolyJumpUrl(url)) << url;
@@ -39,6 +40,8 @@ TEST_F(PortfolyJumpUrlTest, AnAddressOffTheListIsNotOpened) {
     context().allowedUrlPatterns.set({L"https://allowed.example/"});
     EXPECT_FALSE(launchPortfolyJumpUrl(L"http://elsewhere.example/me"));
     EXPECT_FALSE(launchPortfolyJumpUrl(L"javascript:alert(1)"));
+    EXPECT_FALSE(launchPortfolyJumpUrl(L"ftp://allowed.example/me"));
+    EXPECT_FALSE(launchPortfolyJumpUrl(L""));
     EXPECT_TRUE(sentNamed(L"OpenQIDJumpURL").empty());
 }
 

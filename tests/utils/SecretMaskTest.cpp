@@ -53,6 +53,15 @@ TEST(SecretMaskTest, RegisteredLiteralsAreMaskedAnywhere) {
 }
 
 // A long payload is masked in one linear pass: neither the stack nor the time grows with its length.
+TEST(SecretMaskTest, ABearerValueIsLearnedAlsoPercentEncodedAsAnAddressCarriesIt) {
+    EXPECT_EQ(orra::maskSecrets(L"<url>https://p.example/a?t=tok%2Ben%2F42%3D</url><val>Bearer tok+en/42=</val>"),
+              L"<url>https://p.example/a?t=****</url><val>Bearer ****</val>");
+    EXPECT_EQ(orra::maskSecrets(L"later: tok+en/42= and tok%2Ben%2F42%3D"), L"later: **** and ****");
+    EXPECT_EQ(orra::maskSecrets(L"Bearer short and short"), L"Bearer **** and short") << "too short to learn";
+    orra::forgetRegisteredSecrets();
+    EXPECT_EQ(orra::maskSecrets(L"later: tok+en/42="), L"later: tok+en/42=");
+}
+
 TEST(SecretMaskTest, AMebibytePayloadIsMasked) {
     const std::wstring word(1024 * 1024, L'w');
     EXPECT_EQ(orra::maskSecrets(word), word);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/LocalizedStringTable.h"
@@ -24,6 +25,10 @@ struct CollabFamily {
     const wchar_t* feedType;               // the invitations' "QSLC_newsFeed_type"
     const wchar_t* collabType;             // the invitations' "QSLC_CollabType"
     const wchar_t* invitationGroupKey;     // the tray group of the family's invitations
+    bool reportsProfileClicks = true;      // an invitation's profile click posts the "Other" event
+    // The family's last step on an invitation's request copy before the hand-over, once its address is an
+    // allowed https one; false when the request cannot go (it is then not handed over).
+    bool (*prepareRequest)(ActionRequest& request, bool accept) = nullptr;
     // The family's feature gate for a namespace; none: always on. A notification of a gated-off namespace
     // is refused.
     bool (*enabled)(const std::wstring& type) = nullptr;
@@ -40,16 +45,23 @@ enum class MessageArgument {
     RawObject,    // the object name as received
 };
 
+// A family's own text for a placeholder, made from the fields.
+using MessageText = std::wstring (*)(const CollabPayloadFields& fields);
+
 struct MessageTemplate {
     std::optional<LocalizedStringId> text = {};  // none: the message stays empty
-    std::vector<MessageArgument> arguments = {};
+    std::vector<std::variant<MessageArgument, MessageText>> arguments = {};
 };
 
-// A child of the fragment's "payload" element: a localized text, its "{0}" filled with `argument`.
+// A child of the fragment's "payload" element: a localized text, its "{0}" filled with `argument`; or a
+// field's text; or one `listItem` child per entry of a list.
 struct FragmentItem {
     const wchar_t* element;
-    LocalizedStringId text;
+    std::optional<LocalizedStringId> text = {};
     const wchar_t* argument = nullptr;
+    std::wstring CollabPayloadFields::*field = nullptr;
+    std::vector<std::wstring> CollabPayloadFields::*list = nullptr;
+    const wchar_t* listItem = nullptr;
 };
 
 // What a click opens.
@@ -60,6 +72,7 @@ enum class ClickAction {
     OpenProfile,     // the acting user's profile; false when there is none
     OpenObjectPage,  // the object's page through the allow-list; false when there is none
     OpenObjectPageWhenKnown,  // the same, but true when there is none
+    LaunchPage,      // the item's address through the portfolio's jump, unchecked; false when there is none
 };
 
 // How the clicked item is read from "//actionMessage/itemIndex".
@@ -71,8 +84,9 @@ enum class ClickIndex {
 };
 
 struct ClickItem {
-    const wchar_t* index;
+    const wchar_t* index;  // null: every index that no other item lists
     ClickAction action;
+    std::wstring CollabPayloadFields::*address = nullptr;  // for LaunchPage
 };
 
 struct ClickMap {
@@ -95,15 +109,20 @@ struct CollabClassRow {
     std::optional<LocalizedStringId> trayTitle = {};
     const wchar_t* userLink = nullptr;    // the panel link number of the user, when a profile is known
     const wchar_t* objectLink = nullptr;  // the panel link number of the object, when its page is known
+    bool avatarAfterTime = false;  // "avatarIcon" after "timeString" instead of after "screen"
     std::vector<FragmentItem> payloadItems = {};  // none: no "payload" element
     ClickMap clicks = {};
     TrayClick trayClick = TrayClick::Nothing;
+    std::wstring CollabPayloadFields::*trayClickNeeds = nullptr;  // while empty, the toast's click does nothing
+    bool groupedInTray = false;  // a timeline class whose toasts are grouped by sub-type
     bool invitation = false;  // pending while open, grouped in the tray, accepted or rejected via the UI
+    const wchar_t* invitationFeedType = nullptr;  // the invitation's own "QSLC_newsFeed_type", not the family's
     bool activitySuffix = false;  // the object's page opens on its activity section
     const wchar_t* feedReadType = nullptr;  // posts the feed-read event with this feed name before a click
     const wchar_t* popupRestriction = L"";  // the toast's context
     bool shownInTimeline = true;
     const wchar_t* clickTrace = nullptr;         // DEBUG line with the click message, before it is read
+    const wchar_t* profileTrace = nullptr;       // DEBUG line with the click message and the profile address
     const wchar_t* clickParseFailure = nullptr;  // ERROR line when the click message is no XML
     // Makes the class's object; none: a plain CollabNotification. A class with functions of its own derives
     // from CollabNotification and names its maker here.

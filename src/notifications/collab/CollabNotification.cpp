@@ -84,12 +84,7 @@ bool CollabNotification::parseNotification(const NotificationEnvelope& envelope)
         orra::logPanel(orra::LogLevel::Debug, kComponent, L"No cloudId present therefore should be for public cloud");
     }
     walkPayload(parsed, row_.paths, read);
-    read.notificationFolderNameRaw = read.notificationFolderName;
-    read.notificationUserFirstNameRaw = read.notificationUserFirstName;
-    read.notificationUserLastNameRaw = read.notificationUserLastName;
-    (void)escapeXMLEntities(read.notificationFolderName);
-    (void)escapeXMLEntities(read.notificationUserFirstName);
-    (void)escapeXMLEntities(read.notificationUserLastName);
+    keepRawNamesAndEscape(read);
 
     if (!NotificationBase::parseNotification(envelope)) return false;
     fields_ = std::move(read);
@@ -110,7 +105,7 @@ bool CollabNotification::generateNotificationXML() {
     };
     for (const auto& [name, text] : common) (void)parser.addChildToNode(name, *text, root);
     (void)parser.addChildToNode(L"screen", L"0", root);
-    (void)parser.addChildToNode(L"avatarIcon", fields_.notificationUserAvatar, root);
+    if (!row_.avatarAfterTime) (void)parser.addChildToNode(L"avatarIcon", fields_.notificationUserAvatar, root);
     if (!generateMessageStrings()) return false;
     if (!computeTimeAgoText()) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : TimeString Generation Failed", row_.className);
@@ -118,12 +113,25 @@ bool CollabNotification::generateNotificationXML() {
     }
     (void)parser.addChildToNode(L"msgHTML", msgHTML, root);
     (void)parser.addChildToNode(L"timeString", timeString, root);
+    if (row_.avatarAfterTime) (void)parser.addChildToNode(L"avatarIcon", fields_.notificationUserAvatar, root);
     if (!row_.payloadItems.empty()) {
         XMLElement payloadElement;
         (void)parser.addChildToNode(L"payload", L"", root, payloadElement);
         for (const FragmentItem& item : row_.payloadItems) {
-            const std::wstring text = item.argument ? formatPlaceholders(localized(item.text), {item.argument})
-                                                    : localized(item.text);
+            if (item.list) {
+                XMLElement listElement;
+                (void)parser.addChildToNode(item.element, L"", payloadElement, listElement);
+                for (const std::wstring& entry : fields_.*item.list)
+                    (void)parser.addChildToNode(item.listItem, entry, listElement);
+                continue;
+            }
+            std::wstring text;
+            if (item.field) {
+                text = fields_.*item.field;
+            } else if (item.text) {
+                text = item.argument ? formatPlaceholders(localized(*item.text), {item.argument})
+                                     : localized(*item.text);
+            }
             (void)parser.addChildToNode(item.element, text, payloadElement);
         }
     }
@@ -160,7 +168,13 @@ bool CollabNotification::generateMessageStrings() {
     const std::wstring fullName = localized(LocalizedStringId::FullName);
     const auto filled = [this, &fullName](const MessageTemplate& message) {
         std::vector<std::wstring> arguments;
-        for (MessageArgument argument : message.arguments) arguments.push_back(argumentText(argument, fullName));
+        for (const auto& argument : message.arguments) {
+            if (const MessageText* familyText = std::get_if<MessageText>(&argument)) {
+                arguments.push_back((*familyText)(fields_));
+            } else {
+                arguments.push_back(argumentText(std::get<MessageArgument>(argument), fullName));
+            }
+        }
         return fill(message.text, arguments);
     };
     msgHTML = filled(row_.panelMessage);
@@ -179,9 +193,9 @@ bool CollabNotification::takeActionOnItem(const std::wstring& message) {
         services.sendAnalyticsEvent(event);
     }
     const ClickMap& clicks = row_.clicks;
-    ClickAction action = ClickAction::Nothing;
+    const ClickItem* chosen = nullptr;
     if (clicks.reading == ClickIndex::Ignored) {
-        if (!clicks.items.empty()) action = clicks.items.front().action;
+        if (!clicks.items.empty()) chosen = &clicks.items.front();
     } else {
         if (row_.clickTrace) orra::logPanel(orra::LogLevel::Debug, kComponent, row_.clickTrace, message);
         XMLParser parser;
@@ -192,19 +206,21 @@ bool CollabNotification::takeActionOnItem(const std::wstring& message) {
         }
         std::wstring itemIndex;
         const bool present = parser.stringValueForXQuery(L"//actionMessage/itemIndex", itemIndex);
+        std::optional<long long> number;
         if (clicks.reading == ClickIndex::Text) {
             if (!present) return false;
-            for (const ClickItem& item : clicks.items) {
-                if (itemIndex == item.index) action = item.action;
-            }
         } else {
-            const std::optional<long long> number = wholeNumber(present ? itemIndex : clicks.missingIndex);
+            number = wholeNumber(present ? itemIndex : clicks.missingIndex);
             if (!number) return false;
-            for (const ClickItem& item : clicks.items) {
-                if (wholeNumber(item.index) == number) action = item.action;
-            }
+        }
+        const auto matches = [&](const ClickItem& item) {
+            return clicks.reading == ClickIndex::Text ? itemIndex == item.index : wholeNumber(item.index) == number;
+        };
+        for (const ClickItem& item : clicks.items) {
+            if (item.index ? matches(item) : chosen == nullptr) chosen = &item;
         }
     }
+    const ClickAction action = chosen ? chosen->action : ClickAction::Nothing;
 
     CollabPayloadFields current;
     services.underStoreLock([&] { current = fields_; });
@@ -216,10 +232,21 @@ bool CollabNotification::takeActionOnItem(const std::wstring& message) {
             answerInvitation(action);
             return true;
         case ClickAction::OpenProfile:
+            if (row_.profileTrace)
+                orra::logPanel(orra::LogLevel::Debug, kComponent, row_.profileTrace, message,
+                               current.notificationUserURL);
             if (current.notificationUserURL.empty()) return false;
             (void)services.launchProfile(current.notificationUserURL);
+            if (row_.invitation && row_.family->reportsProfileClicks)
+                sendInvitationEvent(L"QSLC_UC_ACTION_TYPE", L"Other");
+            return true;
+        case ClickAction::LaunchPage: {
+            const std::wstring& address = current.*chosen->address;
+            if (address.empty()) return false;
+            (void)services.launchProfile(address);
             if (row_.invitation) sendInvitationEvent(L"QSLC_UC_ACTION_TYPE", L"Other");
             return true;
+        }
         case ClickAction::OpenObjectPage:
         case ClickAction::OpenObjectPageWhenKnown:
             if (current.notificationTargetURL.empty()) return action == ClickAction::OpenObjectPageWhenKnown;
@@ -257,10 +284,12 @@ void CollabNotification::answerInvitation(ClickAction answer) {
         setState(NotificationState::InProgress);
     });
     // The request leaves with the user's token: only over https, to an allowed server.
-    const bool sendable = isHttpsAddress(request.url) && services.isURLAllowed(request.url);
+    bool sendable = isHttpsAddress(request.url) && services.isURLAllowed(request.url);
     if (!sendable) {
         orra::logPanel(orra::LogLevel::Warn, kComponent,
                        L"%s : request address is not https or not allowed. Not handed over", row_.className);
+    } else if (row_.family->prepareRequest) {
+        sendable = row_.family->prepareRequest(request, accept);
     }
     if (!sendable || !services.handOverRequest(notificationId, request)) {
         services.underStoreLock([&] { setState(NotificationState::New); });
@@ -272,7 +301,8 @@ void CollabNotification::answerInvitation(ClickAction answer) {
 void CollabNotification::sendInvitationEvent(const wchar_t* code, const wchar_t* actionOnRequest) const {
     AnalyticsEventData event;
     event.eventCode = code;
-    (void)event.addParam(L"QSLC_newsFeed_type", row_.family->feedType);
+    const wchar_t* feedType = row_.invitationFeedType ? row_.invitationFeedType : row_.family->feedType;
+    (void)event.addParam(L"QSLC_newsFeed_type", feedType);
     (void)event.addParam(L"QSLC_ActionOnRequests", actionOnRequest);
     (void)event.addParam(L"QSLC_NotificationType", L"RequestForAction");
     (void)event.addParam(L"QSLC_CollabType", row_.family->collabType);
@@ -280,6 +310,11 @@ void CollabNotification::sendInvitationEvent(const wchar_t* code, const wchar_t*
 }
 
 bool CollabNotification::takeActionOnOSTrayItem(const std::wstring& /*message*/) {
+    if (row_.trayClickNeeds) {
+        bool known = false;
+        collabServices().underStoreLock([&] { known = !(fields_.*row_.trayClickNeeds).empty(); });
+        if (!known) return false;
+    }
     switch (row_.trayClick) {
         case TrayClick::OpenUpdatesSection:
             collabServices().openUpdatesSection();
@@ -309,7 +344,7 @@ bool CollabNotification::isShownInTimeline() const {
 }
 
 bool CollabNotification::isGroupableRequest() const {
-    return row_.invitation;
+    return row_.invitation || row_.groupedInTray;
 }
 
 std::wstring CollabNotification::getGroupKey() const {

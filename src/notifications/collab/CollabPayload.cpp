@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <utility>
 
+#include "engine/XmlEscaping.h"
 #include "utils/StringUtils.h"
 
 namespace {
@@ -37,6 +39,14 @@ void readRequest(const Json::Value& object, ActionRequest& request) {
         request.headers[StringUtils::fromUTF8(name)] = payloadScalarText(headers[name]);
 }
 
+// An array's elements in order; nesting is bounded by the parse's depth limit.
+void appendListTexts(const Json::Value& array, std::vector<std::wstring>& list) {
+    for (const Json::Value& element : array) {
+        if (element.isArray()) appendListTexts(element, list);
+        list.push_back(payloadScalarText(element));
+    }
+}
+
 // `path` holds the node's own path on entry and again on return; each member extends it in place.
 void walkObject(const Json::Value& object, std::string& path, std::span<const PayloadPath> paths,
                 CollabPayloadFields& fields) {
@@ -57,6 +67,9 @@ void walkObject(const Json::Value& object, std::string& path, std::span<const Pa
                 case PayloadPathKind::Request:
                     readRequest(child, fields.*(known->request));
                     break;
+                case PayloadPathKind::List:
+                    if (child.isArray()) appendListTexts(child, fields.*(known->list));
+                    break;
             }
         }
         path.resize(length);
@@ -69,6 +82,23 @@ void walkPayload(const Json::Value& root, std::span<const PayloadPath> paths, Co
     if (!root.isObject()) return;
     std::string path;
     walkObject(root, path, paths, fields);
+}
+
+void keepRawNamesAndEscape(CollabPayloadFields& fields) {
+    using Fields = CollabPayloadFields;
+    constexpr std::pair<std::wstring Fields::*, std::wstring Fields::*> kShownNames[] = {
+        {&Fields::notificationFolderName, &Fields::notificationFolderNameRaw},
+        {&Fields::notificationUserFirstName, &Fields::notificationUserFirstNameRaw},
+        {&Fields::notificationUserLastName, &Fields::notificationUserLastNameRaw},
+        {&Fields::notificationProjectName, &Fields::notificationProjectNameRaw},
+        {&Fields::notificationCollectionName, &Fields::notificationCollectionNameRaw},
+        {&Fields::notificationComment, &Fields::notificationCommentRaw},
+        {&Fields::notificationNetwork, &Fields::notificationNetworkRaw},
+    };
+    for (const auto& [shown, raw] : kShownNames) {
+        fields.*raw = fields.*shown;
+        (void)escapeXMLEntities(fields.*shown);
+    }
 }
 
 std::wstring payloadScalarText(const Json::Value& value) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ActionRequest.h"
 
@@ -29,17 +30,36 @@ struct CollabPayloadFields {
     std::wstring notificationCloudId;  // the envelope's cloud id; empty for the public cloud
     ActionRequest acceptRequest;
     ActionRequest rejectRequest;
+    // The portfolio's project (or work in progress) and collection, a comment and a social network.
+    std::wstring notificationProjectName;  // escaped
+    std::wstring notificationProjectURL;
+    std::wstring notificationProjectIcon;
+    std::wstring notificationCollectionName;  // escaped
+    std::wstring notificationCollectionURL;
+    std::wstring notificationCollectionIcon;
+    std::vector<std::wstring> notificationCollectionIcons;
+    std::wstring notificationComment;  // escaped
+    std::wstring notificationNetwork;  // escaped
+    std::wstring notificationProjectNameRaw;
+    std::wstring notificationCollectionNameRaw;
+    std::wstring notificationCommentRaw;
+    std::wstring notificationNetworkRaw;
 };
 
-// What a known path holds: an object to walk into, a text field, or an invitation's request (its "url",
-// "method", "body" and "headers").
-enum class PayloadPathKind { Object, Field, Request };
+// Keeps the raw copy of every name shown in the panel, then escapes the shown one.
+void keepRawNamesAndEscape(CollabPayloadFields& fields);
+
+// What a known path holds: an object to walk into, a text field, an invitation's request (its "url",
+// "method", "body" and "headers"), or a list of texts (an array's elements; an element that is itself an
+// array gives its own elements, then an empty entry).
+enum class PayloadPathKind { Object, Field, Request, List };
 
 struct PayloadPath {
     std::string_view path;
     PayloadPathKind kind;
     std::wstring CollabPayloadFields::*field = nullptr;     // for Field
     ActionRequest CollabPayloadFields::*request = nullptr;  // for Request
+    std::vector<std::wstring> CollabPayloadFields::*list = nullptr;  // for List
 };
 
 // Fills `fields` from `root` along `paths`. A root that is no object reads nothing.

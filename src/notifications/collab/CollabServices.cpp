@@ -1,10 +1,9 @@
 #include "notifications/collab/CollabServices.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cwctype>
 
 #include "engine/AnalyticsEvents.h"
+#include "engine/ContainerQueries.h"
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
 #include "engine/NotificationsManager.h"
@@ -35,14 +34,8 @@ class EngineCollabServices final : public CollabServices {
     }
 
     bool openJumpURL(const JumpURLRequest& request) override { return openQIDJumpURLAndHandleErrors(request); }
-    bool launchProfile(const std::wstring& url) override {
-        // A plain-http profile opens over https, whatever the case its scheme is written in.
-        const bool plainHttp = url.size() >= 5 && std::equal(url.begin(), url.begin() + 5, L"http:",
-                                                             [](wchar_t given, wchar_t lower) {
-                                                                 return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(given))) == lower;
-                                                             });
-        return launchPortfolyJumpUrl(plainHttp ? L"https:" + url.substr(5) : url);
-    }
+    // The jump itself opens an http address, of any case, over https.
+    bool launchProfile(const std::wstring& url) override { return launchPortfolyJumpUrl(url); }
     bool isURLAllowed(const std::wstring& url) override {
         return isURLWhitelisted(url, GlobalContext::getInstance().urlAllowList());
     }
@@ -61,6 +54,11 @@ EngineCollabServices& engineServices() {
 std::atomic<CollabServices*> installed{nullptr};
 
 }  // namespace
+
+bool CollabServices::fetchAccessToken(std::wstring& token) {
+    ContainerClient* client = GlobalContext::getInstance().containerClient.get();
+    return client != nullptr && ::fetchAccessToken(*client, token);
+}
 
 CollabServices& collabServices() {
     CollabServices* services = installed.load();

@@ -30,6 +30,8 @@ class CollabServices {
     // A user's profile page, through the profile jump.
     [[nodiscard]] virtual bool launchProfile(const std::wstring& url) = 0;
     [[nodiscard]] virtual bool isURLAllowed(const std::wstring& url) = 0;
+    // The signed-in user's access token, asked of the container at each call; false when it has none.
+    [[nodiscard]] virtual bool fetchAccessToken(std::wstring& token);
     virtual void sendAnalyticsEvent(AnalyticsEventData& event) = 0;
     virtual void openUpdatesSection() = 0;
     virtual void switchToTimeline() = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "emulator/ContainerEmulator.h"
-#include "emulator/SecretMask.h"
+#include "utils/SecretMask.h"
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
@@ -122,7 +122,7 @@ TEST_F(YonderPanelTest, AcceptHandsTheRequestToTheUIWithTheUsersTokenMaskedInThe
     EXPECT_EQ(textOf(handed->payload, L"/htmlData/requests/request/type"), L"POST");
     EXPECT_EQ(textsOf(handed->payload, L"/htmlData/requests/request/headers/header/val"),
               (std::vector<std::wstring>{std::wstring(L"Bearer ") + kToken, L"3"}));
-    EXPECT_EQ(emulator::maskSecrets(handed->payload).find(kToken), std::wstring::npos);
+    EXPECT_EQ(orra::maskSecrets(handed->payload).find(kToken), std::wstring::npos);
 
     const std::vector<SentAnalyticsEvent> events = analyticsEventsSent(host);
     ASSERT_FALSE(events.empty());
