@@ -2,6 +2,8 @@
 
 #include "host/AppletEntryPoints.h"
 #include "host/HostBoundary.h"
+#include "notifications/apps/AppsNotificationClasses.h"
+#include "notifications/collab/CollabRegistration.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 
 namespace {
@@ -10,11 +12,18 @@ ProcessMessageManager& panelProcessor() {
     return LobbyAppBLMessageProcessor::getInstance();
 }
 
+// The families' classes, before any notification can arrive.
+void registerNotificationClasses() {
+    registerAppsNotificationClasses();
+    registerCollaborationNotifications();
+}
+
 }  // namespace
 
 extern "C" {
 
 LOBBY_EXPORT int32_t initialize(const wchar_t* startupXml, const HostCallbacks* callbacks) {
+    registerNotificationClasses();
     return initializeApplet(&panelProcessor, startupXml, callbacks);
 }
 

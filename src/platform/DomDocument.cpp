@@ -435,7 +435,7 @@ DomElement DomDocument::documentElement() {
 
 DomError DomDocument::selectSingleNode(std::string_view query, DomNode& out) {
     return guarded([&] {
-        const pugi::xpath_node found = compiledQuery(query).evaluate_node(content_->document);
+        const pugi::xpath_node found = compiledQuery(query)->evaluate_node(content_->document);
         // The holder comes last in document order: when the first match is a removed node, all are.
         pugi::xml_node_struct* node = elementOf(found);
         if (!node || content_->isRemoved(node)) {
@@ -449,7 +449,7 @@ DomError DomDocument::selectSingleNode(std::string_view query, DomNode& out) {
 
 DomError DomDocument::selectNodes(std::string_view query, DomNodeList& out) {
     return guarded([&] {
-        pugi::xpath_node_set found = compiledQuery(query).evaluate_node_set(content_->document);
+        pugi::xpath_node_set found = compiledQuery(query)->evaluate_node_set(content_->document);
         found.sort();
         // Removed nodes sort last, under the holder: a search for the first of them looks at few matches.
         size_t kept = found.size();

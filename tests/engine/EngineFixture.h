@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulator/ContainerEmulator.h"
@@ -32,16 +34,29 @@ class StandInPanel : public PanelServices {
                                             : manager.sendToApplet(targetID, targetVersion, name, payload);
     }
     bool sendHTMLContentToUI(const std::wstring& content) override {
-        std::lock_guard guard(lock);
-        htmlContents.push_back(content);
+        std::function<void()> hook;
+        {
+            std::lock_guard guard(lock);
+            htmlContents.push_back(content);
+            hook = onHtmlContent;
+        }
+        if (hook)
+            hook();
         return true;
     }
-    void sendShowHeaderBarToUI(int32_t, const std::wstring&) override {}
+    void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override {
+        std::lock_guard guard(lock);
+        headerBars.emplace_back(headerKind, headerText);
+    }
     [[nodiscard]] int64_t currentServerTimeMs() const override { return 0; }
+    [[nodiscard]] bool isBadgeShown() const override { return false; }
+    [[nodiscard]] bool isTrayIconBadged() const override { return false; }
 
     ProcessMessageManager manager;
     std::mutex lock;
     std::vector<std::wstring> htmlContents;  // guarded by lock
+    std::function<void()> onHtmlContent;     // guarded by lock; runs on the sending thread, as a host's send
+    std::vector<std::pair<int32_t, std::wstring>> headerBars;  // guarded by lock
 };
 
 inline StandInPanel& standInPanel() {
