@@ -64,8 +64,6 @@ class NotificationsManager {
 
     // The processor's badge and read-state operations; none in a manager that nothing listens to.
     void setStateListener(NotificationStateListener* listener);
-    // The listener set, for callers that change a state outside an item action; null when none is.
-    [[nodiscard]] NotificationStateListener* stateListener() const { return listener_; }
 
     // Files one envelope; `deliveryKind` 0 for a loaded page, 1 a pinned page, 2 live data. An app update's
     // text is rewritten with its update context as its id. False when the envelope is refused.

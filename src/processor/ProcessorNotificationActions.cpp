@@ -8,10 +8,8 @@
 #include "engine/AnalyticsEvents.h"
 #include "engine/GlobalContext.h"
 #include "engine/NotificationBase.h"
-#include "engine/NotificationStateListener.h"
 #include "engine/NotificationsManager.h"
 #include "engine/UrlAllowList.h"
-#include "host/XmlRecord.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "utils/LogSink.h"
 #include "utils/ProcessUtils.h"
@@ -30,18 +28,6 @@ NotificationsManager& notifications() { return GlobalContext::getInstance().noti
 void showContainerWindow(const std::wstring& payload) {
     (void)LobbyAppBLMessageProcessor::getInstance().sendToApplet(kContainerApplet, L"1.0", L"ShowContainerWindow",
                                                                  payload, Delivery::OneWay);
-}
-
-// The service is told that the invitation is no longer valid.
-void reportExpiredToService(const std::wstring& id) {
-    const std::wstring message = xmlRecordText(
-        {L"NEMessage",
-         {},
-         {{L"action", L"UpdateServerNotification"}},
-         {{L"notification", {}, {}, {{L"notification-id", id}, {L"state", NotificationState::Expired}}},
-          {L"requestor-namespace", L"qslc.lobby.BL.notifications.State.Update"}}});
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"Sending request to update Notification state : %s", message);
-    sendMessageToQNSClient(message);
 }
 
 // What an error report needs of the invitation it names, taken under the manager lock.
@@ -97,9 +83,7 @@ HandlerResult LobbyAppBLMessageProcessor::timelineViewActionForContrast(const st
         NotificationsManager::Access locked = notifications().access();
         notification = locked.timeline().findNotification(id);
     }
-    if (NotificationStateListener* listener = notifications().stateListener(); notification && listener) {
-        listener->markNotificationAsRead(notification, false);
-    }
+    if (notification) markNotificationAsRead(notification, false);
     return reply(true);
 }
 
@@ -165,7 +149,7 @@ HandlerResult LobbyAppBLMessageProcessor::ErrorAcceptReject(const std::wstring& 
 
     const ReportedInvitation invitation = findReportedInvitation(id);
     // Only an invitation the panel holds may be withdrawn on the service.
-    if (updateOnServer == L"true" && invitation.heldAsInvitation) reportExpiredToService(id);
+    if (updateOnServer == L"true" && invitation.heldAsInvitation) sendNotificationStateUpdate(id, NotificationState::Expired, true);
     if (showOSTray == L"true") {
         GlobalContext& context = GlobalContext::getInstance();
         context.showErrorTrayNotification(context.localizedStrings.get(LocalizedStringId::Tray_Folder_COLLAB_ERROR));

@@ -16,11 +16,14 @@
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
 #include "engine/NotificationBase.h"
+#include "engine/NotificationFactory.h"
+#include "engine/NotificationsManager.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "support/LoadedPanel.h"
 #include "support/SentRoute.h"
 #include "support/TestCertificates.h"
 #include "support/TestHttpServer.h"
+#include "support/TestNotificationFamily.h"
 #include "utils/LogSink.h"
 #include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
@@ -35,10 +38,17 @@ constexpr wchar_t kToken[] = L"tok-123.secret";
 // a click (in progress while the UI works on it, open again when it cannot).
 class TestInvitation : public NotificationBase {
   public:
-    TestInvitation(ActionRequest acceptRequest, ActionRequest rejectRequest)
-        : accept_(std::move(acceptRequest)), reject_(std::move(rejectRequest)) {
+    // As the updates factory makes it; the envelope gives the id and state, the test the requests.
+    TestInvitation() = default;
+    TestInvitation(ActionRequest acceptRequest, ActionRequest rejectRequest) {
         id = L"invite-1";
         state = NotificationState::New;
+        setRequests(std::move(acceptRequest), std::move(rejectRequest));
+    }
+
+    void setRequests(ActionRequest acceptRequest, ActionRequest rejectRequest) {
+        accept_ = std::move(acceptRequest);
+        reject_ = std::move(rejectRequest);
     }
 
     bool takeActionOnItem(const std::wstring& message) override {
@@ -121,6 +131,7 @@ class RecordingServer {
             server.routes().Get(path, record);
             server.routes().Post(path, record);
             server.routes().Put(path, record);
+            server.routes().Delete(path, record);
         }
     }
 
@@ -246,6 +257,46 @@ TEST_F(InvitationActionsTest, AcceptAndRejectAreHandedToTheUIAfterTheSecureProbe
     EXPECT_EQ(secureRecorder.received().front().target, "/");
     EXPECT_TRUE(plainRecorder.received().empty());
     EXPECT_FALSE(logMentionsToken());
+}
+
+TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothWays) {
+    updatesNotificationFactory().registerClass(L"com.quillon.slep.v1", L"sharing.invite",
+                                               makeNotificationOf<TestInvitation>());
+    (void)context().stopWorkerThread(true);
+    std::wstring envelope =
+        testing_support::Envelope{L"invite-9", L"1000", L"com.quillon.slep.v1", L"sharing.invite"}.text();
+    ASSERT_TRUE(context().notificationsManager.parseNotification(envelope, 2));
+    std::shared_ptr<TestInvitation> invitation;
+    {
+        NotificationsManager::Access locked = context().notificationsManager.access();
+        invitation = std::dynamic_pointer_cast<TestInvitation>(locked.lookupIdInCategoryMaps(L"invite-9"));
+    }
+    ASSERT_NE(invitation, nullptr);
+    invitation->setRequests(requestTo(secureRecorder.url("/a?b=1")), requestTo(secureRecorder.url("/a?b=2"), L"DELETE"));
+    setUpSends = host.sentMessages().size();
+
+    EXPECT_EQ(std::wstring(processor()
+                               .updateRequestViewAction(
+                                   L"<data><actionMessage><id>invite-9</id><action>accept</action></actionMessage></data>")
+                               .rawText),
+              L"Success");
+    EXPECT_EQ(invitation->getState(), L"INPROGRESS");
+    const auto handedOver = sentNamed(L"runHttpUrl");
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_NE(handedOver.front().payload.find(L"<notificationID>invite-9</notificationID>"), std::wstring::npos);
+
+    EXPECT_EQ(std::wstring(processor()
+                               .HandleAcceptRejectViaHttp(L"<data><id>invite-9</id><action>reject</action>"
+                                                          L"<body>declined</body></data>")
+                               .rawText),
+              L"Success");
+    EXPECT_EQ(invitation->lastCode, 0u);
+    const auto received = secureRecorder.received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().method, "DELETE");
+    EXPECT_EQ(received.back().target, "/a?b=2");
+    EXPECT_EQ(received.back().body, "declined");
+    EXPECT_EQ(headerValue(received.back(), "Authorization"), "Bearer tok-123.secret");
 }
 
 TEST_F(InvitationActionsTest, TheHandOverCarriesTheTokenOnlyForAnAllowedHttpsAddressInAnySpelling) {

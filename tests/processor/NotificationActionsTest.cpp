@@ -10,7 +10,6 @@
 
 #include "emulator/ContainerEmulator.h"
 #include "engine/GlobalContext.h"
-#include "engine/NotificationStateListener.h"
 #include "support/TestNotificationFamily.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "support/LoadedPanel.h"
@@ -23,16 +22,6 @@ namespace {
 using testing_support::analyticsEventsSent;
 using testing_support::Envelope;
 using testing_support::TestNotification;
-
-class RecordingStateListener : public NotificationStateListener {
-  public:
-    void serverNotificationFiled() override {}
-    void markNotificationAsRead(const std::shared_ptr<NotificationBase>& notification, bool updateUIAndBadge) override {
-        read.emplace_back(notification->getId(), updateUIAndBadge);
-    }
-
-    std::vector<std::pair<std::wstring, bool>> read;
-};
 
 class NotificationActionsTest : public ::testing::Test {
   protected:
@@ -48,14 +37,11 @@ class NotificationActionsTest : public ::testing::Test {
         context().panelSwitchTracking = true;
         context().updatesTabTracking = true;
         context().tabSwitchCode = 0;
-        previousListener = manager().stateListener();
-        manager().setStateListener(&listener);
         file({L"timeline-1"});
         file({L"invite-1", L"1000", L"com.quillon.nimbulo.v1", L"sharing.invite"});
         file({L"team-1", L"1000", L"com.quillon.yonder.production.v1", L"sharing.invite"});
         setUpSends = host.sentMessages().size();
     }
-    void TearDown() override { manager().setStateListener(previousListener); }
 
     [[nodiscard]] static LobbyAppBLMessageProcessor& processor() { return LobbyAppBLMessageProcessor::getInstance(); }
     [[nodiscard]] static GlobalContext& context() { return GlobalContext::getInstance(); }
@@ -82,8 +68,6 @@ class NotificationActionsTest : public ::testing::Test {
     }
 
     emulator::ContainerEmulator host;
-    RecordingStateListener listener;
-    NotificationStateListener* previousListener = nullptr;
     size_t setUpSends = 0;
 };
 
@@ -96,12 +80,18 @@ TEST_F(NotificationActionsTest, APanelClickReachesItsObjectWithTheWholeMessage) 
 }
 
 TEST_F(NotificationActionsTest, AContrastClickOnlyMarksAKnownTimelineItemRead) {
-    EXPECT_EQ(reply(processor().timelineViewActionForContrast(clickOn(L"timeline-1"))), L"Success");
     EXPECT_EQ(reply(processor().timelineViewActionForContrast(clickOn(L"unknown"))), L"Success");
     EXPECT_EQ(reply(processor().timelineViewActionForContrast(L"<data/>")), L"Failure");
     EXPECT_EQ(reply(processor().timelineViewActionForContrast(L"not xml")), L"Failure");
-    EXPECT_EQ(listener.read, (std::vector<std::pair<std::wstring, bool>>{{L"timeline-1", false}}));
+    EXPECT_TRUE(sentSinceSetUp().empty());
+
+    EXPECT_EQ(reply(processor().timelineViewActionForContrast(clickOn(L"timeline-1"))), L"Success");
+    EXPECT_EQ(object(L"timeline-1")->getState(), L"READ");
     EXPECT_TRUE(object(L"timeline-1")->actions.empty());
+    const auto service = sentNamed(L"qslc.notifications");
+    ASSERT_EQ(service.size(), 1u);
+    EXPECT_NE(service.front().payload.find(L"UpdateServerNotification"), std::wstring::npos);
+    EXPECT_NE(service.front().payload.find(L"<state>READ</state>"), std::wstring::npos);
 }
 
 TEST_F(NotificationActionsTest, AnUpdatesViewClickRefreshesTheHeaderBarAndDock) {
