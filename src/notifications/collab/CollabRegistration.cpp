@@ -5,6 +5,7 @@
 
 #include "engine/NotificationFactory.h"
 #include "notifications/collab/CollabNotification.h"
+#include "notifications/collab/SharedCollabRows.h"
 #include "notifications/collab/YonderNotifications.h"
 
 namespace {
@@ -22,5 +23,8 @@ void registerRows(std::span<const CollabClassRow> rows) {
 
 void registerCollaborationNotifications() {
     static std::once_flag registered;
-    std::call_once(registered, [] { registerRows(yonderClassRows()); });
+    std::call_once(registered, [] {
+        registerRows(yonderClassRows());
+        registerSharedCollabNotifications();
+    });
 }
