@@ -110,15 +110,16 @@ struct ReceivedRequest {
     }
 };
 
+// Records every request; paths under "/missing" answer 404, the rest 200.
 class RecordingRoutes {
   public:
-    explicit RecordingRoutes(TestHttpServer& server, int status = 200) {
-        const auto record = [this, status](const httplib::Request& request, httplib::Response& response) {
+    explicit RecordingRoutes(TestHttpServer& server) {
+        const auto record = [this](const httplib::Request& request, httplib::Response& response) {
             {
                 std::lock_guard guard(lock_);
                 received_.push_back({request.method, request.target, request.body, request.headers});
             }
-            response.status = status;
+            response.status = request.path.starts_with("/missing") ? 404 : 200;
             response.set_content("done", "text/plain");
         };
         server.routes().Get(".*", record);
