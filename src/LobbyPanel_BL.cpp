@@ -1,5 +1,6 @@
 // The applet's three exports, the only symbols the library makes visible.
 
+#include "engine/GlobalContext.h"
 #include "host/AppletEntryPoints.h"
 #include "host/HostBoundary.h"
 #include "notifications/apps/AppsNotificationClasses.h"
@@ -16,6 +17,13 @@ ProcessMessageManager& panelProcessor() {
 void registerNotificationClasses() {
     registerAppsNotificationClasses();
     registerCollaborationNotifications();
+}
+
+// A container that unloads the library without finalize: every thread of the panel ends here, before any
+// object of the library is destroyed under a thread still using it. Nothing is sent.
+__attribute__((destructor)) void stopThreadsOnUnload() {
+    (void)LobbyAppBLMessageProcessor::getInstance().resetThreadHandles();
+    GlobalContext::getInstance().finalize();
 }
 
 }  // namespace

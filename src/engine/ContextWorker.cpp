@@ -54,3 +54,10 @@ void GlobalContext::stopWorker() {
     if (worker_)
         worker_->worker.stop();
 }
+
+void GlobalContext::setAppsPanelCounts(int32_t updates, int32_t newApps) {
+    appUpdatesCount = updates;
+    newAppsCount = newApps;
+    appUpdatesTotal = updates + newApps;
+    workerEvent.set();
+}

@@ -88,6 +88,12 @@ class GlobalContext {
     // Starts the notification worker that drains messageQueue, unless it runs; false when it cannot start.
     // The host's thread.
     bool startWorkerThread();
+    // Renders the notification of that id again and sends it to the UI as "UpdateNotification"; nothing for
+    // an id no store holds. True. Any thread, no lock of the engine held.
+    bool sendNotificationForIDToUI(const std::wstring& id);
+    // The Apps panel's counts of updates and of new apps: stored, their sum in appUpdatesTotal, and the worker
+    // woken so that the app-update toasts it holds for them are shown. Any thread.
+    void setAppsPanelCounts(int32_t updates, int32_t newApps);
 
     // Stamps the tray record's action receiver with the panel's identity and shows it; the tray's reply.
     std::wstring showTrayNotification(TrayNotificationData& tray);

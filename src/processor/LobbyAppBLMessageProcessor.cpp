@@ -105,7 +105,11 @@ LobbyAppBLMessageProcessor& LobbyAppBLMessageProcessor::getInstance() {
     return instance;
 }
 
-LobbyAppBLMessageProcessor::LobbyAppBLMessageProcessor() : notificationServerURL(kDefaultNotificationServerUrl) {}
+LobbyAppBLMessageProcessor::LobbyAppBLMessageProcessor() : notificationServerURL(kDefaultNotificationServerUrl) {
+    // The context is made first so that it is destroyed last: the processor's own thread, which reads the
+    // context, has ended by then.
+    (void)GlobalContext::getInstance();
+}
 
 void LobbyAppBLMessageProcessor::registerHandlers() {
     for (const MessageRoute& route : kMessageRoutes) {

@@ -15,10 +15,7 @@ constexpr wchar_t kComponent[] = L"LobbyAppBLMessageProcessor";
 TimeStringThread::TimeStringThread(platform::Event& wakeEvent) : wakeEvent_(wakeEvent) {}
 
 TimeStringThread::~TimeStringThread() {
-    if (thread_.joinable()) {
-        wakeEvent_.set();
-        thread_.join();
-    }
+    (void)join();
 }
 
 bool TimeStringThread::start(std::function<void()> refresh, std::function<bool()> stopping,
@@ -29,12 +26,14 @@ bool TimeStringThread::start(std::function<void()> refresh, std::function<bool()
         std::lock_guard lock(endedLock_);
         ended_ = false;
     }
+    stopRequested_ = false;
     try {
         thread_ = std::thread([this, refresh = std::move(refresh), stopping = std::move(stopping), period] {
             orra::logPanel(LogLevel::Trace, kComponent, L"Thread for updating timestrings created....");
-            while (!stopping()) {
+            const auto shouldStop = [&] { return stopRequested_ || stopping(); };
+            while (!shouldStop()) {
                 refresh();
-                if (stopping())
+                if (shouldStop())
                     break;
                 (void)wakeEvent_.wait(period);
             }
@@ -54,6 +53,8 @@ bool TimeStringThread::start(std::function<void()> refresh, std::function<bool()
 bool TimeStringThread::join(std::chrono::milliseconds patience) {
     if (!thread_.joinable())
         return false;
+    stopRequested_ = true;
+    wakeEvent_.set();
     bool ended = false;
     {
         std::unique_lock lock(endedLock_);

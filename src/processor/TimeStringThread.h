@@ -5,6 +5,7 @@
 // that tests shorten. start and stop are called on the host's thread, one at a time; the refresh runs on the
 // thread and must neither send under a lock nor wait for the host.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -23,8 +24,8 @@ class TimeStringThread {
     TimeStringThread(const TimeStringThread&) = delete;
     TimeStringThread& operator=(const TimeStringThread&) = delete;
 
-    // Starts the thread unless it runs; it loops until `stopping` answers true. False when no thread could
-    // be made.
+    // Starts the thread unless it runs; it loops until `stopping` answers true or a join asks it to end.
+    // False when no thread could be made.
     bool start(std::function<void()> refresh, std::function<bool()> stopping,
                std::chrono::milliseconds period = kDefaultPeriod);
     [[nodiscard]] bool isRunning() const { return thread_.joinable(); }
@@ -35,6 +36,7 @@ class TimeStringThread {
 
   private:
     platform::Event& wakeEvent_;
+    std::atomic<bool> stopRequested_{false};  // set by join and the destructor, cleared by start
     std::mutex endedLock_;
     std::condition_variable endedSignal_;
     bool ended_ = false;  // guarded by endedLock_: the thread has left its loop

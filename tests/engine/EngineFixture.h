@@ -49,8 +49,6 @@ class StandInPanel : public PanelServices {
         headerBars.emplace_back(headerKind, headerText);
     }
     [[nodiscard]] int64_t currentServerTimeMs() const override { return 0; }
-    [[nodiscard]] bool isBadgeShown() const override { return false; }
-    [[nodiscard]] bool isTrayIconBadged() const override { return false; }
 
     ProcessMessageManager manager;
     std::mutex lock;

@@ -32,10 +32,10 @@ TEST_F(NotificationLoadsTest, OnLoadPagesBackFromNowAndSendsEachPageToTheUIAsAGr
     service.signIn();
     const auto first = service.request(kTimelineLoad);
     ASSERT_TRUE(first);
-    EXPECT_EQ(valueOf(first->payload, L"/NEMessage/@action"), L"GetDataByTime");
-    EXPECT_GE(StringUtils::convertStringToInt64(valueOf(first->payload, L"/NEMessage/timestamp")), before);
-    EXPECT_EQ(valueOf(first->payload, L"/NEMessage/notifications-count-limit"), L"10");
-    EXPECT_EQ(valueOf(first->payload, L"/NEMessage/requestor-namespace"), kTimelineLoad);
+    EXPECT_EQ(textOf(first->payload, L"/NEMessage/@action"), L"GetDataByTime");
+    EXPECT_GE(StringUtils::convertStringToInt64(textOf(first->payload, L"/NEMessage/timestamp")), before);
+    EXPECT_EQ(textOf(first->payload, L"/NEMessage/notifications-count-limit"), L"10");
+    EXPECT_EQ(textOf(first->payload, L"/NEMessage/requestor-namespace"), kTimelineLoad);
 
     const int64_t newest = before - 60000;
     size_t mark = host.sentCount();
@@ -45,14 +45,14 @@ TEST_F(NotificationLoadsTest, OnLoadPagesBackFromNowAndSendsEachPageToTheUIAsAGr
     EXPECT_EQ(countOf(group->payload, L"/htmlData/Notifications/Notification"), 3);
     const auto next = service.request(kTimelineLoad, mark);
     ASSERT_TRUE(next);
-    EXPECT_EQ(valueOf(next->payload, L"/NEMessage/timestamp"), std::to_wstring(newest - 200)) << "the oldest of three";
+    EXPECT_EQ(textOf(next->payload, L"/NEMessage/timestamp"), std::to_wstring(newest - 200)) << "the oldest of three";
 
     // The same short page again: nothing new, and the paging point steps back past it.
     mark = host.sentCount();
     EXPECT_EQ(service.answer(kTimelineLoad, page(L"t", 3, newest)), L"Success");
     const auto stepped = service.request(kTimelineLoad, mark);
     ASSERT_TRUE(stepped);
-    EXPECT_EQ(valueOf(stepped->payload, L"/NEMessage/timestamp"), std::to_wstring(newest - 202));
+    EXPECT_EQ(textOf(stepped->payload, L"/NEMessage/timestamp"), std::to_wstring(newest - 202));
 
     // Twelve more: seven of them make ten, the rest is not read and the load ends.
     mark = host.sentCount();
@@ -61,6 +61,20 @@ TEST_F(NotificationLoadsTest, OnLoadPagesBackFromNowAndSendsEachPageToTheUIAsAGr
     ASSERT_TRUE(last);
     EXPECT_EQ(countOf(last->payload, L"/htmlData/Notifications/Notification"), 7);
     EXPECT_EQ(service.requestsSince(kTimelineLoad, mark), 0u) << "the request would have been sent by now";
+}
+
+TEST_F(NotificationLoadsTest, FirstPageOfTwelveGivesTenAndEndsTheLoad) {
+    start();
+    service.signIn();
+    ASSERT_TRUE(service.request(kTimelineLoad));
+    const size_t mark = host.sentCount();
+    EXPECT_EQ(service.answer(kTimelineLoad, page(L"n", 12, NotificationService::nowMs() - 60000)), L"Success");
+    const auto group = service.toUI(L"HistoricalTimelineNotification", mark);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(countOf(group->payload, L"/htmlData/Notifications/Notification"), 10);
+    EXPECT_EQ(service.requestsSince(kTimelineLoad, mark), 0u);
+    EXPECT_EQ(service.answer(kTimelineLoad, page(L"late", 3, 1000)), L"Success");
+    EXPECT_EQ(service.requestsSince(kTimelineLoad, mark), 0u) << "a reply after the load ended is dropped";
 }
 
 TEST_F(NotificationLoadsTest, FullPageRaisesTheLimitAndCodeOneSaysThereIsNoMore) {
@@ -73,7 +87,7 @@ TEST_F(NotificationLoadsTest, FullPageRaisesTheLimitAndCodeOneSaysThereIsNoMore)
               L"Success");
     const auto raised = service.request(kTimelineLoad, mark);
     ASSERT_TRUE(raised);
-    EXPECT_EQ(valueOf(raised->payload, L"/NEMessage/notifications-count-limit"), L"20");
+    EXPECT_EQ(textOf(raised->payload, L"/NEMessage/notifications-count-limit"), L"20");
 
     mark = host.sentCount();
     EXPECT_EQ(service.answer(kTimelineLoad, L"<notification-error><error code=\"1\"/></notification-error>"),
@@ -93,8 +107,8 @@ TEST_F(NotificationLoadsTest, LoadAfterTheNetworkRetryStartsFromNowAgain) {
     EXPECT_EQ(host.deliver(message(L"onDocumentReady", L"again")).text, L"Success");
     const auto again = service.request(kTimelineLoad, mark);
     ASSERT_TRUE(again);
-    EXPECT_GE(StringUtils::convertStringToInt64(valueOf(again->payload, L"/NEMessage/timestamp")), before);
-    EXPECT_EQ(valueOf(again->payload, L"/NEMessage/notifications-count-limit"), L"10");
+    EXPECT_GE(StringUtils::convertStringToInt64(textOf(again->payload, L"/NEMessage/timestamp")), before);
+    EXPECT_EQ(textOf(again->payload, L"/NEMessage/notifications-count-limit"), L"10");
 }
 
 TEST_F(NotificationLoadsTest, PinnedItemsAreAskedForOnlyWithTheFeatureAndGoToTheUINewestFirst) {
@@ -109,8 +123,8 @@ TEST_F(NotificationLoadsTest, PinnedItemsAreAskedForOnlyWithTheFeatureAndGoToThe
     EXPECT_EQ(host.deliver(message(L"SignInComplete")).text, L"Success");
     const auto pinned = service.request(kPinnedLoad, mark);
     ASSERT_TRUE(pinned);
-    EXPECT_EQ(valueOf(pinned->payload, L"/NEMessage/pinState"), L"true");
-    EXPECT_EQ(valueOf(pinned->payload, L"/NEMessage/notifications-count-limit"), L"10");
+    EXPECT_EQ(textOf(pinned->payload, L"/NEMessage/pinState"), L"true");
+    EXPECT_EQ(textOf(pinned->payload, L"/NEMessage/notifications-count-limit"), L"10");
 
     mark = host.sentCount();
     const int64_t base = NotificationService::nowMs() - 10000;
@@ -120,7 +134,7 @@ TEST_F(NotificationLoadsTest, PinnedItemsAreAskedForOnlyWithTheFeatureAndGoToThe
     EXPECT_EQ(service.answer(kPinnedLoad, L"<r><notifications>" + items + L"</notifications></r>"), L"Success");
     const auto shown = service.toUI(L"HistoricalPinnedTimelineNotification", mark);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(valuesOf(shown->payload, L"/htmlData/Notifications/Notification/id"),
+    EXPECT_EQ(textsOf(shown->payload, L"/htmlData/Notifications/Notification/id"),
               (std::vector<std::wstring>{L"p400", L"p300", L"p200", L"p100"}));
     EXPECT_EQ(service.answer(kPinnedLoad, L"<notification-error><error code=\"1\"/></notification-error>"),
               L"Success");
@@ -137,8 +151,8 @@ TEST_F(NotificationLoadsTest, UpdatesAndRequestsAreAskedKindByKindAndOnlyCodeOne
         L"com.quillon.slep.v1sharing.invite", L"com.quillon.designlibrary.v1sharing.invite",
         L"com.quillon.slep.designlibrary.v1sharing.invite", L"com.quillon.yonder.production.v1sharing.invite"};
     for (size_t index = 0; index < kinds.size(); ++index) {
-        EXPECT_EQ(valueOf(requests[index], L"/NEMessage/request-context"), kinds[index]);
-        EXPECT_EQ(valueOf(requests[index], L"/NEMessage/requestor-namespace"), kUpdatesRequestsLoad);
+        EXPECT_EQ(textOf(requests[index], L"/NEMessage/request-context"), kinds[index]);
+        EXPECT_EQ(textOf(requests[index], L"/NEMessage/requestor-namespace"), kUpdatesRequestsLoad);
     }
     EXPECT_EQ(service.answer(kUpdatesRequestsLoad, L"<notification-error><request-context>" + kinds[3] +
                                                        L"</request-context><error code=\"1\"/></notification-error>"),
@@ -165,8 +179,8 @@ TEST_F(NotificationLoadsTest, SignalsAreTurnedIntoOneRequestByIdForTheirTimeline
               L"Success");
     const auto request = service.request(L"qslc.lobby.BL.Notifications.Timeline.Data", mark);
     ASSERT_TRUE(request);
-    EXPECT_EQ(valueOf(request->payload, L"/NEMessage/@action"), L"GetDataByID");
-    EXPECT_EQ(valuesOf(request->payload, L"/NEMessage/notification-ids/notification-id"),
+    EXPECT_EQ(textOf(request->payload, L"/NEMessage/@action"), L"GetDataByID");
+    EXPECT_EQ(textsOf(request->payload, L"/NEMessage/notification-ids/notification-id"),
               (std::vector<std::wstring>{L"first", L"a&b"}));
     EXPECT_EQ(service.requestsSince(L"qslc.lobby.BL.Notifications.Timeline.Data", mark), 1u);
 }
@@ -183,8 +197,8 @@ TEST_F(NotificationLoadsTest, HistoryGoesOnFromTheOnLoadPointAndSendsTenNewestFi
     EXPECT_EQ(host.deliver(message(L"getHistoricalNotifications")).text, L"Success");
     const auto first = service.request(kHistoryLoad, mark);
     ASSERT_TRUE(first);
-    EXPECT_EQ(valueOf(first->payload, L"/NEMessage/notifications-count-limit"), L"10");
-    const std::wstring point = valueOf(first->payload, L"/NEMessage/timestamp");
+    EXPECT_EQ(textOf(first->payload, L"/NEMessage/notifications-count-limit"), L"10");
+    const std::wstring point = textOf(first->payload, L"/NEMessage/timestamp");
     EXPECT_GE(StringUtils::convertStringToInt64(point), newest) << "the on-load fetcher's point";
     EXPECT_EQ(host.deliver(message(L"getHistoricalNotifications")).text, L"Failure") << "a load is under way";
 
@@ -195,13 +209,13 @@ TEST_F(NotificationLoadsTest, HistoryGoesOnFromTheOnLoadPointAndSendsTenNewestFi
     std::vector<std::wstring> expected;
     for (int index = 1; index <= 10; ++index)
         expected.push_back(L"h" + std::to_wstring(index));
-    EXPECT_EQ(valuesOf(older->payload, L"/htmlData/Notifications/Notification/id"), expected);
+    EXPECT_EQ(textsOf(older->payload, L"/htmlData/Notifications/Notification/id"), expected);
 
     mark = host.sentCount();
     EXPECT_EQ(host.deliver(message(L"getHistoricalNotifications")).text, L"Success");
     const auto further = service.request(kHistoryLoad, mark);
     ASSERT_TRUE(further);
-    EXPECT_EQ(valueOf(further->payload, L"/NEMessage/timestamp"), std::to_wstring(newest - 900));
+    EXPECT_EQ(textOf(further->payload, L"/NEMessage/timestamp"), std::to_wstring(newest - 900));
     EXPECT_EQ(service.answer(kHistoryLoad, page(L"h", 0, 0)), L"Success");
 }
 

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "emulator/ContainerEmulator.h"
-#include "utils/StringUtils.h"
-#include "utils/XMLParser.h"
+#include "support/XmlFields.h"
 
 namespace testing_support {
 
@@ -21,9 +20,7 @@ inline constexpr wchar_t kPinnedLoad[] = L"qslc.lobby.BL.Notifications.Group.Loa
 inline constexpr wchar_t kHistoryLoad[] = L"qslc.lobby.BL.Notifications.Group.Load.History";
 inline constexpr wchar_t kUpdatesRequestsLoad[] = L"qslc.lobby.BL.Notifications.Group.Load.UpdatesRequests";
 
-// The text of the first node of `query`, or empty; the texts of every node; the number of nodes.
-[[nodiscard]] std::wstring valueOf(const std::wstring& xml, const std::wstring& query);
-[[nodiscard]] std::vector<std::wstring> valuesOf(const std::wstring& xml, const std::wstring& query);
+// The number of nodes `query` selects.
 [[nodiscard]] int32_t countOf(const std::wstring& xml, const std::wstring& query);
 
 // A generic notification envelope; `extra` is appended inside it.
@@ -74,38 +71,18 @@ namespace detail {
 
 inline bool isRequest(const emulator::SentMessage& sent, const std::wstring& context) {
     return sent.targetID == L"QNSClient_CoreExt" && sent.name == L"qslc.notifications" &&
-           valueOf(sent.payload, L"/NEMessage/request-context") == context;
+           textOf(sent.payload, L"/NEMessage/request-context") == context;
 }
 
 inline bool isUpdatesRequest(const emulator::SentMessage& sent) {
     return sent.targetID == L"QNSClient_CoreExt" && sent.name == L"qslc.notifications" &&
-           valueOf(sent.payload, L"/NEMessage/requestor-namespace") == kUpdatesRequestsLoad;
+           textOf(sent.payload, L"/NEMessage/requestor-namespace") == kUpdatesRequestsLoad;
 }
 
 }  // namespace detail
 
-inline std::wstring valueOf(const std::wstring& xml, const std::wstring& query) {
-    XMLParser parser;
-    std::wstring value;
-    if (!parser.initWithXMLString(xml) || !parser.stringValueForXQuery(query, value))
-        return L"";
-    return value;
-}
-
-inline std::vector<std::wstring> valuesOf(const std::wstring& xml, const std::wstring& query) {
-    XMLParser parser;
-    std::vector<std::wstring> values;
-    int32_t count = 0;
-    if (!parser.initWithXMLString(xml))
-        return values;
-    const XMLNodeList nodes = parser.getNodeListForXQuery(query, &count);
-    for (int32_t index = 0; index < count; ++index)
-        values.push_back(StringUtils::fromUTF8(nodes.item(index).text()));
-    return values;
-}
-
 inline int32_t countOf(const std::wstring& xml, const std::wstring& query) {
-    return static_cast<int32_t>(valuesOf(xml, query).size());
+    return static_cast<int32_t>(textsOf(xml, query).size());
 }
 
 inline std::wstring envelope(const std::wstring& id, int64_t timestampMs, const std::wstring& state,

@@ -79,6 +79,14 @@ TEST_F(PanelShutdownThreadTest, FinalizeAloneStopsALoadedPanel) {
     EXPECT_EQ(entriesIn(temp.path()), 0u);
 }
 
+TEST_F(PanelShutdownThreadTest, ALibraryUnloadedWithoutFinalizeStillJoinsItsThreads) {
+    const size_t threadsBefore = threadsOfThisProcess();
+    start();
+    load();
+    host.unload();
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+}
+
 TEST_F(PanelShutdownThreadTest, SignOutStopsTheThreadsAndTheNextSignInStartsThemAgain) {
     const size_t threadsBefore = threadsOfThisProcess();
     start();

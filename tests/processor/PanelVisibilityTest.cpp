@@ -81,6 +81,15 @@ TEST_F(PanelVisibilityTest, TheFirstServerNotificationSendsAShownBadgeAgain) {
     context().lobbyPanelBadging = false;
 }
 
+TEST_F(PanelVisibilityTest, TheUISettingsGoOutWhateverTheBadge) {
+    processor().sendContrastStatusToUI(true);
+    processor().sendPinnedCollapsedValueToUI(L"3 & more");
+    EXPECT_EQ(payloadsNamed(L"SET_CONTRAST_STATUS"),
+              std::vector<std::wstring>{L"<htmlData><showContrast>TRUE</showContrast></htmlData>"});
+    EXPECT_EQ(payloadsNamed(L"SET_PINNED_COLLAPSED_VALUE"),
+              std::vector<std::wstring>{L"<htmlData><pinnedCollapsedValue>3 &amp; more</pinnedCollapsedValue></htmlData>"});
+}
+
 // A notification service on the test host's port 443 that records the one badge request it gets.
 class BadgeCountTest : public testing_support::NotificationPanelFixture {
   protected:

@@ -5,6 +5,7 @@
 // made, what its clicks open, and how its toast behaves. CollabNotification runs every row; a family adds
 // rows, and a class whose behaviour no row can say adds the few functions that differ. Rows are constants.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "engine/LocalizedStringTable.h"
 #include "notifications/collab/CollabPayload.h"
+
+class CollabNotification;
 
 // What all classes of one family share.
 struct CollabFamily {
@@ -21,6 +24,9 @@ struct CollabFamily {
     const wchar_t* feedType;               // the invitations' "QSLC_newsFeed_type"
     const wchar_t* collabType;             // the invitations' "QSLC_CollabType"
     const wchar_t* invitationGroupKey;     // the tray group of the family's invitations
+    // The family's feature gate for a namespace; none: always on. A notification of a gated-off namespace
+    // is refused.
+    bool (*enabled)(const std::wstring& type) = nullptr;
 };
 
 // The store whose factory creates the class.
@@ -99,4 +105,7 @@ struct CollabClassRow {
     bool shownInTimeline = true;
     const wchar_t* clickTrace = nullptr;         // DEBUG line with the click message, before it is read
     const wchar_t* clickParseFailure = nullptr;  // ERROR line when the click message is no XML
+    // Makes the class's object; none: a plain CollabNotification. A class with functions of its own derives
+    // from CollabNotification and names its maker here.
+    std::shared_ptr<CollabNotification> (*create)(const CollabClassRow& row) = nullptr;
 };

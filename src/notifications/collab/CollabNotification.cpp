@@ -64,6 +64,7 @@ CollabNotification::~CollabNotification() = default;
 
 bool CollabNotification::parseNotification(const NotificationEnvelope& envelope) {
     const CollabFamily& family = *row_.family;
+    if (family.enabled && !family.enabled(envelope.type())) return false;
     // Everything is read before anything is kept, so a refused delivery leaves the object as it was.
     const std::optional<std::wstring>& payloadText = envelope.payload();
     if (!payloadText) {
@@ -95,15 +96,6 @@ bool CollabNotification::parseNotification(const NotificationEnvelope& envelope)
     return generateNotificationXML();
 }
 
-bool CollabNotification::parseJsonPayload(const Json::Value& node, const std::string& path, std::wstring& text) {
-    if (!node.isObject()) {
-        text = payloadScalarText(node);
-        return true;
-    }
-    if (path.empty()) walkPayload(node, row_.paths, fields_);
-    return true;
-}
-
 bool CollabNotification::generateNotificationXML() {
     XMLParser parser;
     XMLElement root;
@@ -126,8 +118,8 @@ bool CollabNotification::generateNotificationXML() {
     (void)parser.addChildToNode(L"msgHTML", msgHTML, root);
     (void)parser.addChildToNode(L"timeString", timeString, root);
     if (!row_.payloadItems.empty()) {
-        (void)parser.addChildToNode(L"payload", L"", root);
-        const XMLElement payloadElement = parser.getNodeForXQuery(L"/Notification/payload");
+        XMLElement payloadElement;
+        (void)parser.addChildToNode(L"payload", L"", root, payloadElement);
         for (const FragmentItem& item : row_.payloadItems) {
             const std::wstring text = item.argument ? formatPlaceholders(localized(item.text), {item.argument})
                                                     : localized(item.text);
@@ -143,8 +135,7 @@ bool CollabNotification::generateNotificationXML() {
     return true;
 }
 
-std::wstring CollabNotification::argumentText(MessageArgument argument) const {
-    const std::wstring fullNameTemplate = localized(LocalizedStringId::FullName);
+std::wstring CollabNotification::argumentText(MessageArgument argument, const std::wstring& fullNameTemplate) const {
     switch (argument) {
         case MessageArgument::PanelUser: {
             const std::wstring name = formatPlaceholders(
@@ -165,9 +156,10 @@ std::wstring CollabNotification::argumentText(MessageArgument argument) const {
 }
 
 bool CollabNotification::generateMessageStrings() {
-    const auto filled = [this](const MessageTemplate& message) {
+    const std::wstring fullName = localized(LocalizedStringId::FullName);
+    const auto filled = [this, &fullName](const MessageTemplate& message) {
         std::vector<std::wstring> arguments;
-        for (MessageArgument argument : message.arguments) arguments.push_back(argumentText(argument));
+        for (MessageArgument argument : message.arguments) arguments.push_back(argumentText(argument, fullName));
         return fill(message.text, arguments);
     };
     msgHTML = filled(row_.panelMessage);

@@ -38,9 +38,6 @@ class CollabNotification : public NotificationBase {
     [[nodiscard]] bool isGroupableRequest() const override;
     [[nodiscard]] std::wstring getGroupKey() const override;
 
-    // Fills the fields from `node` at `path` along the row's paths ("" for the root); true.
-    bool parseJsonPayload(const Json::Value& node, const std::string& path, std::wstring& text);
-
     [[nodiscard]] const CollabClassRow& row() const { return row_; }
     [[nodiscard]] const CollabPayloadFields& fields() const { return fields_; }
 
@@ -54,10 +51,10 @@ class CollabNotification : public NotificationBase {
     void sendInvitationEvent(const wchar_t* code, const wchar_t* actionOnRequest) const;
     // The row's feed-read event, when it has one.
     void sendFeedReadEvent() const;
-    [[nodiscard]] std::wstring argumentText(MessageArgument argument) const;
+    // The argument's text; `fullNameTemplate` is the localized "{0} {1}" of a user's name.
+    [[nodiscard]] std::wstring argumentText(MessageArgument argument, const std::wstring& fullNameTemplate) const;
 
   private:
-
     const CollabClassRow& row_;
     CollabPayloadFields fields_;
     Json::Value notificationPayloadJson;  // the last parsed payload; null until a parse succeeds

@@ -37,31 +37,38 @@ void readRequest(const Json::Value& object, ActionRequest& request) {
         request.headers[StringUtils::fromUTF8(name)] = payloadScalarText(headers[name]);
 }
 
-void walkObject(const Json::Value& object, const std::string& path, std::span<const PayloadPath> paths,
+// `path` holds the node's own path on entry and again on return; each member extends it in place.
+void walkObject(const Json::Value& object, std::string& path, std::span<const PayloadPath> paths,
                 CollabPayloadFields& fields) {
-    for (const std::string& name : object.getMemberNames()) {
-        const std::string childPath = path + "." + name;
-        const PayloadPath* known = findPath(paths, childPath);
-        if (known == nullptr) continue;
-        const Json::Value& child = object[name];
-        switch (known->kind) {
-            case PayloadPathKind::Object:
-                if (child.isObject()) walkObject(child, childPath, paths, fields);
-                break;
-            case PayloadPathKind::Field:
-                fields.*(known->field) = payloadScalarText(child);
-                break;
-            case PayloadPathKind::Request:
-                readRequest(child, fields.*(known->request));
-                break;
+    const size_t length = path.size();
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        path.append(".").append(name, end);
+        if (const PayloadPath* known = findPath(paths, path)) {
+            const Json::Value& child = *member;
+            switch (known->kind) {
+                case PayloadPathKind::Object:
+                    if (child.isObject()) walkObject(child, path, paths, fields);
+                    break;
+                case PayloadPathKind::Field:
+                    fields.*(known->field) = payloadScalarText(child);
+                    break;
+                case PayloadPathKind::Request:
+                    readRequest(child, fields.*(known->request));
+                    break;
+            }
         }
+        path.resize(length);
     }
 }
 
 }  // namespace
 
 void walkPayload(const Json::Value& root, std::span<const PayloadPath> paths, CollabPayloadFields& fields) {
-    if (root.isObject()) walkObject(root, "", paths, fields);
+    if (!root.isObject()) return;
+    std::string path;
+    walkObject(root, path, paths, fields);
 }
 
 std::wstring payloadScalarText(const Json::Value& value) {
@@ -95,11 +102,16 @@ std::wstring styledJsonText(const Json::Value& value) {
 }
 
 bool parsePayloadJson(const std::wstring& payload, Json::Value& root) {
-    Json::CharReaderBuilder features;  // JsonCpp's defaults: comments allowed, any value as root
-    features["stackLimit"] = kJsonDepthLimit;
+    // JsonCpp's defaults (comments allowed, any value as root), built once and only read afterwards. (No
+    // thread-local reader: the host may unload the library while its threads live on.)
+    static const Json::CharReaderBuilder features = [] {
+        Json::CharReaderBuilder built;
+        built["stackLimit"] = kJsonDepthLimit;
+        return built;
+    }();
+    const std::unique_ptr<Json::CharReader> reader(features.newCharReader());
     std::string utf8;
     if (!StringUtils::convertNativeToUTF8(payload, utf8)) return false;
-    const std::unique_ptr<Json::CharReader> reader(features.newCharReader());
     // The reader throws, rather than answers false, when the nesting passes its bound.
     try {
         return reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr);

@@ -15,7 +15,9 @@ void registerRows(std::span<const CollabClassRow> rows) {
         NotificationFactory& factory =
             row.store == CollabStore::Timeline ? timelineNotificationFactory() : updatesNotificationFactory();
         for (const std::wstring& type : row.family->types)
-            factory.registerClass(type, row.subType, [&row] { return std::make_shared<CollabNotification>(row); });
+            factory.registerClass(type, row.subType, [&row]() -> std::shared_ptr<NotificationBase> {
+                return row.create ? row.create(row) : std::make_shared<CollabNotification>(row);
+            });
     }
 }
 

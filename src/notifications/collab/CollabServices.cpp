@@ -1,22 +1,19 @@
 #include "notifications/collab/CollabServices.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cwctype>
 
 #include "engine/AnalyticsEvents.h"
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
-#include "engine/NotificationListMessage.h"
 #include "engine/NotificationsManager.h"
-#include "engine/PanelServices.h"
 #include "engine/PortfolyJumpUrl.h"
 #include "engine/UrlAllowList.h"
 #include "engine/WebPages.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
-#include "utils/LogSink.h"
 
 namespace {
-
-constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
 NotificationsManager& manager() {
     return GlobalContext::getInstance().notificationsManager;
@@ -34,20 +31,18 @@ class EngineCollabServices final : public CollabServices {
     }
 
     void sendNotificationForIDToUI(const std::wstring& notificationId) override {
-        PanelServices* services = GlobalContext::getInstance().services();
-        std::wstring fragment;
-        int32_t kind = -1;
-        if (services == nullptr || !manager().getNotificationXML(notificationId, fragment, kind)) return;
-        NotificationListMessage message(L"UpdateNotification");
-        if (!message.append(fragment)) return;
-        orra::logPanel(orra::LogLevel::Debug, kComponent,
-                       L"GlobalContext::sendNotificationForIDToUI : Sending notification to UI to re-render : %s",
-                       fragment);
-        (void)services->sendHTMLContentToUI(message.text());
+        (void)GlobalContext::getInstance().sendNotificationForIDToUI(notificationId);
     }
 
     bool openJumpURL(const JumpURLRequest& request) override { return openQIDJumpURLAndHandleErrors(request); }
-    bool launchProfile(const std::wstring& url) override { return launchPortfolyJumpUrl(url); }
+    bool launchProfile(const std::wstring& url) override {
+        // A plain-http profile opens over https, whatever the case its scheme is written in.
+        const bool plainHttp = url.size() >= 5 && std::equal(url.begin(), url.begin() + 5, L"http:",
+                                                             [](wchar_t given, wchar_t lower) {
+                                                                 return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(given))) == lower;
+                                                             });
+        return launchPortfolyJumpUrl(plainHttp ? L"https:" + url.substr(5) : url);
+    }
     bool isURLAllowed(const std::wstring& url) override {
         return isURLWhitelisted(url, GlobalContext::getInstance().urlAllowList());
     }

@@ -113,7 +113,12 @@ bool SharedCollabNotification::gateAccepts(const NotificationEnvelope& envelope)
 }
 
 bool SharedCollabNotification::parseNotification(const NotificationEnvelope& envelope) {
-    return gateAccepts(envelope) && CollabNotification::parseNotification(envelope);
+    if (!gateAccepts(envelope) || !CollabNotification::parseNotification(envelope)) return false;
+    if (shared_.folderURLComponent && !fields().notificationTargetURL.empty()) {
+        orra::logPanel(orra::LogLevel::Debug, shared_.folderURLComponent, L"%s : _notificationFolderURL : %s",
+                       shared_.folderURLComponent, fields().notificationTargetURL);
+    }
+    return true;
 }
 
 bool SharedCollabNotification::generateNotificationXML() {
@@ -154,10 +159,13 @@ bool SharedCollabNotification::generateMessageStrings() {
     trayTitle = collab.trayTitle ? localized(*collab.trayTitle) : std::wstring();
     if (wording == nullptr) return true;
 
+    const std::wstring fullName = localized(LocalizedStringId::FullName);
     std::vector<std::wstring> panelArguments;
-    for (MessageArgument argument : collab.panelMessage.arguments) panelArguments.push_back(argumentText(argument));
+    for (MessageArgument argument : collab.panelMessage.arguments)
+        panelArguments.push_back(argumentText(argument, fullName));
     std::vector<std::wstring> trayArguments;
-    for (MessageArgument argument : collab.trayText.arguments) trayArguments.push_back(argumentText(argument));
+    for (MessageArgument argument : collab.trayText.arguments)
+        trayArguments.push_back(argumentText(argument, fullName));
     if (wording->privateCloud) {
         const std::wstring cloudName = cloudRecordFor(fields().notificationCloudId).name;
         std::wstring escapedName = cloudName;

@@ -45,6 +45,7 @@ struct SharedClassRow {
     bool trayOpensObject = false;    // a tray click opens the library page or the folder
     const wchar_t* folderClickTrace = nullptr;  // DEBUG line with the request body, item click
     const wchar_t* folderTrayTrace = nullptr;   // DEBUG line with the request body, tray click
+    const wchar_t* folderURLComponent = nullptr;  // logs the folder address read, under this component
 };
 
 class SharedCollabNotification : public CollabNotification {

@@ -227,7 +227,8 @@ const std::array<SharedClassRow, 8>& rows() {
          .opensFolder = true,
          .trayOpensObject = true,
          .folderClickTrace = L"FolderCollabNotificationAcceptOther::takeActionOnItem : %s",
-         .folderTrayTrace = L"FolderCollabNotificationAcceptOther::takeActionOnOSTrayItem : %s"},
+         .folderTrayTrace = L"FolderCollabNotificationAcceptOther::takeActionOnOSTrayItem : %s",
+         .folderURLComponent = L"FolderCollabAcceptOther"},
         {.collab = memberRow(kFolderFamily, kFolderInvitationPaths, L"FolderCollabNotificationUpdateAccess",
                              L"sharing.collaboration.updaterole", Id::COLLABORATION_INVITATION,
                              L"FolderCollabAcceptOther", L"RestrictPopup", false),
@@ -238,7 +239,8 @@ const std::array<SharedClassRow, 8>& rows() {
          .opensFolder = true,
          .trayOpensObject = true,
          .folderClickTrace = L"FolderCollabNotificationUpdateAccess::takeActionOnItem : %s",
-         .folderTrayTrace = L"FolderCollabNotificationUpdateAccess::takeActionOnOSTrayItem : %s"},
+         .folderTrayTrace = L"FolderCollabNotificationUpdateAccess::takeActionOnOSTrayItem : %s",
+         .folderURLComponent = L"FolderCollabAcceptOther"},
         // One wording for both clouds; the private namespace is shown as it came.
         {.collab = acceptSelfRow(kFolderFamily, kFolderInvitationPaths, L"FolderCollabNotificationAcceptSelf",
                                  L"FolderCollabAcceptSelf", false),
@@ -247,7 +249,8 @@ const std::array<SharedClassRow, 8>& rows() {
                                       std::nullopt),
          .presentsPublicType = false,
          .opensFolder = true,
-         .folderClickTrace = L"FolderCollabNotificationAcceptSelf::takeActionOnItem : %s"},
+         .folderClickTrace = L"FolderCollabNotificationAcceptSelf::takeActionOnItem : %s",
+         .folderURLComponent = L"FolderCollabAcceptSelf"},
     }};
     return kRows;
 }

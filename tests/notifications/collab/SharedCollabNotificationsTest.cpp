@@ -120,10 +120,10 @@ TEST_P(SharedFragmentTest, ShowsThePublicTypeAndAnnouncesTheInvitationsRoad) {
     ASSERT_TRUE(notification);
     std::wstring xml;
     ASSERT_TRUE(notification->getNotificationXML(envelope.id, xml));
-    EXPECT_EQ(valueAt(xml, L"/Notification/type"), shown.shownType);
+    EXPECT_EQ(textOf(xml, L"/Notification/type"), shown.shownType);
     EXPECT_EQ(notification->getType(), shown.type) << "the object keeps the type it came with";
     if (shown.handleViaAJAX) {
-        EXPECT_EQ(valueAt(xml, L"/Notification/handleViaAJAX"), shown.handleViaAJAX);
+        EXPECT_EQ(textOf(xml, L"/Notification/handleViaAJAX"), shown.handleViaAJAX);
         const ParsedElement root = parseRoot(xml);
         for (size_t at = 0; at + 1 < root.children.size(); ++at) {
             if (root.children[at].first == "sourceId") {
@@ -131,7 +131,7 @@ TEST_P(SharedFragmentTest, ShowsThePublicTypeAndAnnouncesTheInvitationsRoad) {
             }
         }
     } else {
-        EXPECT_EQ(valueAt(xml, L"/Notification/handleViaAJAX"), L"(none)");
+        EXPECT_TRUE(textsOf(xml, L"/Notification/handleViaAJAX").empty());
     }
 }
 
@@ -441,7 +441,18 @@ TEST_F(SharedCollabTest, TheFilesPanelIsAskedToOpenTheFolderWithTheCloudWhenTher
         envelope.subType = L"sharing.invite.accept.other";
         envelope.cloudId = cloudId;
         const size_t before = host.sentCount();
-        EXPECT_TRUE(parsedShared(envelope)->takeActionOnOSTrayItem(L"<data/>"));
+        LogCapture log;
+        const auto notification = parsedShared(envelope);
+        ASSERT_TRUE(notification);
+        bool addressLogged = false;
+        for (const CapturedLine& line : log.lines()) {
+            addressLogged = addressLogged || (line.component == L"FolderCollabAcceptOther" &&
+                                              line.text == L"FolderCollabAcceptOther : _notificationFolderURL : "
+                                                           L"https://shared.example/item/9");
+        }
+        EXPECT_TRUE(addressLogged);
+        EXPECT_TRUE(notification->takeActionOnOSTrayItem(L"<data/>"));
+        EXPECT_TRUE(log.contains(L"FolderCollabNotificationAcceptOther::takeActionOnOSTrayItem : <request>"));
         const auto sent = sentNamedAfter(host, before, L"openFolderForCloud");
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(routeOf(sent[0]),

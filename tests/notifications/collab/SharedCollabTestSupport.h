@@ -85,13 +85,6 @@ inline std::shared_ptr<SharedCollabNotification> parsedShared(const SharedEnvelo
     return object;
 }
 
-inline std::wstring valueAt(const std::wstring& xml, const std::wstring& query) {
-    XMLParser parser;
-    std::wstring value = L"(none)";
-    if (parser.initWithXMLString(xml)) (void)parser.stringValueForXQuery(query, value);
-    return value;
-}
-
 inline std::wstring viaHttpMessage(const std::wstring& id, const std::wstring& itemIndex, const std::wstring& body) {
     return L"<data><id>" + id + L"</id><itemIndex>" + itemIndex + L"</itemIndex><xmlbody>" +
            EnvelopeText::escapedText(body) + L"</xmlbody></data>";

@@ -133,7 +133,7 @@ TEST_F(SharedCollabThreadTest, APrivateCallIsUnderWayWhileTheWorkerRendersTheSam
     EXPECT_EQ(requests.load(), 5);
     const auto reports = sentNamed(L"processSuccessFailureResponseViaHttp");
     ASSERT_EQ(reports.size(), 5u);
-    for (const auto& report : reports) EXPECT_EQ(valueAt(report.payload, L"/htmlData/response"), L"0");
+    for (const auto& report : reports) EXPECT_EQ(textOf(report.payload, L"/htmlData/response"), L"0");
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ class SharedPrivateRoadTest : public LoadedPanel {
         const auto report = waitFor(L"LobbyPanel_UI", L"processSuccessFailureResponseViaHttp", before);
         EXPECT_TRUE(sentNamedAfter(host, before, L"runHttpUrl").empty()) << "this road never hands over";
         if (!report) return std::nullopt;
-        EXPECT_EQ(valueOf(report->payload, L"/htmlData/id"), L"inv-1");
-        return valueOf(report->payload, L"/htmlData/previousState") + L" " +
-               valueOf(report->payload, L"/htmlData/response");
+        EXPECT_EQ(textOf(report->payload, L"/htmlData/id"), L"inv-1");
+        return textOf(report->payload, L"/htmlData/previousState") + L" " +
+               textOf(report->payload, L"/htmlData/response");
     }
 
     // An allowed https address where nothing listens.

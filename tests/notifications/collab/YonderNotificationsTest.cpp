@@ -467,3 +467,62 @@ TEST(CollabObjectPageTest, ARefusedPageIsNotOpenedAndTheClickIsHandled) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- A family's gate and a class of its own ---
+
+bool onlyTheFirstNamespace(const std::wstring& type) {
+    return type == L"com.quillon.gated.v1";
+}
+
+const CollabFamily kGatedFamily{
+    .types = {L"com.quillon.gated.v1", L"com.quillon.gated.private.v1"},
+    .payloadParseFailure = L"failed to parse Json payload Gated Notification.. %s",
+    .readsCloudId = false,
+    .feedType = L"Gated",
+    .collabType = L"Gated",
+    .invitationGroupKey = L"GatedInvites",
+    .enabled = onlyTheFirstNamespace,
+};
+
+class OwnClassNotification : public CollabNotification {
+  public:
+    using CollabNotification::CollabNotification;
+    [[nodiscard]] bool isShownInTimeline() const override { return false; }
+};
+
+const CollabClassRow& gatedRow() {
+    static const CollabClassRow row{
+        .className = L"GatedClass",
+        .family = &kGatedFamily,
+        .subType = L"gated.event",
+        .paths = kPagePaths,
+        .panelMessage = {LocalizedStringId::YonderTeamProject_AcceptSelf, {MessageArgument::PanelObject}},
+        .create = [](const CollabClassRow& own) -> std::shared_ptr<CollabNotification> {
+            return std::make_shared<OwnClassNotification>(own);
+        },
+    };
+    return row;
+}
+
+std::wstring gatedEnvelope(const std::wstring& type) {
+    return L"<notification><notification-id>g-1</notification-id><type>" + type +
+           L"</type><sub-type>gated.event</sub-type><timestamp>1700000000000</timestamp>"
+           L"<payload>{\"folder\":{\"name\":\"Box\"}}</payload></notification>";
+}
+
+TEST(CollabFamilyTest, AGatedOffNamespaceIsRefusedAndARowMayMakeAClassOfItsOwn) {
+    const std::shared_ptr<CollabNotification> made = gatedRow().create(gatedRow());
+    ASSERT_TRUE(std::dynamic_pointer_cast<OwnClassNotification>(made));
+    EXPECT_TRUE(made->parseNotification(*NotificationEnvelope::fromText(gatedEnvelope(L"com.quillon.gated.v1"))));
+    EXPECT_EQ(made->getMsgHTML(), L"You joined the team project <b>Box</b>");
+    EXPECT_FALSE(made->isShownInTimeline());
+    EXPECT_EQ(made->fields().notificationCloudId, L"") << "the family reads no cloud id";
+
+    const auto refused = std::make_shared<CollabNotification>(gatedRow());
+    EXPECT_FALSE(refused->parseNotification(*NotificationEnvelope::fromText(gatedEnvelope(L"com.quillon.gated.private.v1"))));
+    EXPECT_EQ(refused->getId(), L"");
+}
+
+}  // namespace

@@ -90,6 +90,8 @@ class YonderPanelTest : public ::testing::Test {
         const size_t mark = host.sentCount();
         deliverLive({invitation(id, payload)}, true);
         ASSERT_TRUE(waitFor(L"LobbyPanel_UI", L"UpdateNotification", mark));
+        // The worker's header bar follows its render; clicks come after both.
+        ASSERT_TRUE(waitFor(L"LobbyPanel_UI", L"ShowHeaderBar", mark));
     }
 
     emulator::ContainerEmulator host;
@@ -101,10 +103,10 @@ TEST_F(YonderPanelTest, AnInvitationReachesThePanelWithItsPendingHeader) {
     deliverLive({invitation(L"inv-1", invitationPayload())}, true);
     const auto shown = waitFor(L"LobbyPanel_UI", L"UpdateNotification", mark);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(valueOf(shown->payload, L"/htmlData/Notifications/Notification/subtype"), L"sharing.invite");
-    EXPECT_EQ(valueOf(shown->payload, L"/htmlData/Notifications/Notification/msgHTML"),
+    EXPECT_EQ(textOf(shown->payload, L"/htmlData/Notifications/Notification/subtype"), L"sharing.invite");
+    EXPECT_EQ(textOf(shown->payload, L"/htmlData/Notifications/Notification/msgHTML"),
               L"<a id=\"3\">Ann Lee</a> has invited you to the team project <b>Plans</b>");
-    EXPECT_EQ(valueOf(shown->payload, L"/htmlData/Notifications/Notification/payload/positiveItem"), L"Accept");
+    EXPECT_EQ(textOf(shown->payload, L"/htmlData/Notifications/Notification/payload/positiveItem"), L"Accept");
     const auto header = waitFor(L"LobbyPanel_UI", L"ShowHeaderBar", mark);
     ASSERT_TRUE(header);
     EXPECT_NE(header->payload.find(L"1 Invite"), std::wstring::npos) << header->payload;
@@ -116,9 +118,9 @@ TEST_F(YonderPanelTest, AcceptHandsTheRequestToTheUIWithTheUsersTokenMaskedInThe
     EXPECT_EQ(reply(processor().updateRequestViewAction(click(L"inv-1", L"1"))), L"Success");
     const auto handed = waitFor(L"LobbyPanel_UI", L"runHttpUrl", mark);
     ASSERT_TRUE(handed);
-    EXPECT_EQ(valueOf(handed->payload, L"/htmlData/requests/request/url"), L"https://team.example/invites/7/accept");
-    EXPECT_EQ(valueOf(handed->payload, L"/htmlData/requests/request/type"), L"POST");
-    EXPECT_EQ(valuesOf(handed->payload, L"/htmlData/requests/request/headers/header/val"),
+    EXPECT_EQ(textOf(handed->payload, L"/htmlData/requests/request/url"), L"https://team.example/invites/7/accept");
+    EXPECT_EQ(textOf(handed->payload, L"/htmlData/requests/request/type"), L"POST");
+    EXPECT_EQ(textsOf(handed->payload, L"/htmlData/requests/request/headers/header/val"),
               (std::vector<std::wstring>{std::wstring(L"Bearer ") + kToken, L"3"}));
     EXPECT_EQ(emulator::maskSecrets(handed->payload).find(kToken), std::wstring::npos);
 
@@ -130,8 +132,12 @@ TEST_F(YonderPanelTest, AcceptHandsTheRequestToTheUIWithTheUsersTokenMaskedInThe
                                                  {L"QSLC_NotificationType", L"RequestForAction"},
                                                  {L"QSLC_CollabType", L"YonderInvite"}}));
 
-    // While the UI performs the call the invitation no longer counts as pending.
+    // While the UI performs the call the invitation no longer counts as pending: the header the click
+    // refreshed counts none.
     EXPECT_FALSE(context().notificationsManager.buildPendingRequestsHeader().pending);
+    const auto headers = sentNamedAfter(host, mark, L"ShowHeaderBar");
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(textOf(headers.back().payload, L"/htmlData/headerText"), L"");
     for (const emulator::LogLine& line : host.logLines()) EXPECT_EQ(line.text.find(kToken), std::wstring::npos);
 }
 
@@ -143,7 +149,7 @@ TEST_F(YonderPanelTest, AFailedHandOverOrARefusedAddressShowsTheInvitationOpenAg
     EXPECT_EQ(reply(processor().updateRequestViewAction(click(L"inv-plain", L"1"))), L"Success");
     auto again = waitFor(L"LobbyPanel_UI", L"UpdateNotification", mark);
     ASSERT_TRUE(again);
-    EXPECT_EQ(valueOf(again->payload, L"/htmlData/Notifications/Notification/state"), L"NEW");
+    EXPECT_EQ(textOf(again->payload, L"/htmlData/Notifications/Notification/state"), L"NEW");
     EXPECT_TRUE(sentNamedAfter(host, mark, L"runHttpUrl").empty());
 
     // The probe fails: nothing is handed over, and the invitation shows as open again.
@@ -153,8 +159,8 @@ TEST_F(YonderPanelTest, AFailedHandOverOrARefusedAddressShowsTheInvitationOpenAg
     EXPECT_EQ(reply(processor().updateRequestViewAction(click(L"inv-2", L"0"))), L"Success");
     again = waitFor(L"LobbyPanel_UI", L"UpdateNotification", mark);
     ASSERT_TRUE(again);
-    EXPECT_EQ(valueOf(again->payload, L"/htmlData/Notifications/Notification/id"), L"inv-2");
-    EXPECT_EQ(valueOf(again->payload, L"/htmlData/Notifications/Notification/state"), L"NEW");
+    EXPECT_EQ(textOf(again->payload, L"/htmlData/Notifications/Notification/id"), L"inv-2");
+    EXPECT_EQ(textOf(again->payload, L"/htmlData/Notifications/Notification/state"), L"NEW");
     EXPECT_TRUE(sentNamedAfter(host, mark, L"runHttpUrl").empty());
     EXPECT_TRUE(context().notificationsManager.buildPendingRequestsHeader().pending);
 }
@@ -192,8 +198,23 @@ TEST_F(YonderPanelTest, TimelineClassesRenderOpenProfilesAndSwitchToTheTimeline)
     EXPECT_EQ(reply(processor().timelineViewAction(click(L"join-1", L"10"))), L"Success");
     const auto jump = waitFor(L"K5Container_BL", L"OpenQIDJumpURL", mark);
     ASSERT_TRUE(jump);
-    EXPECT_EQ(valueOf(jump->payload, L"/JumpUrlData/redirectURI"), L"https://team.example/u/ann");
+    EXPECT_EQ(textOf(jump->payload, L"/JumpUrlData/redirectURI"), L"https://team.example/u/ann");
     EXPECT_EQ(reply(processor().timelineViewAction(click(L"join-1", L"0"))), L"Failure") << "no project page";
+
+    // A plain-http profile opens over https, whatever its scheme's case.
+    EnvelopeText plain = joined;
+    plain.id = L"join-2";
+    plain.payload = LR"({"user":{"firstName":"Bo","url":"HTTP://team.example/u/bo"}})";
+    mark = host.sentCount();
+    deliverLive({plain}, false);
+    ASSERT_TRUE(host.waitForSent(
+        [](const emulator::SentMessage& sent) { return sent.payload.find(L"join-2") != std::wstring::npos; },
+        std::chrono::seconds(5), mark));
+    mark = host.sentCount();
+    EXPECT_EQ(reply(processor().timelineViewAction(click(L"join-2", L"1"))), L"Success");
+    const auto upgraded = waitFor(L"K5Container_BL", L"OpenQIDJumpURL", mark);
+    ASSERT_TRUE(upgraded);
+    EXPECT_EQ(textOf(upgraded->payload, L"/JumpUrlData/redirectURI"), L"https://team.example/u/bo");
 
     mark = host.sentCount();
     EXPECT_EQ(reply(processor().timelineViewOSTrayAction(
