@@ -535,3 +535,28 @@ TEST_F(SharedCollabTest, TheAnswerViaHttpIgnoresOtherIndexesAndRefusesAMessageTh
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+TEST_F(SharedCollabTest, APrivateAnswerToAnAddressOffTheListIsNotSentYetIsReportedAndCounted) {
+    SharedPayload payload;
+    payload.rejectURL = L"https://elsewhere.example/invites/7";
+    SharedEnvelope envelope;
+    envelope.type = kPrivateSharedFolderType;
+    envelope.payload = payload.text();
+    const auto invitation = parsedShared(envelope);
+    ASSERT_TRUE(invitation);
+    EXPECT_TRUE(invitation->takeAcceptRejectActionViaHttp(viaHttpMessage(envelope.id, L"0", L"<no/>")));
+    EXPECT_EQ(invitation->getState(), L"INPROGRESS") << "the UI decides from the report";
+    const auto reports = sentNamed(L"processSuccessFailureResponseViaHttp");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(parseRoot(reports[0].payload).children,
+              (XmlPairs{{"id", "s-1"}, {"previousState", "WAIT_REJECT"}, {"response", "177"}}));
+    EXPECT_EQ(services.eventActions(),
+              (std::vector<std::pair<std::wstring, std::wstring>>{{L"QSLC_UC_REJECT_REQUEST", L"Ignore"}}));
+    EXPECT_EQ(services.events[0].params[0].second, L"FolderCollaborationInvite");
+}
+
+}  // namespace
