@@ -28,6 +28,7 @@ struct CollabPayloadFields {
     std::wstring notificationUserFirstNameRaw;
     std::wstring notificationUserLastNameRaw;
     std::wstring notificationCloudId;  // the envelope's cloud id; empty for the public cloud
+    std::wstring recipientRole;        // the role an invitation offers the user; empty when none is given
     ActionRequest acceptRequest;
     ActionRequest rejectRequest;
     // The portfolio's project (or work in progress) and collection, a comment and a social network.

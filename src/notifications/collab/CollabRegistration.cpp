@@ -6,6 +6,7 @@
 #include "engine/NotificationFactory.h"
 #include "notifications/collab/CollabNotification.h"
 #include "notifications/collab/PortfolyNotifications.h"
+#include "notifications/collab/SharedCollabRows.h"
 #include "notifications/collab/YonderNotifications.h"
 
 namespace {
@@ -28,5 +29,6 @@ void registerCollaborationNotifications() {
     std::call_once(registered, [] {
         registerRows(yonderClassRows());
         registerRows(portfolyClassRows());
+        registerSharedCollabNotifications();
     });
 }
