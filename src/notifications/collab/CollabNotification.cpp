@@ -163,18 +163,23 @@ std::wstring CollabNotification::argumentText(MessageArgument argument, const st
     return {};
 }
 
+std::vector<std::wstring> CollabNotification::argumentTexts(const MessageTemplate& message,
+                                                            const std::wstring& fullNameTemplate) const {
+    std::vector<std::wstring> arguments;
+    for (const auto& argument : message.arguments) {
+        if (const MessageText* familyText = std::get_if<MessageText>(&argument)) {
+            arguments.push_back((*familyText)(fields_));
+        } else {
+            arguments.push_back(argumentText(std::get<MessageArgument>(argument), fullNameTemplate));
+        }
+    }
+    return arguments;
+}
+
 bool CollabNotification::generateMessageStrings() {
     const std::wstring fullName = localized(LocalizedStringId::FullName);
     const auto filled = [this, &fullName](const MessageTemplate& message) {
-        std::vector<std::wstring> arguments;
-        for (const auto& argument : message.arguments) {
-            if (const MessageText* familyText = std::get_if<MessageText>(&argument)) {
-                arguments.push_back((*familyText)(fields_));
-            } else {
-                arguments.push_back(argumentText(std::get<MessageArgument>(argument), fullName));
-            }
-        }
-        return fill(message.text, arguments);
+        return fill(message.text, argumentTexts(message, fullName));
     };
     msgHTML = filled(row_.panelMessage);
     trayText = filled(row_.trayText);

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/NotificationBase.h"
 #include "notifications/collab/CollabClassRow.h"
@@ -53,6 +54,9 @@ class CollabNotification : public NotificationBase {
     void sendFeedReadEvent() const;
     // The argument's text; `fullNameTemplate` is the localized "{0} {1}" of a user's name.
     [[nodiscard]] std::wstring argumentText(MessageArgument argument, const std::wstring& fullNameTemplate) const;
+    // The texts of a message's arguments, in order.
+    [[nodiscard]] std::vector<std::wstring> argumentTexts(const MessageTemplate& message,
+                                                          const std::wstring& fullNameTemplate) const;
 
   private:
     const CollabClassRow& row_;

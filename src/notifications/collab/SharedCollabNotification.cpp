@@ -160,12 +160,8 @@ bool SharedCollabNotification::generateMessageStrings() {
     if (wording == nullptr) return true;
 
     const std::wstring fullName = localized(LocalizedStringId::FullName);
-    std::vector<std::wstring> panelArguments;
-    for (MessageArgument argument : collab.panelMessage.arguments)
-        panelArguments.push_back(argumentText(argument, fullName));
-    std::vector<std::wstring> trayArguments;
-    for (MessageArgument argument : collab.trayText.arguments)
-        trayArguments.push_back(argumentText(argument, fullName));
+    std::vector<std::wstring> panelArguments = argumentTexts(collab.panelMessage, fullName);
+    std::vector<std::wstring> trayArguments = argumentTexts(collab.trayText, fullName);
     if (wording->privateCloud) {
         const std::wstring cloudName = cloudRecordFor(fields().notificationCloudId).name;
         std::wstring escapedName = cloudName;
