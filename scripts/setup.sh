@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     zlib1g-dev libjsoncpp-dev libpugixml-dev libcurl4-openssl-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
-    nginx-light openssl aria2 curl procps
+    nginx-light openssl aria2 curl procps python3 time
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "host/AppletEntryPoints.h"
 #include "host/HostBoundary.h"
+#include "notifications/apps/AppsNotificationClasses.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 
 namespace {
@@ -10,11 +11,17 @@ ProcessMessageManager& panelProcessor() {
     return LobbyAppBLMessageProcessor::getInstance();
 }
 
+// The families' classes, before any notification can arrive.
+void registerNotificationClasses() {
+    registerAppsNotificationClasses();
+}
+
 }  // namespace
 
 extern "C" {
 
 LOBBY_EXPORT int32_t initialize(const wchar_t* startupXml, const HostCallbacks* callbacks) {
+    registerNotificationClasses();
     return initializeApplet(&panelProcessor, startupXml, callbacks);
 }
 

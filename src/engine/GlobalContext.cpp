@@ -1,5 +1,6 @@
 #include "engine/GlobalContext.h"
 
+#include "engine/ContextWorker.h"
 #include "engine/PanelServices.h"
 #include "engine/PanelSettings.h"
 #include "host/XmlRecord.h"
@@ -146,7 +147,7 @@ bool GlobalContext::isRunning() const {
 bool GlobalContext::stopWorkerThread(bool clearAll) {
     running = false;
     workerEvent.set();
-    // The worker is joined here once it exists.
+    stopWorker();
     if (clearAll) {
         appUpdatesTotal = 0;
         appUpdatesCount = 0;
@@ -155,13 +156,32 @@ bool GlobalContext::stopWorkerThread(bool clearAll) {
         pendingAppUpdateTrays.set({});
     }
     (void)messageQueue.clear();
-    // Then the jobs manager stops and goes, the notifications manager stops (passing clearAll) and the
-    // asset downloader's engine is released, each once it exists.
+    std::shared_ptr<JobsManager> jobs;
+    {
+        std::lock_guard guard(jobManagerLock_);
+        jobs.swap(jobManager_);
+    }
+    if (jobs)
+        (void)jobs->stopThreads();
+    jobs.reset();
+    (void)notificationsManager.stop(clearAll);
+    // Then the asset downloader's engine is released once it exists.
     userStateLoaded = false;
     (void)userState.resetGettingStartedState();
     running = true;
     deleteDownloadFolder();
     return true;
+}
+
+void GlobalContext::createJobsManager() {
+    std::lock_guard guard(jobManagerLock_);
+    if (!jobManager_)
+        jobManager_ = std::make_shared<JobsManager>();
+}
+
+std::shared_ptr<JobsManager> GlobalContext::jobManager() const {
+    std::lock_guard guard(jobManagerLock_);
+    return jobManager_;
 }
 
 void GlobalContext::deleteDownloadFolder() {

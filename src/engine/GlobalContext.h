@@ -14,11 +14,14 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/LocalizedStrings.h"
 #include "engine/LockedValue.h"
+#include "engine/JobsManager.h"
 #include "engine/MessageQueue.h"
+#include "engine/NotificationsManager.h"
 #include "engine/UserStateRecord.h"
 #include "host/ContainerClient.h"
 #include "host/PrefsClient.h"
@@ -27,6 +30,7 @@
 #include "platform/Event.h"
 
 class PanelServices;
+struct ContextWorker;
 
 // The system and product facts every analytics event carries (the analytics context).
 struct EnvironmentInfo {
@@ -81,6 +85,10 @@ class GlobalContext {
     // set and deletes the download folder. Sends nothing. True. The host's thread, one call at a time.
     bool stopWorkerThread(bool clearAll);
 
+    // Starts the notification worker that drains messageQueue, unless it runs; false when it cannot start.
+    // The host's thread.
+    bool startWorkerThread();
+
     // Stamps the tray record's action receiver with the panel's identity and shows it; the tray's reply.
     std::wstring showTrayNotification(TrayNotificationData& tray);
     // An information tray with the collaboration-invitation title and the given message.
@@ -101,6 +109,11 @@ class GlobalContext {
     [[nodiscard]] static const PreferenceKeyTable& timelinePreferenceKeys();
     [[nodiscard]] static const PreferenceKeyTable& trayPreferenceKeys();
     [[nodiscard]] static const std::array<QuickStartStep, 4>& quickStartSteps();
+
+    // Builds the jobs manager unless one exists; its threads start with the first job.
+    void createJobsManager();
+    // The jobs manager; null until created and again after the stop. Any thread.
+    [[nodiscard]] std::shared_ptr<JobsManager> jobManager() const;
 
     // The patterns a URL must match to be opened: the user's, then the installation's.
     [[nodiscard]] std::list<std::wstring> urlAllowList() const;
@@ -129,6 +142,7 @@ class GlobalContext {
     std::atomic<bool> sessionQuitting{false};                     // also "isShuttingDown"
     platform::Event workerEvent{platform::ResetMode::Automatic};
     MessageQueue messageQueue{L"QSLC.LOBBY.PANEL.BL.GlobalContext.MessageQueue.LOCK.ID", workerEvent};
+    NotificationsManager notificationsManager;  // its own lock, the manager lock
     UserStateRecord userState;  // its own lock is the user state lock ("userStateLock")
     std::atomic<bool> userStateLoaded{false};
     std::unique_ptr<PrefsClient> lobbyPrefs;                     // made by initialize
@@ -156,10 +170,16 @@ class GlobalContext {
     ~GlobalContext();
 
     void fetchApplicationVersion(PanelServices& services);
+    // Wakes the worker and joins it; nothing when it does not run.
+    void stopWorker();
     void deleteDownloadFolder();
 
     std::atomic<PanelServices*> services_{nullptr};  // set once by initialize
+    mutable std::mutex jobManagerLock_;              // held only to read or swap the pointer
+    std::shared_ptr<JobsManager> jobManager_;        // guarded by jobManagerLock_
     std::atomic<bool> finalized_{false};
+    std::mutex workerLock_;                  // startWorkerThread and stopWorker, one at a time
+    std::unique_ptr<ContextWorker> worker_;  // guarded by workerLock_; made by the first startWorkerThread
 };
 
 // Sends an "NEMessage" payload to the notification service's client extension; the reply is not read.

@@ -5,7 +5,6 @@
 #include "host/ContainerMessage.h"
 #include "host/HostSend.h"
 #include "host/XmlRecord.h"
-#include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
 namespace {
@@ -121,16 +120,16 @@ void PrefsClient::loadNamespaces(XMLParser& parser) {
 }
 
 void PrefsClient::loadRedirections(XMLParser& parser) {
+    // Each link's own children, in one pass: a position query would pair links across several
+    // hostRedirections elements, and cost a search of the document per link.
     int32_t count = 0;
-    (void)parser.getNodeListForXQuery(kLinkQuery, &count);
+    const XMLNodeList links = parser.getNodeListForXQuery(kLinkQuery, &count);
     for (int32_t index = 0; index < count; ++index) {
-        const std::wstring link = std::wstring(kLinkQuery) + L"[" + StringUtils::intToString(index) + L"]";
-        std::wstring from;
-        std::wstring to;
-        if (parser.stringValueForXQuery(link + L"/from", from) &&
-            parser.stringValueForXQuery(link + L"/to", to) && !from.empty() && !to.empty()) {
-            hostRedirections_.emplace(from, to);
-        }
+        const XMLStringMap fields = parser.getMapFromNode(links.item(index));
+        const auto from = fields.find(L"from");
+        const auto to = fields.find(L"to");
+        if (from != fields.end() && to != fields.end())
+            hostRedirections_.emplace(from->second, to->second);
     }
 }
 

@@ -17,13 +17,18 @@ constexpr size_t kCopyChunk = 4096;
 constexpr char kKeepLogsMarker[] = "kvt.trace";
 constexpr std::string_view kKeepLogs = "keeplogs";
 
-// Tries the dated names from counter 1 on until `attempt` does not report the name as taken.
-bool withFreeDatedName(const std::wstring& path, const std::tm& now,
+// Marks the name of a file moved aside, which is no backup of ours: no purge ever selects it.
+constexpr std::wstring_view kForeignMark = L" foreign";
+
+// Tries the dated names (the stem followed by `stemMark`) from counter 1 on until `attempt` does not
+// report the name as taken.
+bool withFreeDatedName(const std::wstring& path, std::wstring_view stemMark, const std::tm& now,
                        const std::function<platform::FileResult(const std::string&)>& attempt,
                        std::wstring& used) {
     const StemAndExtension parts = splitExtension(path);
+    const std::wstring stem = parts.stem + std::wstring(stemMark);
     for (int counter = 1; counter <= kMaxNameCounter; ++counter) {
-        const std::wstring name = datedFileName(parts.stem, parts.extension, now, counter);
+        const std::wstring name = datedFileName(stem, parts.extension, now, counter);
         const platform::FileResult result = attempt(StringUtils::toUTF8(name));
         if (result.error == EEXIST) continue;
         if (!result) return false;
@@ -48,7 +53,7 @@ bool copyContent(platform::File& source, platform::File& destination) {
 bool moveAside(const std::wstring& path, const std::tm& now, std::wstring& movedTo) {
     const std::string from = StringUtils::toUTF8(path);
     return withFreeDatedName(
-        path, now, [&from](const std::string& to) { return platform::renameWithoutReplacing(from, to); },
+        path, kForeignMark, now, [&from](const std::string& to) { return platform::renameWithoutReplacing(from, to); },
         movedTo);
 }
 
@@ -57,7 +62,7 @@ bool copyToNewBackup(const std::wstring& logPath, const std::tm& now, std::wstri
     if (!source.open(StringUtils::toUTF8(logPath), platform::OpenMode::ReadWrite)) return false;
     platform::File destination;
     const bool created = withFreeDatedName(
-        logPath, now,
+        logPath, {}, now,
         [&destination](const std::string& name) {
             return destination.open(name, platform::OpenMode::CreateExclusive);
         },

@@ -10,7 +10,8 @@
 
 namespace orra {
 
-// Renames the file (or link) at `path` to the first free dated name beside it.
+// Renames the file (or link) at `path` to the first free dated name beside it, marked as foreign
+// ("DLM foreign 2026-1-5 09-07-03.log"), so that a purge of backups never deletes it.
 [[nodiscard]] bool moveAside(const std::wstring& path, const std::tm& now, std::wstring& movedTo);
 
 // Copies the log into a new dated backup in pieces of 4096 bytes; a name that is taken gets a counter,

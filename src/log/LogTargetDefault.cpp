@@ -199,13 +199,10 @@ bool LogTargetDefault::init() {
         if (mutex->open(lockFilePath())) mutex_ = std::move(mutex);
     }
     lastMaintenanceTime_ = lastLineTime_ = nowSeconds();
-    bool usable = false;
     if (mutex_ && mutex_->lock(kMutexWait)) {
         (void)maintainLogFile();
         mutex_->unlock();
-        usable = true;
     }
-    mutexUsable_.store(usable);
     keepOpen_ = true;
     return true;
 }
@@ -241,10 +238,9 @@ bool LogTargetDefault::writeEntry(LogLevel level, const LogColumns& columns, std
                                   MutexUse mutex) {
     const bool acquire = mutex == MutexUse::Acquire;
     if (acquire) {
-        if (!mutex_ || !mutexUsable_.load() || !mutex_->lock(kMutexWait)) {
-            mutexUsable_.store(false);
+        // A writer that holds the mutex too long costs this line only: the next one waits again.
+        if (!mutex_ || !mutex_->lock(kMutexWait))
             return true;
-        }
         if (lastLineTime_ >= lastMaintenanceTime_ &&
             lastLineTime_ - lastMaintenanceTime_ >= kMaintenanceInterval && maintainLogFile()) {
             lastMaintenanceTime_ = lastLineTime_;

@@ -63,7 +63,6 @@ class LogTargetDefault : public LogTargetBase {
 
     // Set up by init, dropped by close; the mutex object serialises everything below it.
     std::unique_ptr<platform::InterProcessMutex> mutex_;
-    std::atomic<bool> mutexUsable_{true};
     // Guarded by the mutex while the target is registered.
     LogHeader header_;
     bool headerPending_ = false;

@@ -101,8 +101,9 @@ std::vector<LogTargetBase*> LoggerRegistry::targets(std::wstring_view module) co
 }
 
 LoggerRegistry& getLoggerRegistry() {
-    static LoggerRegistry registry;
-    return registry;
+    // Never destroyed: targets owned by other statics unregister during exit, in whatever order those go.
+    static LoggerRegistry* const registry = new LoggerRegistry;
+    return *registry;
 }
 
 }  // namespace orra

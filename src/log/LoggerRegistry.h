@@ -55,7 +55,8 @@ class LoggerRegistry {
     std::map<std::wstring, std::vector<LogTargetBase*>, std::less<>> targets_;  // guarded by mutex_
 };
 
-// Created on first use (thread-safe), destroyed at process exit.
+// Created on first use (thread-safe) and kept to the end of the process, so that it outlives every
+// target, also one that a static object unregisters at exit.
 [[nodiscard]] LoggerRegistry& getLoggerRegistry();
 
 }  // namespace orra

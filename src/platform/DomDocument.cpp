@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "platform/DomContent.h"
 #include "platform/DomQuery.h"
 #include "platform/FileBytes.h"
 
@@ -78,6 +79,20 @@ void appendEscapedAttributeValue(std::string& out, std::string_view value) {
     }
 }
 
+// A match's node; an attribute's element for an attribute.
+pugi::xml_node_struct* elementOf(const pugi::xpath_node& match) {
+    return match.attribute() ? match.parent().internal_object() : match.node().internal_object();
+}
+
+// Everything but the holder of removed nodes.
+void serialiseDocument(const DomContent& content, std::string& text) {
+    StringWriter writer(text);
+    for (pugi::xml_node child : content.document.children()) {
+        if (child.internal_object() != content.holder)
+            child.print(writer, "", kFormat);
+    }
+}
+
 template <typename Body>
 DomError guarded(Body&& body) {
     try {
@@ -94,6 +109,7 @@ DomError guarded(Body&& body) {
 // --- DomNode -------------------------------------------------------------------------------------------
 
 DomNodeType DomNode::type() const {
+    follow();
     if (attribute_)
         return DomNodeType::Attribute;
     switch (nodeOf(node_).type()) {
@@ -111,6 +127,7 @@ DomNodeType DomNode::type() const {
 }
 
 std::string DomNode::name() const {
+    follow();
     if (attribute_)
         return pugi::xml_attribute(attribute_).name();
     switch (type()) {
@@ -126,6 +143,7 @@ std::string DomNode::name() const {
 }
 
 std::string DomNode::text() const {
+    follow();
     if (attribute_)
         return pugi::xml_attribute(attribute_).value();
     const pugi::xml_node top = nodeOf(node_);
@@ -141,7 +159,7 @@ std::string DomNode::text() const {
     std::string text;
     pugi::xml_node current = first;
     while (current && current != top) {
-        const bool skip = current.internal_object() == document_->holder_;
+        const bool skip = current.internal_object() == content_->holder;
         if (!skip && isTextNode(current))
             text += current.value();
         if (!skip && current.first_child()) {
@@ -156,30 +174,33 @@ std::string DomNode::text() const {
 }
 
 DomNode DomNode::parent() const {
+    follow();
     if (attribute_ || !node_)
         return {};
     const pugi::xml_node up = nodeOf(node_).parent();
-    if (!up || up.internal_object() == document_->holder_)
+    if (!up || up.internal_object() == content_->holder)
         return {};
-    return DomNode(document_, up.internal_object());
+    return DomNode(content_, up.internal_object());
 }
 
 DomNode DomNode::firstChild() const {
+    follow();
     if (attribute_ || !node_)
         return {};
     const pugi::xml_node first = nodeOf(node_).first_child();
-    if (!first || first.internal_object() == document_->holder_)
+    if (!first || first.internal_object() == content_->holder)
         return {};
-    return DomNode(document_, first.internal_object());
+    return DomNode(content_, first.internal_object());
 }
 
 DomNode DomNode::nextSibling() const {
-    if (attribute_ || !node_ || nodeOf(node_).parent().internal_object() == document_->holder_)
+    follow();
+    if (attribute_ || !node_ || nodeOf(node_).parent().internal_object() == content_->holder)
         return {};
     const pugi::xml_node next = nodeOf(node_).next_sibling();
-    if (!next || next.internal_object() == document_->holder_)
+    if (!next || next.internal_object() == content_->holder)
         return {};
-    return DomNode(document_, next.internal_object());
+    return DomNode(content_, next.internal_object());
 }
 
 bool DomNode::hasChildren() const {
@@ -187,33 +208,37 @@ bool DomNode::hasChildren() const {
 }
 
 DomNodeList DomNode::children() const {
+    follow();
     if (attribute_ || !node_)
         return {};
     std::vector<DomNode> items;
     for (pugi::xml_node child : nodeOf(node_).children()) {
-        if (child.internal_object() != document_->holder_)
-            items.push_back(DomNode(document_, child.internal_object()));
+        if (child.internal_object() != content_->holder)
+            items.push_back(DomNode(content_, child.internal_object()));
     }
     return DomNodeList(std::move(items));
 }
 
 DomNodeList DomNode::attributes() const {
+    follow();
     if (type() != DomNodeType::Element)
         return {};
     std::vector<DomNode> items;
     for (pugi::xml_attribute attribute : nodeOf(node_).attributes()) {
-        items.push_back(DomNode(document_, node_, attribute.internal_object()));
+        items.push_back(DomNode(content_, node_, attribute.internal_object()));
     }
     return DomNodeList(std::move(items));
 }
 
 DomElement DomNode::asElement() const {
+    follow();
     if (!node_ || type() != DomNodeType::Element)
         return {};
-    return DomElement(document_, node_);
+    return DomElement(content_, node_);
 }
 
 DomError DomNode::xml(std::string& out) const {
+    follow();
     if (!node_)
         return DomError::NullPointer;
     return guarded([&] {
@@ -225,8 +250,7 @@ DomError DomNode::xml(std::string& out) const {
             appendEscapedAttributeValue(text, attribute.value());
             text += '"';
         } else if (type() == DomNodeType::Document) {
-            if (DomError error = document_->xml(text); error != DomError::None)
-                return error;
+            serialiseDocument(*content_, text);
         } else {
             StringWriter writer(text);
             nodeOf(node_).print(writer, "", kFormat);
@@ -237,6 +261,8 @@ DomError DomNode::xml(std::string& out) const {
 }
 
 DomError DomNode::appendChild(const DomNode& child) const {
+    follow();
+    child.follow();
     if (!node_ || !child.node_)
         return DomError::NullPointer;
     if (attribute_ || child.attribute_)
@@ -251,28 +277,38 @@ DomError DomNode::appendChild(const DomNode& child) const {
         // The document takes one root element and no text.
         if (childType == DomNodeType::Text || childType == DomNodeType::CData)
             return DomError::Failed;
-        const DomElement root = document_->documentElement();
-        if (childType == DomNodeType::Element && root && root != child)
+        pugi::xml_node_struct* root = content_->rootElement();
+        if (childType == DomNodeType::Element && root && (root != child.node_ || content_ != child.content_))
             return DomError::Failed;
     }
     return guarded([&] {
         // The holder stays the document's last child, behind everything a query may select.
-        const pugi::xml_node holder(intoDocument ? document_->holder_ : nullptr);
-        pugi::xml_node placed;
-        if (child.document_ == document_) {
-            placed = holder ? parent.insert_move_before(moved, holder) : parent.append_move(moved);
-        } else {
-            placed = holder ? parent.insert_copy_before(moved, holder) : parent.append_copy(moved);
-            if (placed) {
-                if (const DomNode oldParent = child.parent())
-                    (void)oldParent.removeChild(child);
-            }
+        const pugi::xml_node holder(intoDocument ? content_->holder : nullptr);
+        if (child.content_ == content_) {
+            const pugi::xml_node placed =
+                holder ? parent.insert_move_before(moved, holder) : parent.append_move(moved);
+            return placed ? DomError::None : DomError::Failed;
         }
-        return placed ? DomError::None : DomError::Failed;
+        // Trees cannot share nodes, so the subtree is copied here and the original, kept aside in its
+        // own document, forwards every handle into it to the copy.
+        DomContent& source = *child.content_;
+        pugi::xml_node sourceHolder(source.removedHolder());
+        const pugi::xml_node placed =
+            holder ? parent.insert_copy_before(moved, holder) : parent.append_copy(moved);
+        if (!placed)
+            return DomError::Failed;
+        if (!source.isRemoved(child.node_) && !sourceHolder.append_move(moved)) {
+            parent.remove_child(placed);
+            return DomError::Failed;
+        }
+        recordMove(source, moved, content_, placed);
+        child.follow();
+        return DomError::None;
     });
 }
 
 DomError DomNode::appendElement(std::string_view name, std::string_view text, DomElement* added) const {
+    follow();
     if (!node_)
         return DomError::NullPointer;
     if (attribute_ || !isValidName(name))
@@ -280,11 +316,11 @@ DomError DomNode::appendElement(std::string_view name, std::string_view text, Do
     const DomNodeType parentType = type();
     if (parentType != DomNodeType::Element && parentType != DomNodeType::Document)
         return DomError::Failed;
-    if (parentType == DomNodeType::Document && document_->documentElement())
+    if (parentType == DomNodeType::Document && content_->rootElement())
         return DomError::Failed;
     return guarded([&] {
         pugi::xml_node parent = nodeOf(node_);
-        const pugi::xml_node holder(parentType == DomNodeType::Document ? document_->holder_ : nullptr);
+        const pugi::xml_node holder(parentType == DomNodeType::Document ? content_->holder : nullptr);
         pugi::xml_node element = holder ? parent.insert_child_before(pugi::node_element, holder)
                                         : parent.append_child(pugi::node_element);
         if (!element)
@@ -293,23 +329,26 @@ DomError DomNode::appendElement(std::string_view name, std::string_view text, Do
         if (!text.empty())
             element.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
         if (added)
-            *added = DomElement(document_, element.internal_object());
+            *added = DomElement(content_, element.internal_object());
         return DomError::None;
     });
 }
 
 DomError DomNode::removeChild(const DomNode& child) const {
+    follow();
+    child.follow();
     if (!node_ || !child.node_)
         return DomError::NullPointer;
     if (child.parent() != *this)
         return DomError::Failed;
     return guarded([&] {
-        pugi::xml_node holder(document_->removedHolder());
+        pugi::xml_node holder(content_->removedHolder());
         return holder.append_move(nodeOf(child.node_)) ? DomError::None : DomError::Failed;
     });
 }
 
 DomError DomElement::setAttribute(std::string_view name, std::string_view value) const {
+    follow();
     if (!node_)
         return DomError::NullPointer;
     if (!isValidName(name))
@@ -325,6 +364,26 @@ DomError DomElement::setAttribute(std::string_view name, std::string_view value)
     });
 }
 
+void DomNode::follow() const {
+    while (content_ && !content_->moved.empty()) {
+        const auto node = content_->moved.find(node_);
+        if (node == content_->moved.end())
+            return;
+        std::shared_ptr<DomContent> next = node->second.content;
+        pugi::xml_node_struct* nextNode = static_cast<pugi::xml_node_struct*>(node->second.object);
+        if (attribute_)
+            attribute_ = static_cast<pugi::xml_attribute_struct*>(content_->moved.at(attribute_).object);
+        node_ = nextNode;
+        content_ = std::move(next);
+    }
+}
+
+bool operator==(const DomNode& a, const DomNode& b) {
+    a.follow();
+    b.follow();
+    return a.content_ == b.content_ && a.node_ == b.node_ && a.attribute_ == b.attribute_;
+}
+
 DomNode DomNodeList::item(int32_t index) const {
     if (!items_ || index < 0 || static_cast<size_t>(index) >= items_->size())
         return {};
@@ -333,57 +392,56 @@ DomNode DomNodeList::item(int32_t index) const {
 
 // --- DomDocument ---------------------------------------------------------------------------------------
 
-DomDocument::DomDocument() : document_(std::make_unique<pugi::xml_document>()) {}
+DomDocument::DomDocument() : content_(std::make_shared<DomContent>()) {}
 
 DomDocument::~DomDocument() = default;
 
+pugi::xml_document& DomDocument::freshContent() {
+    content_ = std::make_shared<DomContent>();
+    return content_->document;
+}
+
 bool DomDocument::acceptParsed(bool parsed) {
-    if (parsed && hasSingleRoot(*document_))
+    if (parsed && hasSingleRoot(content_->document))
         return true;
-    document_->reset();
+    content_->document.reset();
     return false;
 }
 
 bool DomDocument::loadXML(std::string text) {
-    holder_ = nullptr;
-    text_ = std::move(text);
-    return acceptParsed(
-        document_->load_buffer_inplace(text_.data(), text_.size(), kParseOptions, pugi::encoding_utf8));
+    pugi::xml_document& document = freshContent();
+    content_->text = std::move(text);
+    return acceptParsed(document.load_buffer_inplace(content_->text.data(), content_->text.size(),
+                                                     kParseOptions, pugi::encoding_utf8));
 }
 
 bool DomDocument::load(const std::filesystem::path& path) {
-    holder_ = nullptr;
     // Read here rather than by pugixml's file loading, which takes a folder for an enormous file.
     std::string bytes;
     if (!readFileBytes(path, bytes))
         return false;
     return acceptParsed(
-        document_->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto));
+        freshContent().load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto));
 }
 
 DomNode DomDocument::documentNode() {
-    return DomNode(this, document_->internal_object());
+    return DomNode(content_, content_->document.internal_object());
 }
 
 DomElement DomDocument::documentElement() {
-    for (pugi::xml_node child : document_->children()) {
-        if (child.type() == pugi::node_element && child.internal_object() != holder_) {
-            return DomElement(this, child.internal_object());
-        }
-    }
-    return {};
+    pugi::xml_node_struct* root = content_->rootElement();
+    return root ? DomElement(content_, root) : DomElement();
 }
 
 DomError DomDocument::selectSingleNode(std::string_view query, DomNode& out) {
     return guarded([&] {
-        const pugi::xpath_node found = compiledQuery(query).evaluate_node(*document_);
+        const pugi::xpath_node found = compiledQuery(query)->evaluate_node(content_->document);
         // The holder comes last in document order: when the first match is a removed node, all are.
-        pugi::xml_node_struct* node =
-            found.attribute() ? found.parent().internal_object() : found.node().internal_object();
-        if (!node || isRemoved(node)) {
+        pugi::xml_node_struct* node = elementOf(found);
+        if (!node || content_->isRemoved(node)) {
             out = DomNode();
         } else {
-            out = DomNode(this, node, found.attribute().internal_object());
+            out = DomNode(content_, node, found.attribute().internal_object());
         }
         return DomError::None;
     });
@@ -391,16 +449,24 @@ DomError DomDocument::selectSingleNode(std::string_view query, DomNode& out) {
 
 DomError DomDocument::selectNodes(std::string_view query, DomNodeList& out) {
     return guarded([&] {
-        pugi::xpath_node_set found = compiledQuery(query).evaluate_node_set(*document_);
+        pugi::xpath_node_set found = compiledQuery(query)->evaluate_node_set(content_->document);
         found.sort();
-        std::vector<DomNode> items;
-        items.reserve(found.size());
-        for (const pugi::xpath_node& match : found) {
-            pugi::xml_node_struct* node =
-                match.attribute() ? match.parent().internal_object() : match.node().internal_object();
-            if (!isRemoved(node))
-                items.push_back(DomNode(this, node, match.attribute().internal_object()));
+        // Removed nodes sort last, under the holder: a search for the first of them looks at few matches.
+        size_t kept = found.size();
+        if (content_->holder) {
+            size_t low = 0;
+            while (low < kept) {
+                const size_t middle = low + (kept - low) / 2;
+                if (content_->isRemoved(elementOf(found[middle])))
+                    kept = middle;
+                else
+                    low = middle + 1;
+            }
         }
+        std::vector<DomNode> items;
+        items.reserve(kept);
+        for (size_t i = 0; i < kept; ++i)
+            items.push_back(DomNode(content_, elementOf(found[i]), found[i].attribute().internal_object()));
         out = items.empty() ? DomNodeList() : DomNodeList(std::move(items));
         return DomError::None;
     });
@@ -409,33 +475,10 @@ DomError DomDocument::selectNodes(std::string_view query, DomNodeList& out) {
 DomError DomDocument::xml(std::string& out) const {
     return guarded([&] {
         std::string text;
-        StringWriter writer(text);
-        for (pugi::xml_node child : document_->children()) {
-            if (child.internal_object() != holder_)
-                child.print(writer, "", kFormat);
-        }
+        serialiseDocument(*content_, text);
         out = std::move(text);
         return DomError::None;
     });
-}
-
-pugi::xml_node_struct* DomDocument::removedHolder() {
-    if (!holder_) {
-        // Nameless, so that no name test of a query matches it.
-        const pugi::xml_node holder = document_->append_child(pugi::node_element);
-        if (!holder)
-            throw std::bad_alloc();
-        holder_ = holder.internal_object();
-    }
-    return holder_;
-}
-
-bool DomDocument::isRemoved(pugi::xml_node_struct* node) const {
-    if (!holder_)
-        return false;
-    pugi::xml_node current(node);
-    while (current.parent() && current.parent().type() != pugi::node_document) current = current.parent();
-    return current.internal_object() == holder_;
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 #pragma once
 
 // The XML DOM under the system's XMLParser, over pugixml with its XPath; texts cross as UTF-8. A document
-// and every handle into it belong to one thread. Handles are cheap values that stay valid while their
-// document lives, also after their node was removed: removed nodes are kept aside, out of every query,
-// child list and serialisation, until the document goes. No DTD is processed and no entity is resolved.
+// and every handle into it belong to one thread. Handles are values that share their document's content:
+// it lives while its DomDocument or any handle into it does, so no handle dangles, and it goes with the
+// last of them. Removed nodes are kept aside, out of every query, child list and serialisation, until the
+// content goes. No DTD is processed and no entity is resolved.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@ struct xml_attribute_struct;
 
 namespace platform {
 
+struct DomContent;
 class DomDocument;
 class DomElement;
 class DomNodeList;
@@ -39,7 +41,8 @@ class DomNode {
   public:
     DomNode() = default;
     explicit operator bool() const { return node_ != nullptr; }
-    friend bool operator==(const DomNode&, const DomNode&) = default;
+    // The same node, also when one handle was taken before the node moved to another document.
+    friend bool operator==(const DomNode& a, const DomNode& b);
 
     [[nodiscard]] DomNodeType type() const;
     // The DOM's node name: the tag or attribute name, "#text", "#cdata-section", "#document".
@@ -59,8 +62,9 @@ class DomNode {
     // The node serialised without indentation; the document without an XML declaration.
     [[nodiscard]] DomError xml(std::string& out) const;
 
-    // Appends `child` as this node's last child, moving it from where it was; a node of another document
-    // is copied in and taken out of its own tree.
+    // Appends `child` as this node's last child, moving it from where it was. A node of another document
+    // moves into this one with its subtree: it leaves its own tree, and every handle into that subtree
+    // follows it here, so what is added through them afterwards shows in this document.
     [[nodiscard]] DomError appendChild(const DomNode& child) const;
     // Appends a new element with the given text (none when empty); `added` receives it when given.
     [[nodiscard]] DomError appendElement(std::string_view name, std::string_view text,
@@ -69,13 +73,17 @@ class DomNode {
     [[nodiscard]] DomError removeChild(const DomNode& child) const;
 
   protected:
-    DomNode(DomDocument* document, pugi::xml_node_struct* node,
+    DomNode(std::shared_ptr<DomContent> content, pugi::xml_node_struct* node,
             pugi::xml_attribute_struct* attribute = nullptr)
-        : document_(document), node_(node), attribute_(attribute) {}
+        : content_(std::move(content)), node_(node), attribute_(attribute) {}
 
-    DomDocument* document_ = nullptr;
-    pugi::xml_node_struct* node_ = nullptr;            // an attribute's element for an attribute
-    pugi::xml_attribute_struct* attribute_ = nullptr;  // set for an attribute only
+    // Catches up with a move of the node into another document; every operation starts with it.
+    void follow() const;
+
+    // Mutable: a handle follows its node when the node moves to another document.
+    mutable std::shared_ptr<DomContent> content_;
+    mutable pugi::xml_node_struct* node_ = nullptr;            // an attribute's element for an attribute
+    mutable pugi::xml_attribute_struct* attribute_ = nullptr;  // set for an attribute only
 
     friend class DomDocument;
 };
@@ -89,7 +97,8 @@ class DomElement : public DomNode {
     [[nodiscard]] DomError setAttribute(std::string_view name, std::string_view value) const;
 
   private:
-    DomElement(DomDocument* document, pugi::xml_node_struct* node) : DomNode(document, node) {}
+    DomElement(std::shared_ptr<DomContent> content, pugi::xml_node_struct* node)
+        : DomNode(std::move(content), node) {}
 
     friend class DomNode;
     friend class DomDocument;
@@ -142,17 +151,11 @@ class DomDocument {
     [[nodiscard]] DomError xml(std::string& out) const;
 
   private:
-    friend class DomNode;
-    friend class DomElement;
-
+    // Each load starts new content, so that handles into the earlier one keep theirs.
+    [[nodiscard]] pugi::xml_document& freshContent();
     [[nodiscard]] bool acceptParsed(bool parsed);
-    // The element that removed nodes live under: the document's last child, created on first need.
-    [[nodiscard]] pugi::xml_node_struct* removedHolder();
-    [[nodiscard]] bool isRemoved(pugi::xml_node_struct* node) const;
 
-    std::string text_;  // the parsed text, which the document's names and values point into
-    std::unique_ptr<pugi::xml_document> document_;
-    pugi::xml_node_struct* holder_ = nullptr;  // null until a node was removed
+    std::shared_ptr<DomContent> content_;
 };
 
 }  // namespace platform

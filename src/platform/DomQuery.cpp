@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace platform {
@@ -33,13 +35,22 @@ struct TextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-// Bounded: the oldest entry makes room, so queries with changing positions cannot grow it.
+// Bounded: the oldest entry makes room, so queries with changing positions cannot grow it. Shared by every
+// thread: a compiled query is only read while it is evaluated, and a caller's reference keeps an evicted one
+// alive. (A cache per thread would leave a destructor pending on the host's thread, which keeps the library
+// from ever being unloaded.)
 class QueryCache {
   public:
-    const pugi::xpath_query& get(std::string_view query) {
+    std::shared_ptr<const pugi::xpath_query> get(std::string_view query) {
+        {
+            std::lock_guard guard(lock_);
+            if (auto found = queries_.find(query); found != queries_.end())
+                return found->second;
+        }
+        auto compiled = std::make_shared<const pugi::xpath_query>(translateQueryPositions(query).c_str());
+        std::lock_guard guard(lock_);
         if (auto found = queries_.find(query); found != queries_.end())
             return found->second;
-        pugi::xpath_query compiled(translateQueryPositions(query).c_str());
         std::string& slot = order_[next_];
         if (!slot.empty())
             queries_.erase(slot);
@@ -50,7 +61,9 @@ class QueryCache {
 
   private:
     static constexpr size_t kCapacity = 64;
-    std::unordered_map<std::string, pugi::xpath_query, TextHash, std::equal_to<>> queries_;
+    std::mutex lock_;
+    // Guarded by lock_.
+    std::unordered_map<std::string, std::shared_ptr<const pugi::xpath_query>, TextHash, std::equal_to<>> queries_;
     std::array<std::string, kCapacity> order_;  // keys in insertion order, a ring
     size_t next_ = 0;
 };
@@ -88,8 +101,8 @@ std::string translateQueryPositions(std::string_view query) {
     return result;
 }
 
-const pugi::xpath_query& compiledQuery(std::string_view query) {
-    thread_local QueryCache cache;
+std::shared_ptr<const pugi::xpath_query> compiledQuery(std::string_view query) {
+    static QueryCache cache;
     return cache.get(query);
 }
 

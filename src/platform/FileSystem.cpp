@@ -1,23 +1,16 @@
 #include "platform/FileSystem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "platform/OpenDirectory.h"
 
 namespace platform {
 namespace {
-
-PathType typeOf(mode_t mode) {
-    if (S_ISREG(mode)) return PathType::File;
-    if (S_ISDIR(mode)) return PathType::Directory;
-    if (S_ISLNK(mode)) return PathType::SymbolicLink;
-    return PathType::Other;
-}
 
 FileResult makeOneDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return {};
@@ -33,29 +26,14 @@ PathType pathType(const std::string& path, LinkHandling links) {
     const int result =
         links == LinkHandling::Follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
     if (result != 0) return PathType::Missing;
-    return typeOf(status.st_mode);
+    return pathTypeOfMode(status.st_mode);
 }
 
 FileResult listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return {errno == ELOOP ? ENOTDIR : errno};
-    DIR* directory = ::fdopendir(descriptor);
-    if (directory == nullptr) {
-        const int error = errno;
-        ::close(descriptor);
-        return {error};
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        struct stat status {};
-        PathType type = PathType::Missing;
-        if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-            type = typeOf(status.st_mode);
-        entries.push_back({entry->d_name, type});
-    }
-    ::closedir(directory);
-    return {};
+    OpenDirectory folder;
+    if (FileResult opened = OpenDirectory().openChild(path, folder); !opened) return opened;
+    return folder.list(entries);
 }
 
 FileResult createDirectories(const std::string& path) {
@@ -95,21 +73,11 @@ FileResult renameWithoutReplacing(const std::string& oldPath, const std::string&
 }
 
 FileResult readOnlyState(const std::string& path, bool& readOnly, uint32_t& mode) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return {errno};
-    mode = status.st_mode & 07777;
-    readOnly = (status.st_mode & S_IWUSR) == 0;
-    return {};
+    return OpenDirectory().readOnlyState(path, readOnly, mode);
 }
 
 FileResult makeOwnerWritable(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return {errno};
-    if (S_ISLNK(status.st_mode)) return {ELOOP};
-    mode_t mode = (status.st_mode & 07777) | S_IWUSR;
-    if (S_ISDIR(status.st_mode)) mode |= S_IRUSR | S_IXUSR;
-    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) return {errno};
-    return {};
+    return OpenDirectory().makeOwnerWritable(path);
 }
 
 }  // namespace platform

@@ -38,7 +38,8 @@ bool ensurePrivateFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) return false;
-    return S_ISDIR(status.st_mode) && status.st_uid == geteuid();
+    // Never widened or narrowed here: a folder that others may write was not made by us for us.
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 07777) == 0700;
 }
 
 bool userTempFolder(std::string& path) {
@@ -48,9 +49,8 @@ bool userTempFolder(std::string& path) {
         return true;
     }
     const std::string own = "/tmp/lobbypanel-" + std::to_string(geteuid());
-    if (!ensurePrivateFolder(own)) return false;
     path = own + '/';
-    return true;
+    return ensurePrivateFolder(own);
 }
 
 bool userConfigFolder(std::string& path) {

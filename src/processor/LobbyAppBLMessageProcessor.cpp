@@ -22,7 +22,9 @@ struct MessageRoute {
     HandlerResult (Processor::*handler)(const ContainerMessage&);
 };
 constexpr MessageRoute kMessageRoutes[] = {
+    {L"Init", &Processor::Init},
     {L"OnUIQuit", &Processor::OnUIQuit},
+    {L"ProcessCommandLine", &Processor::ProcessCommandLine},
 };
 
 // Every other handler takes the payload.
@@ -32,6 +34,49 @@ struct PayloadRoute {
 };
 constexpr PayloadRoute kPayloadRoutes[] = {
     {L"proxyCredentialsUpdated", &Processor::proxyCredentialsUpdated},
+    // Start-up, sign-in and sign-out, user context, live data, threads and shutdown.
+    {L"HEX_NETWORK_ERROR_RETRY", &Processor::HEX_NETWORK_ERROR_RETRY},
+    {L"ShuttingDown", &Processor::ShuttingDown},
+    {L"HEX_NETWORK_ERROR", &Processor::HEX_NETWORK_ERROR},
+    {L"onDocumentReady", &Processor::onDocumentReady},
+    {L"OnLoadEnd", &Processor::OnLoadEnd},
+    {L"OnRenderProcessTerminated", &Processor::OnRenderProcessTerminated},
+    {L"UserContextData", &Processor::UserContextData},
+    {L"SignInComplete", &Processor::SignInComplete},
+    {L"SignedOut", &Processor::SignedOut},
+    {L"SigningOut", &Processor::SigningOut},
+    {L"UpdateCloudList", &Processor::UpdateCloudList},
+    {L"qslc.lobby.BL.Notifications.Updates.Data", &Processor::updatesDataChanged},
+    {L"qslc.lobby.BL.Notifications.Timeline.Data", &Processor::timelineDataChanged},
+    {L"qslc.serverTimestamp", &Processor::serverTimestampChanged},
+    // Actions on notifications, the container menu, the tab name and the quick-start guide.
+    {L"GetTabDisplayName", &Processor::GetTabDisplayName},
+    {L"UpdatePanelsVisitedStatus", &Processor::UpdatePanelsVisitedStatus},
+    {L"guideClickedFromUI", &Processor::guideClickedFromUI},
+    {L"skipGuideClicked", &Processor::skipGuideClicked},
+    {L"timelineViewOSTrayAction", &Processor::timelineViewOSTrayAction},
+    {L"updateRequestViewOSTrayAction", &Processor::updateRequestViewOSTrayAction},
+    {L"timelineViewAction", &Processor::timelineViewAction},
+    {L"timelineViewActionForContrast", &Processor::timelineViewActionForContrast},
+    {L"updateRequestViewAction", &Processor::updateRequestViewAction},
+    {L"ActivityFeedEmptyViewAction", &Processor::ActivityFeedEmptyViewAction},
+    {L"DebugMessageHandler", &Processor::DebugMessageHandler},
+    {L"ContainerMenuItemClicked", &Processor::ContainerMenuItemClicked},
+    {L"GetMenuList", &Processor::GetMenuList},
+    {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
+    {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
+    // State and pin changes, visibility, badge and header bar.
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
+    // The notification loaders.
+    {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.History", &Processor::historyGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.UpdatesRequests", &Processor::updatesRequestsGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Timeline", &Processor::timelineSignalled},
+    {L"qslc.lobby.BL.Notifications.UpdatesRequests", &Processor::updatesRequestsSignalled},
+    {L"getHistoricalNotifications", &Processor::getHistoricalNotifications},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".
@@ -77,6 +122,7 @@ int32_t LobbyAppBLMessageProcessor::initialize(const std::wstring& startupXml,
     finalized_ = false;
     GlobalContext& context = GlobalContext::getInstance();
     (void)context.initialize(*this);
+    context.notificationsManager.setStateListener(this);
     (void)context.localizedStrings.load(dictionaryPath(), *this);
     (void)postToCore(L"RegisterProperties", propertyBindings(appletInstanceID));
     return 1;
@@ -87,8 +133,7 @@ int32_t LobbyAppBLMessageProcessor::finalize(const std::wstring& /*text*/) {
         return 1;
     }
     (void)sendToCore(L"UnloadApplet", L"<applet appletID=\"LobbyPanel_UI\" appletVersion=\"1.0\"/>");
-    // Wakes the processor's own loop; its thread is joined here once it exists.
-    timeStampEvent.set();
+    (void)resetThreadHandles();
     GlobalContext::getInstance().finalize();
     return 1;
 }

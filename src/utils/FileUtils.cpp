@@ -4,6 +4,7 @@
 
 #include "platform/FileBytes.h"
 #include "platform/FileSystem.h"
+#include "platform/OpenDirectory.h"
 #include "platform/UserFolders.h"
 #include "utils/LogSink.h"
 #include "utils/StringUtils.h"
@@ -23,20 +24,22 @@ std::wstring wide(const std::string& path) {
     return StringUtils::fromUTF8(path);
 }
 
-bool deleteFileAt(const std::string& path, ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger) {
-    if (platform::pathType(path, platform::LinkHandling::NoFollow) == platform::PathType::Missing)
+// `name` inside `folder`; `path` names it in log lines.
+bool deleteFileAt(const platform::OpenDirectory& folder, const std::string& name, const std::string& path,
+                  ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger) {
+    if (folder.typeOf(name) == platform::PathType::Missing)
         return true;
-    platform::FileResult removed = platform::removeFile(path);
+    platform::FileResult removed = folder.removeFile(name);
     if (removed) return true;
     bool readOnly = false;
     uint32_t mode = 0;
     if (platform::isAccessDenied(removed.error) && readOnlyHandling == ReadOnlyHandling::Clear &&
-        platform::readOnlyState(path, readOnly, mode) && readOnly) {
+        folder.readOnlyState(name, readOnly, mode) && readOnly) {
         logFile(logger, orra::LogLevel::Debug,
                 L"File '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and "
                 L"retry deleting",
                 wide(path), mode);
-        if (platform::makeOwnerWritable(path)) removed = platform::removeFile(path);
+        if (folder.makeOwnerWritable(name)) removed = folder.removeFile(name);
         if (removed) return true;
     }
     logFile(logger, orra::LogLevel::Error, L"Failed to delete file: '%s' LastError:%d", wide(path),
@@ -44,51 +47,98 @@ bool deleteFileAt(const std::string& path, ReadOnlyHandling readOnlyHandling, or
     return false;
 }
 
-// Works on the byte paths the system lists, so a name that is not valid UTF-8 is still deleted.
+// One open folder of a delete in progress: its entries are taken one at a time.
+struct FolderInWalk {
+    platform::OpenDirectory folder;
+    std::string name;  // within its parent; the whole path for the top folder
+    std::string path;
+    std::vector<platform::DirectoryEntry> entries;
+    size_t next = 0;
+};
+
+void logReadOnlyFolder(orra::AbstractLogger* logger, const std::string& path, uint32_t mode) {
+    logFile(logger, orra::LogLevel::Debug,
+            L"Directory '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and "
+            L"retry deleting",
+            wide(path), mode);
+}
+
+// Opens the real folder `walk.name` in `parent`; one its owner may not read is made accessible first.
+bool openFolder(const platform::OpenDirectory& parent, FolderInWalk& walk, ReadOnlyHandling readOnlyHandling,
+                orra::AbstractLogger* logger) {
+    platform::FileResult opened = parent.openChild(walk.name, walk.folder);
+    bool readOnly = false;
+    uint32_t mode = 0;
+    if (!opened && platform::isAccessDenied(opened.error) && readOnlyHandling == ReadOnlyHandling::Clear &&
+        parent.typeOf(walk.name) == platform::PathType::Directory &&
+        parent.readOnlyState(walk.name, readOnly, mode) && parent.makeOwnerWritable(walk.name)) {
+        if (readOnly) logReadOnlyFolder(logger, walk.path, mode);
+        opened = parent.openChild(walk.name, walk.folder);
+    }
+    return static_cast<bool>(opened);
+}
+
+// A folder's own write permission governs removing its entries, so it is cleared before them.
+void prepareFolder(FolderInWalk& walk, Recursion recursion, ReadOnlyHandling readOnlyHandling,
+                   orra::AbstractLogger* logger) {
+    bool readOnly = false;
+    uint32_t mode = 0;
+    if (readOnlyHandling == ReadOnlyHandling::Clear && walk.folder.readOnlyState(".", readOnly, mode) &&
+        readOnly) {
+        logReadOnlyFolder(logger, walk.path, mode);
+        (void)walk.folder.makeOwnerWritable(".");
+    }
+    if (recursion == Recursion::WholeTree) (void)walk.folder.list(walk.entries);
+}
+
+// Works on the byte paths the system lists, so a name that is not valid UTF-8 is still deleted. The walk
+// goes through open folders with a stack of its own: no depth overflows the thread's stack, and a folder
+// swapped for a link meanwhile is never followed (the link itself is removed, or left as a failure).
 bool deleteDirectoryAt(const std::string& path, std::vector<std::wstring>& failedPaths, Recursion recursion,
                        ReadOnlyHandling readOnlyHandling, orra::AbstractLogger* logger,
                        SuccessLogging success) {
-    if (platform::pathType(path, platform::LinkHandling::NoFollow) != platform::PathType::Directory) {
+    const platform::OpenDirectory workingFolder;
+    std::vector<FolderInWalk> stack;
+    stack.push_back({{}, path, path, {}, 0});
+    if (!openFolder(workingFolder, stack[0], readOnlyHandling, logger)) {
         logFile(logger, orra::LogLevel::Warn, L"Directory to delete not present at location '%s'",
                 wide(path));
         return false;
     }
-    // A folder's own write permission governs removing its entries, so it is cleared before them.
-    bool readOnly = false;
-    uint32_t mode = 0;
-    if (readOnlyHandling == ReadOnlyHandling::Clear && platform::readOnlyState(path, readOnly, mode) &&
-        readOnly) {
-        logFile(logger, orra::LogLevel::Debug,
-                L"Directory '%s' is with read-only. Its attribute is: '%d'. UnSetting its read-only attr and "
-                L"retry deleting",
-                wide(path), mode);
-        (void)platform::makeOwnerWritable(path);
-    }
-    if (recursion == Recursion::WholeTree) {
-        std::vector<platform::DirectoryEntry> entries;
-        (void)platform::listDirectory(path, entries);
-        for (const platform::DirectoryEntry& entry : entries) {
-            const std::string child = path + platform::kPathSeparator + entry.name;
-            if (entry.type == platform::PathType::Directory) {
-                deleteDirectoryAt(child, failedPaths, recursion, readOnlyHandling, logger,
-                                  SuccessLogging::Quiet);
-            } else if (!deleteFileAt(child, readOnlyHandling, logger)) {
+    prepareFolder(stack[0], recursion, readOnlyHandling, logger);
+    bool removedTop = false;
+    while (!stack.empty()) {
+        FolderInWalk& current = stack.back();
+        if (current.next < current.entries.size()) {
+            const platform::DirectoryEntry& entry = current.entries[current.next++];
+            const std::string child = current.path + platform::kPathSeparator + entry.name;
+            FolderInWalk inner{{}, entry.name, child, {}, 0};
+            if (entry.type == platform::PathType::Directory &&
+                openFolder(current.folder, inner, readOnlyHandling, logger)) {
+                prepareFolder(inner, recursion, readOnlyHandling, logger);
+                stack.push_back(std::move(inner));
+            } else if (!deleteFileAt(current.folder, entry.name, child, readOnlyHandling, logger)) {
                 logFile(logger, orra::LogLevel::Warn, L"File %s failed to delete", wide(child));
                 failedPaths.push_back(wide(child));
             }
+            continue;
+        }
+        const FolderInWalk done = std::move(current);
+        stack.pop_back();
+        const platform::OpenDirectory& parent = stack.empty() ? workingFolder : stack.back().folder;
+        if (platform::FileResult removed = parent.removeDirectory(done.name); !removed) {
+            failedPaths.push_back(L"RemoveDirectoryFailed:" + wide(done.path));
+            logFile(logger, orra::LogLevel::Info, L"Failed to remove directory %s Error %d", wide(done.path),
+                    removed.error);
+        } else if (stack.empty()) {
+            removedTop = true;
         }
     }
-    if (platform::FileResult removed = platform::removeDirectory(path); !removed) {
-        failedPaths.push_back(L"RemoveDirectoryFailed:" + wide(path));
-        logFile(logger, orra::LogLevel::Info, L"Failed to remove directory %s Error %d", wide(path),
-                removed.error);
-        return false;
-    }
-    if (success == SuccessLogging::Log) {
+    if (removedTop && success == SuccessLogging::Log) {
         logFile(logger, orra::LogLevel::Info, L"Successfully deleted directory from path: %s. Recursive: %d",
                 wide(path), recursion == Recursion::WholeTree ? 1 : 0);
     }
-    return true;
+    return removedTop;
 }
 
 std::string withoutTrailingSeparators(std::string path) {
@@ -119,7 +169,12 @@ std::wstring decodeText(std::string_view bytes) {
 
 bool FileUtils::getTempPath(std::wstring& path) {
     std::string folder;
-    if (!platform::userTempFolder(folder)) return false;
+    if (!platform::userTempFolder(folder)) {
+        logFile(nullptr, orra::LogLevel::Error,
+                L"Refused the temporary folder %s: it must be a real folder of this user with mode 0700",
+                wide(folder));
+        return false;
+    }
     path = wide(folder);
     return true;
 }
@@ -183,7 +238,8 @@ bool FileUtils::renamePath(const std::wstring& oldPath, const std::wstring& newP
 
 bool FileUtils::deleteFile(const std::wstring& path, ReadOnlyHandling readOnly,
                            orra::AbstractLogger* logger) {
-    return deleteFileAt(StringUtils::toUTF8(path), readOnly, logger);
+    const std::string narrowPath = StringUtils::toUTF8(path);
+    return deleteFileAt(platform::OpenDirectory(), narrowPath, narrowPath, readOnly, logger);
 }
 
 bool FileUtils::deleteDirectory(const std::wstring& path, std::vector<std::wstring>& failedPaths,

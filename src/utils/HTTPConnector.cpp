@@ -78,15 +78,18 @@ struct HTTPRequestContext {
     std::atomic<bool> abandoned{false};  // the sender stopped waiting: the receiver ends quietly
 };
 
+void reportError(HTTPRequestContext& context, uint32_t error) {
+    log(LogLevel::Debug, L"WINHTTP_CALLBACK_STATUS_REQUEST_ERROR...");
+    context.result = error == 0 ? kHTTPNetworkFailure : HTTPConnector::mapWinHttpError(error);
+    context.completion.set();
+}
+
 void reportRequestError(HTTPRequestContext& context, const platform::HttpConnection& connection) {
     log(LogLevel::Debug, L"Inside winHttpStatusCallback...");
     if (connection.error() == platform::kHttpErrorSecureFailure) {
         log(LogLevel::Info, L"windows secure failure: %ld", connection.secureFailureFlags());
     }
-    log(LogLevel::Debug, L"WINHTTP_CALLBACK_STATUS_REQUEST_ERROR...");
-    context.result =
-        connection.error() == 0 ? kHTTPNetworkFailure : HTTPConnector::mapWinHttpError(connection.error());
-    context.completion.set();
+    reportError(context, connection.error());
 }
 
 // Runs on the call's receiving thread: sends, takes the status, reads the body to its end.
@@ -117,6 +120,13 @@ void receiveAnswer(platform::HttpConnection& connection, const platform::HttpReq
         const platform::HttpReadResult read = connection.read(chunk, count);
         if (context.abandoned.load()) return;
         if (read == platform::HttpReadResult::Data) {
+            if (count > kMaxResponseBodySize - context.received.size()) {
+                // A broken or hostile server must not exhaust memory: the answer is failed unread.
+                log(LogLevel::Warn, L"Response body exceeds %d bytes", kMaxResponseBodySize);
+                context.received.clear();
+                reportError(context, platform::kHttpErrorNotEnoughMemory);
+                return;
+            }
             context.received.append(chunk.data(), count);
         } else if (read == platform::HttpReadResult::End) {
             context.complete = true;
@@ -127,6 +137,14 @@ void receiveAnswer(platform::HttpConnection& connection, const platform::HttpReq
             return;
         }
     }
+}
+
+// Only a caller that takes the headers gets a gzip body decoded.
+bool isGzipEncoded(const HTTPHeaderMap* headers) {
+    if (!headers)
+        return false;
+    const auto encoding = headers->find(L"Content-Encoding");
+    return encoding != headers->end() && encoding->second.find(L"gzip") != std::wstring::npos;
 }
 
 bool isUsableHost(std::wstring_view host) {
@@ -246,9 +264,12 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     }
 
     const uint32_t port = request.port == 0 ? kSecurePort : request.port;
+    // TLS on the secure port, and on any port for a server named with "https://".
+    bool secure = port == kSecurePort;
     std::wstring_view host = request.server;
     if (host.starts_with(L"https://")) {
         host.remove_prefix(8);
+        secure = true;
     } else if (host.starts_with(L"http://")) {
         host.remove_prefix(7);
     }
@@ -259,7 +280,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
 
     platform::HttpRequest transport;
     transport.method = StringUtils::toUTF8(request.verb);
-    transport.url = std::string(port == kSecurePort ? "https://" : "http://") + StringUtils::toUTF8(host) +
+    transport.url = std::string(secure ? "https://" : "http://") + StringUtils::toUTF8(host) +
                     ":" + std::to_string(port) + (request.objectName.starts_with(L"/") ? "" : "/") +
                     StringUtils::toUTF8(request.objectName);
     if (request.timeoutSeconds > 0) {
@@ -269,7 +290,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     addDefaultRequestHeaders(transport.headers, request);
     // A GET or HEAD request carries no body.
     if (request.verb != L"GET" && request.verb != L"HEAD") transport.body = body;
-    transport.collectCertificates = request.collectRootCACertCN && responseHeaders && port == kSecurePort;
+    transport.collectCertificates = request.collectRootCACertCN && responseHeaders && secure;
 
     HTTPRequestContext context;
     if (!proxyUserName_.empty() && proxyAuthenticationScheme != 0) {
@@ -327,9 +348,6 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     if (!completed) {
         result = signalled.has_value() ? kHTTPCancelled : kHTTPTimedOut;
         log(LogLevel::Debug, L"Send timed out - So callback will free the memory");
-    } else if (context.complete && !context.received.empty()) {
-        responseBody = StringUtils::fromUTF8(context.received);
-        log(LogLevel::Debug, L"Response Message - \n %s", lengthOnly(responseBody.size()));
     }
 
     const std::string& rawHeaders = exchange.connection().rawHeaders();
@@ -342,20 +360,22 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
         createWinHttpResponseHeader(responseHeaders, headerText);
     }
 
-    // After a cancel or a time-out the body stays empty, even when the answer completed meanwhile.
-    if (completed && responseHeaders && context.complete) {
-        const auto encoding = responseHeaders->find(L"Content-Encoding");
-        if (encoding != responseHeaders->end() && encoding->second.find(L"gzip") != std::wstring::npos) {
-            std::wstring decoded;
-            if (StringUtils::decodeGzipText(context.received, decoded)) {
-                responseBody = std::move(decoded);
-            } else {
+    // After a cancel or a time-out the body stays empty, even when the answer completed meanwhile. The
+    // bytes go as soon as they are text, so that the body is held once.
+    if (completed && context.complete) {
+        const bool gzipped = isGzipEncoded(responseHeaders);
+        if (!gzipped || !StringUtils::decodeGzipText(context.received, responseBody)) {
+            if (gzipped)
                 log(LogLevel::Warn, L"Some error occured in unzip");
-            }
+            if (!context.received.empty())
+                responseBody = StringUtils::fromUTF8(context.received);
         }
+        std::string().swap(context.received);
+        if (!responseBody.empty())
+            log(LogLevel::Debug, L"Response Message - \n %s", lengthOnly(responseBody.size()));
     }
 
-    if (result == kHTTPSuccess && request.collectRootCACertCN && responseHeaders && port == kSecurePort) {
+    if (result == kHTTPSuccess && request.collectRootCACertCN && responseHeaders && secure) {
         if (const std::optional<std::string> root = exchange.connection().rootCertificateName()) {
             responseHeaders->emplace(L"rootCACertCN", StringUtils::fromUTF8(*root));
         }

@@ -35,6 +35,9 @@ enum HTTPResult : int32_t {
     kHTTPProxyAuthenticationRefused = 191,
 };
 
+// The largest answer body taken; a larger one fails with kHTTPOutOfMemory, like an oversized gzip body.
+inline constexpr size_t kMaxResponseBodySize = 64u * 1024 * 1024;
+
 class HTTPConnector {
   public:
     HTTPConnector();

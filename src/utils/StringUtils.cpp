@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <random>
 
+#include "platform/SystemRandom.h"
 #include "utils/LogSink.h"
 
 namespace StringUtils {
@@ -344,12 +344,10 @@ bool decodeGzipText(std::string_view gzip, std::wstring& out) {
 }  // namespace StringUtils
 
 bool utilCreateGUIDString(std::wstring& out) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    // Straight from the kernel: a generator seeded per thread would repeat GUIDs across threads.
     uint8_t bytes[16];
-    for (int i = 0; i < 16; i += 8) {
-        const uint64_t word = generator();
-        for (int k = 0; k < 8; ++k) bytes[i + k] = static_cast<uint8_t>(word >> (8 * k));
-    }
+    if (!platform::fillSystemRandom(bytes, sizeof bytes))
+        return false;
     bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4
     bytes[8] = (bytes[8] & 0x3F) | 0x80;  // RFC 4122 variant
     static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";

@@ -58,8 +58,6 @@ XMLParser::~XMLParser() = default;
 bool XMLParser::adopt(std::unique_ptr<platform::DomDocument> document, bool loaded) {
     if (!loaded)
         return false;
-    if (document_)
-        replaced_.push_back(std::move(document_));
     document_ = std::move(document);
     return true;
 }

@@ -2,7 +2,8 @@
 
 // The one way the system reads and builds XML. A parser is a short-lived object of one thread, one per
 // document. Queries are path queries whose bracketed positions count from 0 ("//objects/object[0]" is the
-// first object). Node handles stay valid while the parser lives, also after their node was deleted.
+// first object). Node handles stay valid while they are held, also after their node was deleted or the
+// parser loaded another document; a document goes with the parser and the last handle into it.
 // Every operation reports failure through its result; nothing throws.
 
 #include <cstdint>
@@ -70,6 +71,4 @@ class XMLParser {
 
     orra::AbstractLogger* logger_ = nullptr;
     std::unique_ptr<platform::DomDocument> document_;
-    // Documents that a later initialisation replaced: handles into them stay valid while the parser lives.
-    std::vector<std::unique_ptr<platform::DomDocument>> replaced_;
 };

@@ -20,10 +20,45 @@ TEST(SecretMaskTest, SecretValuesAreMaskedWhereverTheyStand) {
          L"Cookie: <cookie>****</cookie> and <Authorization>****</Authorization>"},
         {L"<proxyPassword></proxyPassword><tokenless/>", L"<proxyPassword></proxyPassword><tokenless/>"},
         {L"plain text", L"plain text"},
+        // CDATA under a secret element.
+        {L"<proxyPassword><![CDATA[p<4>ss]]></proxyPassword><name><![CDATA[n]]></name>",
+         L"<proxyPassword><![CDATA[****]]></proxyPassword><name><![CDATA[n]]></name>"},
+        // Header-style lines, in any case, the whole value after the colon.
+        {L"GET /x\r\nAuthorization: Bearer abc.def\r\nHost: h\r\n",
+         L"GET /x\r\nAuthorization: ****\r\nHost: h\r\n"},
+        {L"proxy-authorization: Basic dTpw\nCOOKIE: a=1; b=2\nSet-Cookie: s=3; Path=/\nX-API-KEY:k9",
+         L"proxy-authorization: ****\nCOOKIE: ****\nSet-Cookie: ****\nX-API-KEY:****"},
+        {L"<header>Cookie: sid=42</header>", L"<header>Cookie: ****</header>"},
+        {L"{\"headers\":\"x-api-key: k1\",\"x-api-key\":\"k2\"}",
+         L"{\"headers\":\"x-api-key: ****\",\"x-api-key\":\"****\"}"},
+        {L"sent with bearer eyJ.x-y_z and Bearer\tq", L"sent with bearer **** and Bearer\t****"},
+        // Query parameters named like secrets, also in escaped XML text.
+        {L"https://h/p?access_token=t1&page=2&api_key=k#top", L"https://h/p?access_token=****&page=2&api_key=****#top"},
+        {L"<url>https://h/p?id=1&amp;token=t2&amp;key=k3</url>",
+         L"<url>https://h/p?id=1&amp;token=****&amp;key=****</url>"},
+        {L"/login?user=u&password=pw&keyboard=us", L"/login?user=u&password=****&keyboard=us"},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(emulator::maskSecrets(text), expected);
+        EXPECT_EQ(emulator::maskSecrets(text), expected) << testing::PrintToString(std::wstring(text));
     }
+}
+
+TEST(SecretMaskTest, RegisteredLiteralsAreMaskedAnywhere) {
+    emulator::registerSecret(L"s3cr3t-value");
+    EXPECT_EQ(emulator::maskSecrets(L"<note>s3cr3t-value and s3cr3t-value</note>"), L"<note>**** and ****</note>");
+    emulator::forgetRegisteredSecrets();
+    EXPECT_EQ(emulator::maskSecrets(L"s3cr3t-value"), L"s3cr3t-value");
+}
+
+// A long payload is masked in one linear pass: neither the stack nor the time grows with its length.
+TEST(SecretMaskTest, AMebibytePayloadIsMasked) {
+    const std::wstring word(1024 * 1024, L'w');
+    EXPECT_EQ(emulator::maskSecrets(word), word);
+    const std::wstring payload = L"<token>" + word + L"</token><text>" + word + L"</text>";
+    EXPECT_EQ(emulator::maskSecrets(payload), L"<token>****</token><text>" + word + L"</text>");
+    std::wstring mixed;
+    while (mixed.size() < 1024 * 1024) mixed += L"a=\"b\" \"c\": <d e ?f=g&h ";
+    EXPECT_EQ(emulator::maskSecrets(mixed), mixed);
 }
 
 TEST(ScenarioTest, StepsAndRepliesAreReadInOrder) {

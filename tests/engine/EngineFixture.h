@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulator/ContainerEmulator.h"
@@ -36,12 +37,18 @@ class StandInPanel : public PanelServices {
         htmlContents.push_back(content);
         return true;
     }
-    void sendShowHeaderBarToUI(int32_t, const std::wstring&) override {}
+    void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override {
+        std::lock_guard guard(lock);
+        headerBars.emplace_back(headerKind, headerText);
+    }
     [[nodiscard]] int64_t currentServerTimeMs() const override { return 0; }
+    [[nodiscard]] bool isBadgeShown() const override { return false; }
+    [[nodiscard]] bool isTrayIconBadged() const override { return false; }
 
     ProcessMessageManager manager;
     std::mutex lock;
     std::vector<std::wstring> htmlContents;  // guarded by lock
+    std::vector<std::pair<int32_t, std::wstring>> headerBars;  // guarded by lock
 };
 
 inline StandInPanel& standInPanel() {

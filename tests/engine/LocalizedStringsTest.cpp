@@ -31,6 +31,8 @@ class ScriptedExtension : public PanelServices {
     bool sendHTMLContentToUI(const std::wstring&) override { return false; }
     void sendShowHeaderBarToUI(int32_t, const std::wstring&) override {}
     [[nodiscard]] int64_t currentServerTimeMs() const override { return 0; }
+    [[nodiscard]] bool isBadgeShown() const override { return false; }
+    [[nodiscard]] bool isTrayIconBadged() const override { return false; }
 
     [[nodiscard]] size_t singleRequests() const {
         size_t singles = 0;

@@ -124,6 +124,16 @@ TEST_F(PrefsClientTest, ConfigurationKeepsTheFirstValueAndSkipsMalformedEntries)
     EXPECT_EQ(lobby.hostRedirections(), (std::map<std::wstring, std::wstring>{{L"a", L"b"}, {L"d", L"e"}}));
 }
 
+TEST_F(PrefsClientTest, EachLinkPairsItsOwnFromAndToAcrossRedirectionElements) {
+    configure(R"(<K5Config><redirections>
+  <hostRedirections><link><from>a</from><to>b</to></link><link><from>c</from><to>d</to></link></hostRedirections>
+  <hostRedirections><link><from>e</from><to>f</to></link></hostRedirections>
+</redirections></K5Config>)");
+    ASSERT_TRUE(client.loadLocalConfig());
+    EXPECT_EQ(client.hostRedirections(),
+              (std::map<std::wstring, std::wstring>{{L"a", L"b"}, {L"c", L"d"}, {L"e", L"f"}}));
+}
+
 TEST_F(PrefsClientTest, ConfigurationThatCannotBeFoundOrReadLeavesTheMapsEmpty) {
     const wchar_t* replies[] = {L"", L"not xml", L"<result/>", L"<result><output></output></result>",
                                 L"<result><output>/nonexistent/K5Config.xml</output></result>"};

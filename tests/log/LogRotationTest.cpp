@@ -143,9 +143,24 @@ TEST_F(LogRotationTest, TakenNamesGetACounterAndAreNeverOverwritten) {
 
     std::wstring moved;
     ASSERT_TRUE(orra::moveAside(StringUtils::fromUTF8(logPath()), when, moved));
-    EXPECT_EQ(moved, logFolder() + L"/DLM 2026-1-5 09-07-03 (3).log");
+    EXPECT_EQ(moved, logFolder() + L"/DLM foreign 2026-1-5 09-07-03.log");
     EXPECT_EQ(readFileBytes(StringUtils::toUTF8(moved)), "second");
     EXPECT_EQ(readFileBytes(StringUtils::toUTF8(first)), "first");
+}
+
+TEST_F(LogRotationTest, AForeignFileMovedAsideSurvivesThePurge) {
+    std::tm at = platform::localCalendarTime(time(nullptr));
+    at.tm_hour = 0;
+    writeFileBytes(logPath(), "not ours");
+    std::wstring moved;
+    ASSERT_TRUE(orra::moveAside(StringUtils::fromUTF8(logPath()), at, moved));
+    // Newer backups than the moved file, more than are kept.
+    for (int hour = 1; hour <= 4; ++hour) {
+        at.tm_hour = hour;
+        writeFileBytes(StringUtils::toUTF8(orra::datedFileName(logFolder() + L"/DLM", L".log", at, 1)), "old");
+    }
+    orra::purgeBackups(logFolder(), L"DLM.log", at);
+    EXPECT_EQ(readFileBytes(StringUtils::toUTF8(moved)), "not ours");
 }
 
 TEST_F(LogRotationTest, KeepLogsMarkerMustHoldExactlyItsWord) {

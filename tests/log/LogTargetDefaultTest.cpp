@@ -218,7 +218,7 @@ TEST_F(LogTargetDefaultTest, ForeignFilesAreMovedAsideAndANewLogStarted) {
         ASSERT_TRUE(target.setFileAndFolder(L"DLM.log", folder())) << c.what;
         const std::wstring moved = target.movedAsidePath();
         EXPECT_TRUE(std::regex_match(
-            moved, std::wregex(folder() + LR"(/DLM \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d( \(\d+\))?\.log)")))
+            moved, std::wregex(folder() + LR"(/DLM foreign \d{4}-\d{1,2}-\d{1,2} \d\d-\d\d-\d\d( \(\d+\))?\.log)")))
             << c.what << ": " << StringUtils::toUTF8(moved);
         EXPECT_EQ(readFileBytes(StringUtils::toUTF8(moved)), c.content) << c.what;
         EXPECT_EQ(readFileBytes(logPath()), "\xFF\xFE") << c.what;
@@ -227,7 +227,7 @@ TEST_F(LogTargetDefaultTest, ForeignFilesAreMovedAsideAndANewLogStarted) {
     }
 }
 
-TEST_F(LogTargetDefaultTest, LockHeldElsewhereDropsLinesUntilTheTargetIsInitialisedAgain) {
+TEST_F(LogTargetDefaultTest, LockHeldElsewherePastTheWaitDropsThatLineOnly) {
     registerTarget();
     orra::Logger logger("Vesper");
     logger.info(L"written");
@@ -238,13 +238,13 @@ TEST_F(LogTargetDefaultTest, LockHeldElsewhereDropsLinesUntilTheTargetIsInitiali
         logger.info(L"dropped while the other writer holds the log");
         otherWriter.unlock();
     }
-    logger.info(L"dropped too: the lock is not tried again");
-    ASSERT_TRUE(orra::getLoggerRegistry().registerTarget(target_.get()));
-    logger.info(L"written after the new initialisation");
+    logger.info(L"written once the other writer let go");
+    logger.info(L"and after");
     const auto lines = logLines(readFileBytes(logPath()));
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(messageOf(lines[0]), L"written");
-    EXPECT_EQ(messageOf(lines[1]), L"written after the new initialisation");
+    EXPECT_EQ(messageOf(lines[1]), L"written once the other writer let go");
+    EXPECT_EQ(messageOf(lines[2]), L"and after");
 }
 
 TEST_F(LogTargetDefaultTest, OwnLogIsAppendedTo) {

@@ -55,6 +55,19 @@ TEST(UserFoldersTest, PlantedLinksFilesAndForeignFoldersAreRefused) {
     }
 }
 
+TEST(UserFoldersTest, AnExistingFolderOthersMayUseIsRefusedAndLeftAsItIs) {
+    ScratchFolder base;
+    for (const mode_t mode : {0777, 0750, 0711, 01700}) {
+        const std::string folder = base.file("open-" + std::to_string(mode));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+        EXPECT_FALSE(platform::ensurePrivateFolder(folder)) << std::oct << mode;
+        struct stat status {};
+        ASSERT_EQ(lstat(folder.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << "never changed";
+    }
+}
+
 TEST(UserFoldersTest, ConfigFolderPrefersAnAbsoluteXdgConfigHome) {
     ScopedEnvironment home("HOME", "/home/someone");
     std::string path;

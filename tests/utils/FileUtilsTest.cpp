@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestFiles.h"
+#include "utils/AbstractLogger.h"
 #include "utils/StringUtils.h"
 
 namespace {
@@ -109,6 +112,41 @@ TEST(FileUtilsTest, ReadOnlyFoldersAndFilesInATreeAreDeleted) {
     ASSERT_EQ(chmod((tree + "/locked").c_str(), 0500), 0);
     EXPECT_TRUE(FileUtils::deleteDirectoryTree(wide(tree)));
     EXPECT_FALSE(exists(tree));
+}
+
+// Runs `action` once, at the first line that mentions `fragment`: a moment inside a delete.
+class HookLogger : public orra::AbstractLogger {
+  public:
+    HookLogger(std::wstring fragment, std::function<void()> action)
+        : fragment_(std::move(fragment)), action_(std::move(action)) {}
+    void write(orra::LogLevel, std::wstring_view, std::wstring_view, std::wstring_view,
+               std::wstring_view message) override {
+        if (action_ && message.find(fragment_) != std::wstring_view::npos) std::exchange(action_, nullptr)();
+    }
+
+  private:
+    std::wstring fragment_;
+    std::function<void()> action_;
+};
+
+TEST(FileUtilsTest, AFolderSwappedForALinkDuringADeleteIsNotFollowed) {
+    ScratchFolder base;
+    const std::string tree = base.file("tree");
+    const std::string victim = base.file("victim");
+    for (const std::string& folder : {tree, tree + "/a", tree + "/a/b", victim, victim + "/b"})
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    writeFileBytes(tree + "/a/b/ours", "x");
+    writeFileBytes(victim + "/b/precious", "keep");
+    // The read-only line for a/b comes once a/b was reached: then a/ becomes a link to the victim.
+    ASSERT_EQ(chmod((tree + "/a/b").c_str(), 0500), 0);
+    HookLogger logger(L"/a/b' is with read-only", [&] {
+        ASSERT_EQ(rename((tree + "/a").c_str(), base.file("moved").c_str()), 0);
+        ASSERT_EQ(symlink(victim.c_str(), (tree + "/a").c_str()), 0);
+    });
+    std::vector<std::wstring> failed;
+    (void)FileUtils::deleteDirectory(wide(tree), failed, Recursion::WholeTree, ReadOnlyHandling::Clear, &logger);
+    EXPECT_EQ(readFileBytes(victim + "/b/precious"), "keep");
+    EXPECT_FALSE(exists(base.file("moved/b"))) << "the folder reached was deleted";
 }
 
 TEST(FileUtilsTest, DeleteDirectoryWithoutRecursionLeavesAFullFolder) {

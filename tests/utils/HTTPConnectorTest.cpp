@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,14 @@ class HTTPConnectorTest : public ::testing::Test {
             R"(/sized/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
                 response.set_content(std::string(std::stoul(request.matches[1]), 'b'), "text/plain");
             });
+        server.routes().Get("/huge", [](const httplib::Request&, httplib::Response& response) {
+            // 72 MiB, past the connector's bound.
+            response.set_content_provider(72u * 1024 * 1024, "text/plain",
+                                          [](size_t, size_t length, httplib::DataSink& sink) {
+                                              static const std::string block(1024 * 1024, 'h');
+                                              return sink.write(block.data(), std::min(length, block.size()));
+                                          });
+        });
         server.routes().Get("/held", [this](const httplib::Request&, httplib::Response& response) {
             server.holdUntilReleased();
             response.set_content("late", "text/plain");
@@ -148,6 +157,14 @@ TEST_F(HTTPConnectorTest, AnswersBecomeTheirResultCodes) {
     }
     EXPECT_TRUE(capture.contains(L"The http request returned HTTP_Status:404 HttpCommunicator error:404 "));
     EXPECT_TRUE(capture.contains(L"HTTP Request Status code 404."));
+}
+
+TEST_F(HTTPConnectorTest, AnAnswerBodyPastTheBoundFailsAsOutOfMemory) {
+    const Answer answer = send(requestFor(L"/huge"));
+    EXPECT_EQ(answer.result, kHTTPOutOfMemory);
+    EXPECT_TRUE(answer.body.empty());
+    EXPECT_TRUE(capture.contains(L"Response body exceeds 67108864 bytes"));
+    EXPECT_TRUE(capture.contains(L"The http request returned HTTP_Status:200 HttpCommunicator error:162 "));
 }
 
 TEST_F(HTTPConnectorTest, EmptyServerPathOrVerbIsRefusedUnsent) {
@@ -504,6 +521,16 @@ TEST_F(HTTPConnectorSecureTest, PortZeroIsHttpsAndNamesTheRootCertificate) {
     const Answer notAsked = send(secureRequest(L"lobby.test"));
     EXPECT_EQ(notAsked.result, 0);
     EXPECT_EQ(notAsked.headers.count(L"rootCACertCN"), 0u);
+}
+
+TEST_F(HTTPConnectorSecureTest, AServerNamedWithHttpsUsesTlsOnItsOwnPort) {
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    HTTPRequestData request = requestFor(L"/badge?x=1");
+    request.server = L"https://127.0.0.1";
+    request.port = static_cast<uint32_t>(secureServer->port());
+    const Answer answer = send(request);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.body, L"cleared");
 }
 
 TEST_F(HTTPConnectorSecureTest, AnUntrustedServerIsASecureChannelFailure) {

@@ -1,6 +1,8 @@
 #include "utils/StringUtils.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/GzipCompress.h"
 #include "support/LogCapture.h"
@@ -85,6 +87,32 @@ TEST(StringUtilsTest, SplitTrimAndLowerCase) {
     EXPECT_EQ(StringUtils::trim(L"  \tx y\n ", L" \t\n"), L"x y");
     EXPECT_EQ(StringUtils::trim(L"    ", L" "), L"");
     EXPECT_EQ(StringUtils::toLowerCase(L"AbC\u00C9"), L"abc\u00C9");
+}
+
+// A forked process must not repeat its parent's GUIDs (the cancel events are named after them).
+TEST(StringUtilsTest, AForkedProcessMakesGuidsOfItsOwn) {
+    std::wstring before;
+    ASSERT_TRUE(utilCreateGUIDString(before));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::wstring guid;
+        const bool made = utilCreateGUIDString(guid);
+        const std::string text = made ? StringUtils::toUTF8(guid) : std::string();
+        _exit(write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::wstring ours;
+    ASSERT_TRUE(utilCreateGUIDString(ours));
+    char buffer[64] = {};
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(got, 38);
+    EXPECT_NE(StringUtils::fromUTF8(std::string(buffer, static_cast<size_t>(got))), ours);
 }
 
 TEST(StringUtilsTest, GuidHasRegistryForm) {

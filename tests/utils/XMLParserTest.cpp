@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/FileBytes.h"
+#include "support/HeapInUse.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "utils/AbstractLogger.h"
@@ -139,6 +140,23 @@ TEST_F(XMLParserTest, SecondInitReplacesTheDocumentAndKeepsOldHandlesUsable) {
     EXPECT_TRUE(parser_.addChildToNode(L"y", L"more", oldX));
     EXPECT_TRUE(parser_.deleteNode(oldX));
     EXPECT_EQ(documentXml().find(L"first"), std::wstring::npos);
+}
+
+TEST_F(XMLParserTest, ReinitialisingKeepsMemoryBoundedAndHeldHandlesAlive) {
+    std::wstring xml = L"<list>";
+    for (int i = 0; i < 200; ++i) xml += L"<item id=\"" + std::to_wstring(i) + L"\">some text</item>";
+    xml += L"</list>";
+    load(xml);
+    const XMLElement held = parser_.getNodeForXQuery(L"//item[7]");
+    auto reinitialise = [&](int times) {
+        for (int i = 0; i < times; ++i) ASSERT_TRUE(parser_.initWithXMLString(xml));
+    };
+    reinitialise(100);
+    const size_t settled = testing_support::heapInUse();
+    reinitialise(10'000);
+    // Each kept document would hold tens of kilobytes: 10,000 of them are hundreds of megabytes.
+    EXPECT_LT(testing_support::heapInUse(), settled + 4 * 1024 * 1024);
+    EXPECT_EQ(parser_.getAttrsMapOfNode(held).at(L"id"), L"7");
 }
 
 // --- no DTD, no entities, no file system ------------------------------------------------------------
@@ -472,7 +490,7 @@ TEST_F(XMLParserTest, AddChildMovesANodeWithinTheDocument) {
     EXPECT_EQ(documentXml(), L"<a><from/><to><item>1</item></to></a>");
 }
 
-TEST_F(XMLParserTest, AddChildCopiesANodeOfAnotherDocument) {
+TEST_F(XMLParserTest, AddChildMovesANodeOfAnotherDocument) {
     load(L"<message><payload/></message>");
     XMLParser fragment;
     ASSERT_TRUE(fragment.initWithXMLString(L"<wrapper><data id=\"1\">x</data></wrapper>"));
@@ -483,6 +501,54 @@ TEST_F(XMLParserTest, AddChildCopiesANodeOfAnotherDocument) {
     ASSERT_TRUE(fragment.getXMLString(rest));
     EXPECT_EQ(rest, L"<wrapper/>");
 }
+
+// A panel's start data is built from fragments, each its own document, whose roots are appended to the
+// message; whether a fragment is filled before or after its append, the message holds the same XML.
+class LiveAppendTest : public XMLParserTest, public testing::WithParamInterface<bool> {
+  protected:
+    static void fill(XMLParser& fragment, const XMLElement& root) {
+        XMLElement item;
+        ASSERT_TRUE(fragment.addChildToNode(L"item", L"", root, item));
+        ASSERT_TRUE(fragment.addChildToNode(L"name", L"a & b", item));
+        ASSERT_TRUE(fragment.addAttributeToNode(item, L"id", L"1"));
+        ASSERT_TRUE(fragment.addAttributeToNode(root, L"count", L"1"));
+    }
+};
+
+TEST_P(LiveAppendTest, FillingBeforeOrAfterTheAppendGivesTheSameXml) {
+    const bool fillFirst = GetParam();
+    load(L"<start><panel/></start>");
+    const XMLElement panel = parser_.getNodeForXQuery(L"//panel");
+    XMLParser first;
+    XMLParser second;
+    ASSERT_TRUE(first.initWithXMLString(L"<apps/>"));
+    ASSERT_TRUE(second.initWithXMLString(L"<fonts><font/></fonts>"));
+    XMLElement apps;
+    XMLElement fonts;
+    ASSERT_TRUE(first.getRootNode(apps));
+    ASSERT_TRUE(second.getRootNode(fonts));
+    const XMLElement font = second.getNodeForXQuery(L"//font");
+    if (fillFirst) {
+        fill(first, apps);
+        ASSERT_TRUE(second.addAttributeToNode(font, L"face", L"serif"));
+    }
+    ASSERT_TRUE(parser_.addChildToNode(apps, panel));
+    ASSERT_TRUE(parser_.addChildToNode(fonts, panel));
+    if (!fillFirst) {
+        fill(first, apps);
+        ASSERT_TRUE(second.addAttributeToNode(font, L"face", L"serif"));
+    }
+    EXPECT_EQ(documentXml(),
+              L"<start><panel><apps count=\"1\"><item id=\"1\"><name>a &amp; b</name></item></apps>"
+              L"<fonts><font face=\"serif\"/></fonts></panel></start>");
+    // The appended handles now are the message's nodes.
+    EXPECT_EQ(apps, parser_.getNodeForXQuery(L"//apps"));
+    EXPECT_EQ(apps.parent(), panel);
+    EXPECT_TRUE(parser_.deleteNode(fonts));
+    EXPECT_EQ(value(L"//panel/*[last()]/@count"), L"1");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, LiveAppendTest, testing::Bool());
 
 // --- serialising nodes -------------------------------------------------------------------------------
 
@@ -551,6 +617,21 @@ TEST_F(XMLParserTest, DeletedNodesAreOutOfEveryQueryAndPosition) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(value(L"/*"), L"n1n2");
     EXPECT_FALSE(parser_.getChildNodeList(parser_.getNodeForXQuery(L"//notification[0]/id"), &count).item(1));
+}
+
+TEST_F(XMLParserTest, QueryAfterDeletesInADeeplyNestedDocumentStaysLinear) {
+    // Checking each match's ancestors, 100,000 levels, would take minutes and run into the suite's
+    // time-out.
+    constexpr int kDepth = 100'000;
+    std::wstring xml;
+    for (int i = 0; i < kDepth; ++i) xml += L"<a>";
+    for (int i = 0; i < kDepth; ++i) xml += L"</a>";
+    load(xml);
+    ASSERT_TRUE(parser_.deleteNode(parser_.getNodeForXQuery(L"(//a)[" + std::to_wstring(kDepth / 2) + L"]")));
+    int32_t count = 0;
+    EXPECT_TRUE(parser_.getNodeListForXQuery(L"//a", &count));
+    EXPECT_EQ(count, kDepth / 2);
+    EXPECT_TRUE(parser_.nodeExistsXQuery(L"//a"));
 }
 
 TEST_F(XMLParserTest, DeletingTheRootLeavesADocumentWithoutRoot) {
