@@ -88,6 +88,9 @@ class GlobalContext {
     // Starts the notification worker that drains messageQueue, unless it runs; false when it cannot start.
     // The host's thread.
     bool startWorkerThread();
+    // Renders the notification of that id again and sends it to the UI as "UpdateNotification"; nothing for
+    // an id no store holds. True. Any thread, no lock of the engine held.
+    bool sendNotificationForIDToUI(const std::wstring& id);
 
     // Stamps the tray record's action receiver with the panel's identity and shows it; the tray's reply.
     std::wstring showTrayNotification(TrayNotificationData& tray);

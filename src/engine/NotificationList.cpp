@@ -39,5 +39,9 @@ bool NotificationList::append(const std::wstring& fragment) {
 }
 
 std::wstring NotificationList::message() const {
-    return head_ + items_ + L"</Notifications></htmlData></htmlContent>";
+    constexpr std::wstring_view tail = L"</Notifications></htmlData></htmlContent>";
+    std::wstring message;
+    message.reserve(head_.size() + items_.size() + tail.size());
+    message.append(head_).append(items_).append(tail);
+    return message;
 }

@@ -370,3 +370,14 @@ bool isListItemNewForTray(NotificationsManager& manager, const std::wstring& fra
     return item && isSupportedTrayNotificationType(item->type, item->subType, isTrayPreferenceOn) &&
            manager.isNew(item->id);
 }
+
+bool isListItemShownInTimeline(const std::wstring& fragment) {
+    return isListItemShownInTimeline(GlobalContext::getInstance().notificationsManager, fragment);
+}
+
+bool isListItemNewForTray(const std::wstring& fragment) {
+    GlobalContext& context = GlobalContext::getInstance();
+    return isListItemNewForTray(context.notificationsManager, fragment, [&context](const std::wstring& type) {
+        return context.trayPrefs && context.trayPrefs->isFeatureEnabled(type);
+    });
+}

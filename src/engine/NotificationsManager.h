@@ -144,3 +144,6 @@ class NotificationsManager {
 [[nodiscard]] bool isListItemShownInTimeline(NotificationsManager& manager, const std::wstring& fragment);
 [[nodiscard]] bool isListItemNewForTray(NotificationsManager& manager, const std::wstring& fragment,
                                         const std::function<bool(const std::wstring& type)>& isTrayPreferenceOn);
+// The same on the global context's manager, the tray test with its tray preferences.
+[[nodiscard]] bool isListItemShownInTimeline(const std::wstring& fragment);
+[[nodiscard]] bool isListItemNewForTray(const std::wstring& fragment);

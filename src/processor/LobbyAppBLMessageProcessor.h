@@ -86,6 +86,8 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     void startLoadOperations();
     // Would re-create the view under a parent view handle; no message names one, so it sends nothing.
     void CreateView();
+    // Shows the tab that a notification click recorded (its tab code, 0 for none) in a new document.
+    void restoreTab(int32_t tabCode);
     // Stops the threads and the worker (clearing the queues when asked), empties the header bar and the
     // dock count.
     void reset(bool clearQueues);

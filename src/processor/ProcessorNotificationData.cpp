@@ -64,6 +64,7 @@ HandlerResult LobbyAppBLMessageProcessor::serverTimestampChanged(const std::wstr
     const BadgeChange change =
         badgeChangeForCount(badgeCount, {context.lastBadgeCount, trayIconBadged,
                                          context.keepNotificationStateForSLBadging, serverNotificationShown});
+    setBadgeState(change.showBadge, false);
     trayIconBadged = change.trayIconBadged;
     if (change.icon != NotificationIconChange::None && context.containerClient) {
         const int32_t iconType = change.icon == NotificationIconChange::Badge ? 2 : 5;

@@ -1,5 +1,7 @@
 // Start-up: the container's command line, the UI applet's announcement and document, and the one-time load.
 
+#include <iterator>
+
 #include "engine/GlobalContext.h"
 #include "engine/NotificationsManager.h"
 #include "engine/PanelStartData.h"
@@ -48,7 +50,20 @@ void createDownloadFolder(GlobalContext& context) {
         context.downloadFolderPath.set(path);
 }
 
+// The UI tab of each tab code that a notification click records; 2 is the updates-and-requests view.
+constexpr const wchar_t* kTabsByCode[] = {nullptr,          L"LobbyPanel_UI",  nullptr,
+                                          L"AppsPanel_UI",  L"FontsPanel_UI",  L"FilesPanel_UI",
+                                          L"BazaroPanel_UI", L"PixbinPanel_UI", L"PortfolyPanel_UI"};
+constexpr int32_t kUpdatesRequestsView = 2;
+
 }  // namespace
+
+void LobbyAppBLMessageProcessor::restoreTab(int32_t tabCode) {
+    if (tabCode == kUpdatesRequestsView)
+        sendMessageToContainerToOpenURSection(L"<noxml/>");
+    else if (tabCode > 0 && tabCode < static_cast<int32_t>(std::size(kTabsByCode)))
+        sendSwitchTabToUI(kTabsByCode[tabCode]);
+}
 
 HandlerResult LobbyAppBLMessageProcessor::ProcessCommandLine(const ContainerMessage& message) {
     orra::logPanel(LogLevel::Info, kComponent, L"ProcessCommandLine received");
@@ -94,8 +109,15 @@ HandlerResult LobbyAppBLMessageProcessor::onDocumentReady(const std::wstring& pa
     uiQuit = false;
     if (context.signedIn)
         startLoadOperations();
+    // The new document shows the badge and the tab that the old one showed.
+    if (badgeShown) {
+        if (context.lobbyPanelBadging)
+            badgeShown = false;
+        setBadgeState(context.lobbyPanelBadging, false);
+    }
     if (trayIconBadged && serverNotificationShown && context.containerClient)
         (void)context.containerClient->changeNotificationIcon({2, false, 0});
+    restoreTab(context.tabSwitchCode.exchange(0));
     return HandlerResult::ofStatic(kSuccess);
 }
 

@@ -15,8 +15,16 @@ constexpr wchar_t kSuccess[] = L"Success";
 }  // namespace
 
 void LobbyAppBLMessageProcessor::ThreadProcUpdateTimeStamp() {
-    // The timeline store's time-string message is built here under the manager's lock once the store
-    // exists, and sent after the lock is released.
+    // Built under the manager's lock, sent after it.
+    const std::optional<std::wstring> message =
+        GlobalContext::getInstance().notificationsManager.buildTimestampUpdateMessage();
+    if (!message)
+        return;
+    orra::logPanel(LogLevel::Trace, kComponent,
+                   L"LobbyAppBLMessageProcessor::ThreadProcUpdateTimeStamp : Sending message to UI to update "
+                   L"timestamp : %s",
+                   *message);
+    (void)sendHTMLContentToUI(*message);
 }
 
 bool LobbyAppBLMessageProcessor::resetThreadHandles() {

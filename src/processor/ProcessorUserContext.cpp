@@ -42,6 +42,12 @@ HandlerResult LobbyAppBLMessageProcessor::UserContextData(const std::wstring& pa
     storeIfNamed(settings.pinnedNotificationsFeature, context.pinnedNotificationsFeature);
     storeIfNamed(settings.pinnedCollapsedValue, context.pinnedCollapsedValue);
     storeIfNamed(settings.activityDuration, context.activityDuration);
+    if (context.signedIn) {
+        if (settings.notificationContrast)
+            sendContrastStatusToUI(*settings.notificationContrast);
+        if (settings.pinnedNotificationsFeature.value_or(false))
+            sendPinnedCollapsedValueToUI(context.pinnedCollapsedValue.get());
+    }
     return HandlerResult::ofStatic(L"Success");
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -33,8 +34,14 @@ class StandInPanel : public PanelServices {
                                             : manager.sendToApplet(targetID, targetVersion, name, payload);
     }
     bool sendHTMLContentToUI(const std::wstring& content) override {
-        std::lock_guard guard(lock);
-        htmlContents.push_back(content);
+        std::function<void()> hook;
+        {
+            std::lock_guard guard(lock);
+            htmlContents.push_back(content);
+            hook = onHtmlContent;
+        }
+        if (hook)
+            hook();
         return true;
     }
     void sendShowHeaderBarToUI(int32_t headerKind, const std::wstring& headerText) override {
@@ -48,6 +55,7 @@ class StandInPanel : public PanelServices {
     ProcessMessageManager manager;
     std::mutex lock;
     std::vector<std::wstring> htmlContents;  // guarded by lock
+    std::function<void()> onHtmlContent;     // guarded by lock; runs on the sending thread, as a host's send
     std::vector<std::pair<int32_t, std::wstring>> headerBars;  // guarded by lock
 };
 

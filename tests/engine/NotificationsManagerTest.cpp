@@ -382,3 +382,27 @@ TEST_F(ContextStopTest, TheStopEndsTheJobsManagerAndEmptiesTheNotificationsManag
 }
 
 }  // namespace
+
+namespace {
+
+class ListItemTest : public testing_support::EngineFixture {};
+
+TEST_F(ListItemTest, AFragmentIsListedAndToastedByItsPairAndTheContextsObject) {
+    testing_support::registerTestNotificationFamily();
+    std::wstring text = Envelope{.id = L"hidden", .payload = L"hidden"}.text();
+    ASSERT_TRUE(context().notificationsManager.parseNotification(text, kLive));
+    auto fragment = [](const wchar_t* id, const wchar_t* type, const wchar_t* subTypeElement) {
+        return std::wstring(L"<Notification><id>") + id + L"</id><type>" + type + L"</type><" + subTypeElement +
+               L">x</" + subTypeElement + L"></Notification>";
+    };
+    const std::wstring generic = L"com.quillon.qslc.generic.v1";
+    EXPECT_TRUE(isListItemShownInTimeline(fragment(L"unknown", generic.c_str(), L"subtype")));
+    EXPECT_FALSE(isListItemShownInTimeline(fragment(L"hidden", generic.c_str(), L"subtype")));
+    EXPECT_FALSE(isListItemShownInTimeline(fragment(L"unknown", generic.c_str(), L"sub-type")));
+    EXPECT_FALSE(isListItemShownInTimeline(fragment(L"unknown", L"FILES_NOTIFICATIONS", L"subtype")));
+    EXPECT_FALSE(isListItemShownInTimeline(L"not xml"));
+    EXPECT_TRUE(isListItemNewForTray(fragment(L"hidden", generic.c_str(), L"subtype"))) << "new, whatever its listing";
+    EXPECT_FALSE(isListItemNewForTray(fragment(L"unknown", generic.c_str(), L"sub-type")));
+}
+
+}  // namespace

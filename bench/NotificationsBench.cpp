@@ -1,0 +1,117 @@
+// Filing and rendering custom notifications through the notifications manager, beside a bare pugixml parse
+// and serialisation of the same envelopes in the same run: the manager's cost over the XML it must read.
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/NotificationEnvelope.h"
+#include "engine/NotificationsManager.h"
+#include "notifications/apps/AppsNotificationClasses.h"
+#include "utils/StringUtils.h"
+#include "utils/XMLParser.h"
+
+namespace {
+
+constexpr int kEnvelopes = 10000;
+
+std::wstring customEnvelope(int index) {
+    const std::wstring number = std::to_wstring(index);
+    const std::wstring payload =
+        L"{\"timeline\":{\"viewtype\":\"simpletimeline1\",\"service\":\"Portfoly\",\"avatarURL\":"
+        L"\"https://assets.example/avatar/" + number + L".png\",\"content\":\"<b>Ada</b> liked your project number " +
+        number + L"\"},\"ostray\":{\"title\":\"Portfoly\",\"message\":\"Ada liked your project\"}}";
+    XMLParser parser;
+    XMLElement root;
+    std::wstring xml;
+    if (parser.initWithXMLString(L"<notification/>") && parser.getRootNode(root)) {
+        (void)parser.addChildToNode(L"notification-id", L"custom-" + number, root);
+        (void)parser.addChildToNode(L"type", L"com.quillon.qslc.generic.v1", root);
+        (void)parser.addChildToNode(L"sub-type", L"activity", root);
+        (void)parser.addChildToNode(L"timestamp", std::to_wstring(1700000000000LL + index * 1000LL), root);
+        (void)parser.addChildToNode(L"state", L"NEW", root);
+        (void)parser.addChildToNode(L"origin", L"SERVER", root);
+        (void)parser.addChildToNode(L"payload", payload, root);
+        (void)parser.getXMLString(xml);
+    }
+    return xml;
+}
+
+const std::vector<std::wstring>& envelopes() {
+    static const std::vector<std::wstring> all = [] {
+        std::vector<std::wstring> built;
+        for (int index = 0; index < kEnvelopes; ++index)
+            built.push_back(customEnvelope(index));
+        return built;
+    }();
+    return all;
+}
+
+// The manager's work: each envelope classified, parsed once and filed, then the whole timeline rendered.
+void BM_FileAndRenderCustomEnvelopes(benchmark::State& state) {
+    registerAppsNotificationClasses();
+    const std::vector<std::wstring>& all = envelopes();
+    for (auto _ : state) {
+        NotificationsManager manager;
+        for (const std::wstring& envelope : all) {
+            std::wstring text = envelope;
+            benchmark::DoNotOptimize(manager.parseNotification(text, 2));
+        }
+        NotificationsManager::Access locked = manager.access();
+        const std::optional<std::wstring> message = locked.timeline().buildTimelineMessage();
+        if (!message)
+            state.SkipWithError("nothing rendered");
+        benchmark::DoNotOptimize(message);
+    }
+    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+}
+BENCHMARK(BM_FileAndRenderCustomEnvelopes)->Unit(benchmark::kMillisecond);
+
+// Where the time goes: the envelopes parsed alone, and the timeline rendered alone from a filled manager.
+void BM_EnvelopeParseOnly(benchmark::State& state) {
+    const std::vector<std::wstring>& all = envelopes();
+    for (auto _ : state) {
+        for (const std::wstring& envelope : all)
+            benchmark::DoNotOptimize(NotificationEnvelope::fromText(envelope));
+    }
+    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+}
+BENCHMARK(BM_EnvelopeParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RenderOnly(benchmark::State& state) {
+    registerAppsNotificationClasses();
+    NotificationsManager manager;
+    for (const std::wstring& envelope : envelopes()) {
+        std::wstring text = envelope;
+        (void)manager.parseNotification(text, 2);
+    }
+    for (auto _ : state) {
+        NotificationsManager::Access locked = manager.access();
+        benchmark::DoNotOptimize(locked.timeline().buildTimelineMessage());
+    }
+    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+}
+BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond);
+
+// The baseline: each envelope parsed and serialised once by pugixml, from the UTF-8 it travels in.
+void BM_BarePugixmlParseAndSerialise(benchmark::State& state) {
+    std::vector<std::string> utf8;
+    for (const std::wstring& envelope : envelopes())
+        utf8.push_back(StringUtils::toUTF8(envelope));
+    for (auto _ : state) {
+        for (const std::string& envelope : utf8) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_buffer(envelope.data(), envelope.size()));
+            std::ostringstream out;
+            document.save(out, "", pugi::format_raw);
+            benchmark::DoNotOptimize(out.str());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+}
+BENCHMARK(BM_BarePugixmlParseAndSerialise)->Unit(benchmark::kMillisecond);
+
+}  // namespace
