@@ -18,8 +18,7 @@
 #include "engine/DelayedTaskRunner.h"
 #include "engine/NotificationLoaderServices.h"
 #include "engine/NotificationTypes.h"
-#include "utils/StringUtils.h"
-#include "utils/XMLParser.h"
+#include "support/XmlFields.h"
 
 namespace loader_testing {
 
@@ -61,27 +60,8 @@ inline std::wstring errorReply(const std::wstring& code, const std::wstring& con
     return xml + L"<error code=\"" + code + L"\"/></notification-error>";
 }
 
-// The text of `query` in an XML text; empty when it does not parse or match.
-inline std::wstring valueOf(const std::wstring& xml, const std::wstring& query) {
-    XMLParser parser;
-    std::wstring value;
-    if (!parser.initWithXMLString(xml) || !parser.stringValueForXQuery(query, value))
-        return L"";
-    return value;
-}
-
-// The texts of every node of `query`, in document order.
-inline std::vector<std::wstring> valuesOf(const std::wstring& xml, const std::wstring& query) {
-    XMLParser parser;
-    std::vector<std::wstring> values;
-    int32_t count = 0;
-    if (!parser.initWithXMLString(xml))
-        return values;
-    const XMLNodeList nodes = parser.getNodeListForXQuery(query, &count);
-    for (int32_t index = 0; index < count; ++index)
-        values.push_back(StringUtils::fromUTF8(nodes.item(index).text()));
-    return values;
-}
+using testing_support::textOf;
+using testing_support::textsOf;
 
 struct HeaderBar {
     int32_t kind = 0;
@@ -164,13 +144,13 @@ class FakeLoaderServices : public NotificationLoaderServices {
         return isUpdatesNotificationType(type, subType);
     }
     bool parseNotification(const std::wstring& envelope, int32_t deliveryKind) override {
-        const std::wstring id = valueOf(envelope, L"/notification/notification-id");
-        const std::wstring type = valueOf(envelope, L"/notification/type");
-        const std::wstring subType = valueOf(envelope, L"/notification/sub-type");
+        const std::wstring id = textOf(envelope, L"/notification/notification-id");
+        const std::wstring type = textOf(envelope, L"/notification/type");
+        const std::wstring subType = textOf(envelope, L"/notification/sub-type");
         if (id.empty())
             return false;
         const int32_t section = isUpdatesNotificationType(type, subType) ? 2 : deliveryKind;
-        locked([&] { held_[id] = {section, valueOf(envelope, L"/notification/timestamp")}; });
+        locked([&] { held_[id] = {section, textOf(envelope, L"/notification/timestamp")}; });
         return true;
     }
     bool timelineSectionHolds(const std::wstring& id) override { return holdsIn(id, 0); }
@@ -193,7 +173,7 @@ class FakeLoaderServices : public NotificationLoaderServices {
         return holdsIn(id, 2) && notificationXml(id, xml);
     }
     bool isListItemShownInTimeline(const std::wstring& fragment) override {
-        return locked([&] { return !hidden_.count(valueOf(fragment, L"//id")); });
+        return locked([&] { return !hidden_.count(textOf(fragment, L"//id")); });
     }
   private:
     struct Held {

@@ -17,10 +17,10 @@ class HistoricalTimelineNotificationsFetcherTest : public ::testing::Test {
         onLoad.setOldestTimestampMs(5000);
     }
     [[nodiscard]] std::wstring requestField(const std::wstring& field) const {
-        return valueOf(services.lastRequest(), L"/NEMessage/" + field);
+        return textOf(services.lastRequest(), L"/NEMessage/" + field);
     }
     [[nodiscard]] std::vector<std::wstring> sentIds() const {
-        return valuesOf(services.lastUiMessage(), L"/htmlContent/htmlData/Notifications/Notification/id");
+        return textsOf(services.lastUiMessage(), L"/htmlContent/htmlData/Notifications/Notification/id");
     }
 
     FakeLoaderServices services;
@@ -46,7 +46,7 @@ TEST_F(HistoricalTimelineNotificationsFetcherTest, PageOfTwelveSendsTenNewestFir
     ASSERT_TRUE(history.processIncomingHistoricalTimelineNotificationsDataOnLoad(page(items(L"h", 12, 4000, 10))));
     EXPECT_TRUE(services.requests().empty());
     ASSERT_EQ(services.uiMessages().size(), 1u);
-    EXPECT_EQ(valueOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"HistoricalTimelineNotification");
+    EXPECT_EQ(textOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"HistoricalTimelineNotification");
     const std::vector<std::wstring> expected{L"h1", L"h2", L"h3", L"h4", L"h5", L"h6", L"h7", L"h8", L"h9", L"h10"};
     EXPECT_EQ(sentIds(), expected);
     EXPECT_EQ(onLoad.oldestTimestampMs(), 3910);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeLoaderServices.h"
+#include "utils/StringUtils.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ TEST(NotificationSignalsTest, TimelineSignalAsksForTheIdsOfItsTimelineElementsIn
         services);
     ASSERT_EQ(services.requests().size(), 1u);
     const std::wstring request = services.lastRequest();
-    EXPECT_EQ(valueOf(request, L"/NEMessage/@action"), L"GetDataByID");
-    EXPECT_EQ(valueOf(request, L"/NEMessage/request-context"), L"qslc.lobby.BL.Notifications.Timeline.Data");
-    EXPECT_EQ(valueOf(request, L"/NEMessage/requestor-namespace"), L"qslc.lobby.BL.Notifications.Timeline.Data");
-    EXPECT_EQ(valuesOf(request, L"/NEMessage/notification-ids/notification-id"),
+    EXPECT_EQ(textOf(request, L"/NEMessage/@action"), L"GetDataByID");
+    EXPECT_EQ(textOf(request, L"/NEMessage/request-context"), L"qslc.lobby.BL.Notifications.Timeline.Data");
+    EXPECT_EQ(textOf(request, L"/NEMessage/requestor-namespace"), L"qslc.lobby.BL.Notifications.Timeline.Data");
+    EXPECT_EQ(textsOf(request, L"/NEMessage/notification-ids/notification-id"),
               (std::vector<std::wstring>{L"first", L"third", L"first"}));
 }
 
@@ -41,8 +42,8 @@ TEST(NotificationSignalsTest, UpdatesSignalAsksForInvitationsAndIdsAreEscapedOnc
             L"</notifications-signal>",
         services);
     ASSERT_EQ(services.requests().size(), 1u);
-    EXPECT_EQ(valueOf(services.lastRequest(), L"/NEMessage/request-context"), L"qslc.lobby.BL.Notifications.Updates.Data");
-    EXPECT_EQ(valuesOf(services.lastRequest(), L"//notification-id"), std::vector<std::wstring>{L"a&b"});
+    EXPECT_EQ(textOf(services.lastRequest(), L"/NEMessage/request-context"), L"qslc.lobby.BL.Notifications.Updates.Data");
+    EXPECT_EQ(textsOf(services.lastRequest(), L"//notification-id"), std::vector<std::wstring>{L"a&b"});
     EXPECT_NE(services.lastRequest().find(L"<notification-id>a&amp;b</notification-id>"), std::wstring::npos);
 }
 

@@ -21,10 +21,10 @@ class OnLoadTimelineNotificationsFetcherTest : public ::testing::Test {
         answer = fetcher.processIncomingTimelineNotificationsDataOnLoad(reply);
     }
     [[nodiscard]] std::wstring requestField(const std::wstring& field) const {
-        return valueOf(services.lastRequest(), L"/NEMessage/" + field);
+        return textOf(services.lastRequest(), L"/NEMessage/" + field);
     }
     [[nodiscard]] std::vector<std::wstring> groupIds(size_t message) const {
-        return valuesOf(services.uiMessages().at(message), L"/htmlContent/htmlData/Notifications/Notification/id");
+        return textsOf(services.uiMessages().at(message), L"/htmlContent/htmlData/Notifications/Notification/id");
     }
 
     FakeLoaderServices services;
@@ -37,7 +37,7 @@ class OnLoadTimelineNotificationsFetcherTest : public ::testing::Test {
 TEST_F(OnLoadTimelineNotificationsFetcherTest, FirstRequestPagesFromNowWithTenAndTheLoadContext) {
     ASSERT_TRUE(fetcher.start());
     ASSERT_EQ(services.requests().size(), 1u);
-    EXPECT_EQ(valueOf(services.lastRequest(), L"/NEMessage/@action"), L"GetDataByTime");
+    EXPECT_EQ(textOf(services.lastRequest(), L"/NEMessage/@action"), L"GetDataByTime");
     EXPECT_EQ(requestField(L"timestamp"), std::to_wstring(kNow));
     EXPECT_EQ(requestField(L"notifications-count-limit"), L"10");
     EXPECT_EQ(requestField(L"request-context"), L"qslc.lobby.BL.Notifications.Group.Load.Timeline");
@@ -48,7 +48,7 @@ TEST_F(OnLoadTimelineNotificationsFetcherTest, PageOfThreeGoesToTheUIAsOneGroupA
     startAndAnswer(page(items(L"n", 3, 900, 100)));  // 900, 800, 700
     EXPECT_TRUE(answer);
     ASSERT_EQ(services.uiMessages().size(), 1u);
-    EXPECT_EQ(valueOf(services.uiMessages()[0], L"/htmlContent/messageName"), L"HistoricalTimelineNotification");
+    EXPECT_EQ(textOf(services.uiMessages()[0], L"/htmlContent/messageName"), L"HistoricalTimelineNotification");
     EXPECT_EQ(groupIds(0), (std::vector<std::wstring>{L"n3", L"n2", L"n1"})) << "oldest first";
     ASSERT_EQ(services.requests().size(), 1u) << "the next request follows at once";
     EXPECT_EQ(requestField(L"timestamp"), L"700");
@@ -71,7 +71,7 @@ TEST_F(OnLoadTimelineNotificationsFetcherTest, ErrorCodeOneTellsTheUIThereIsNoMo
     startAndAnswer(errorReply(L"1"));
     EXPECT_TRUE(answer);
     ASSERT_EQ(services.uiMessages().size(), 1u);
-    EXPECT_EQ(valueOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"NoMoreTimelineNotification");
+    EXPECT_EQ(textOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"NoMoreTimelineNotification");
     EXPECT_TRUE(services.requests().empty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(OnLoadTimelineNotificationsFetcherTest, EmptyPageIsAskedAgainLaterWithGro
                                                                          std::chrono::milliseconds(400)}));
     EXPECT_EQ(services.requests().size(), 3u);
     EXPECT_TRUE(services.loadingStopped) << "the fifth page is past the bound";
-    EXPECT_EQ(valueOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"NoMoreTimelineNotification");
+    EXPECT_EQ(textOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"NoMoreTimelineNotification");
 }
 
 TEST_F(OnLoadTimelineNotificationsFetcherTest, RetryOfAnEarlierLoadIsDroppedAndEveryLoadPagesFromNow) {
@@ -133,7 +133,7 @@ TEST_F(OnLoadTimelineNotificationsFetcherTest, FailedRepliesAreAskedAgainAFewTim
     EXPECT_FALSE(fetcher.processIncomingTimelineNotificationsDataOnLoad(errorReply(L"7")));
     EXPECT_EQ(services.requests().size(), 3u);
     EXPECT_TRUE(services.loadingStopped);
-    EXPECT_EQ(valueOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"NoMoreTimelineNotification");
+    EXPECT_EQ(textOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"NoMoreTimelineNotification");
 }
 
 TEST_F(OnLoadTimelineNotificationsFetcherTest, ItemsAreReadFromTheirOwnNodesAndBadTimestampsAreSkipped) {

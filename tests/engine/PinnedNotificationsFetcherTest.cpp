@@ -15,7 +15,7 @@ class PinnedNotificationsFetcherTest : public ::testing::Test {
   protected:
     void SetUp() override { services.setNow(kNow); }
     [[nodiscard]] std::wstring requestField(const std::wstring& field) const {
-        return valueOf(services.lastRequest(), L"/NEMessage/" + field);
+        return textOf(services.lastRequest(), L"/NEMessage/" + field);
     }
 
     FakeLoaderServices services;
@@ -44,8 +44,8 @@ TEST_F(PinnedNotificationsFetcherTest, PageGoesToTheUINewestFirstAndTheNextReque
               {L"p3", L"com.quillon.qslc.generic.v1", L"g", L"200"}})));
     EXPECT_FALSE(fetcher.requestPending());
     ASSERT_EQ(services.uiMessages().size(), 1u);
-    EXPECT_EQ(valueOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"HistoricalPinnedTimelineNotification");
-    EXPECT_EQ(valuesOf(services.lastUiMessage(), L"//Notifications/Notification/id"),
+    EXPECT_EQ(textOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"HistoricalPinnedTimelineNotification");
+    EXPECT_EQ(textsOf(services.lastUiMessage(), L"//Notifications/Notification/id"),
               (std::vector<std::wstring>{L"p1", L"p2", L"p3", L"p4"}));
     EXPECT_TRUE(services.pinnedSectionHolds(L"p1")) << "parsed as a pinned page";
     EXPECT_EQ(fetcher.nextTimestampMs(), 99);
@@ -58,7 +58,7 @@ TEST_F(PinnedNotificationsFetcherTest, TimestampsCompareAsNumbers) {
     ASSERT_TRUE(fetcher.processIncomingPinnedNotificationsDataOnLoad(
         page({{L"a", L"com.quillon.qslc.generic.v1", L"g", L"1000"}, {L"b", L"com.quillon.qslc.generic.v1", L"g", L"999"}})));
     EXPECT_EQ(fetcher.nextTimestampMs(), 998);
-    EXPECT_EQ(valuesOf(services.lastUiMessage(), L"//Notification/id"), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_EQ(textsOf(services.lastUiMessage(), L"//Notification/id"), (std::vector<std::wstring>{L"a", L"b"}));
 }
 
 TEST_F(PinnedNotificationsFetcherTest, ErrorCodeOneFinishesTheLoadWithoutAMessage) {

@@ -23,7 +23,7 @@ class UpdatesRequestsNotificationsFetcherTest : public ::testing::Test {
     [[nodiscard]] std::vector<std::wstring> askedKinds() const {
         std::vector<std::wstring> kinds;
         for (const std::wstring& request : services.requests())
-            kinds.push_back(valueOf(request, L"/NEMessage/request-context"));
+            kinds.push_back(textOf(request, L"/NEMessage/request-context"));
         return kinds;
     }
 
@@ -42,11 +42,11 @@ TEST_F(UpdatesRequestsNotificationsFetcherTest, FirstCycleAsksTheEightKindsInOrd
     ASSERT_TRUE(loader.requestAllUpdatesRequests());
     EXPECT_EQ(askedKinds(), kAllKinds);
     const std::wstring first = services.requests().front();
-    EXPECT_EQ(valueOf(first, L"/NEMessage/@action"), L"GetDataByTime");
-    EXPECT_EQ(valueOf(first, L"/NEMessage/timestamp"), std::to_wstring(kNow));
-    EXPECT_EQ(valueOf(first, L"/NEMessage/type"), L"com.quillon.portfoly.v1");
-    EXPECT_EQ(valueOf(first, L"/NEMessage/sub-type"), L"invitation.feedback.circle");
-    EXPECT_EQ(valueOf(first, L"/NEMessage/requestor-namespace"),
+    EXPECT_EQ(textOf(first, L"/NEMessage/@action"), L"GetDataByTime");
+    EXPECT_EQ(textOf(first, L"/NEMessage/timestamp"), std::to_wstring(kNow));
+    EXPECT_EQ(textOf(first, L"/NEMessage/type"), L"com.quillon.portfoly.v1");
+    EXPECT_EQ(textOf(first, L"/NEMessage/sub-type"), L"invitation.feedback.circle");
+    EXPECT_EQ(textOf(first, L"/NEMessage/requestor-namespace"),
               L"qslc.lobby.BL.Notifications.Group.Load.UpdatesRequests");
 }
 
@@ -72,7 +72,7 @@ TEST_F(UpdatesRequestsNotificationsFetcherTest, ErrorCodeOneEndsThatKindOnlyAndC
     EXPECT_EQ(askedKinds(), expected);
     EXPECT_TRUE(loader.isFinished(kNimbuloInvite));
     EXPECT_FALSE(loader.isFinished(L"com.quillon.slep.v1sharing.invite"));
-    EXPECT_EQ(valueOf(services.requests()[3], L"/NEMessage/timestamp"), std::to_wstring(kNow + 15000));
+    EXPECT_EQ(textOf(services.requests()[3], L"/NEMessage/timestamp"), std::to_wstring(kNow + 15000));
 }
 
 TEST_F(UpdatesRequestsNotificationsFetcherTest, PageOfInvitationsGoesToTheUINewestFirstWithHeaderAndDock) {
@@ -86,8 +86,8 @@ TEST_F(UpdatesRequestsNotificationsFetcherTest, PageOfInvitationsGoesToTheUINewe
                  std::wstring(L"<request-context>") + kNimbuloInvite + L"</request-context>");
     ASSERT_TRUE(loader.processIncomingHistoricalUpdateNotification(reply));
     ASSERT_EQ(services.uiMessages().size(), 1u);
-    EXPECT_EQ(valueOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"UpdateNotification");
-    const auto ids = valuesOf(services.lastUiMessage(), L"/htmlContent/htmlData/Notifications/Notification/id");
+    EXPECT_EQ(textOf(services.lastUiMessage(), L"/htmlContent/messageName"), L"UpdateNotification");
+    const auto ids = textsOf(services.lastUiMessage(), L"/htmlContent/htmlData/Notifications/Notification/id");
     ASSERT_EQ(ids.size(), 4u) << "two with one timestamp are both listed";
     EXPECT_EQ(ids.back(), L"other");
     EXPECT_EQ(ids.front().substr(0, 1), L"i");
@@ -114,7 +114,7 @@ TEST_F(UpdatesRequestsNotificationsFetcherTest, PageOfHeldItemsSendsNothingAndAs
     EXPECT_EQ(loader.oldestTimestampMs(kNimbuloInvite), 299) << "filed under the one kind asked";
     ASSERT_TRUE(loader.sendUpdatesRequestsDataRequest(L"com.quillon.nimbulo.v1", L"sharing.invite"))
         << "the reply ended the outstanding request";
-    EXPECT_EQ(valueOf(services.lastRequest(), L"/NEMessage/timestamp"), L"299");
+    EXPECT_EQ(textOf(services.lastRequest(), L"/NEMessage/timestamp"), L"299");
 }
 
 TEST_F(UpdatesRequestsNotificationsFetcherTest, FailedRepliesAnswerFalseAndAKindEndsAfterAFewFailures) {
