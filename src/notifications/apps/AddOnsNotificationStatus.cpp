@@ -80,13 +80,26 @@ const ErrorRow* errorRowFor(const std::wstring& errorType) {
     return nullptr;
 }
 
-// The status and, for an error, what its type requires.
+// The rows of a status and an error type; none, with its ERROR, for a value without texts.
+const SuccessRow* knownSuccess(const std::wstring& status) {
+    const SuccessRow* row = successRowFor(status);
+    if (row == nullptr) orra::logPanel(LogLevel::Error, kComponent, L"Undefined Add-On Status");
+    return row;
+}
+const ErrorRow* knownError(const std::wstring& errorType) {
+    const ErrorRow* row = errorRowFor(errorType);
+    if (row == nullptr) orra::logPanel(LogLevel::Error, kComponent, L"Undefined Add-On Errortype");
+    return row;
+}
+
+// The status and, for an error, what its type requires; a status or error type without texts is refused.
 bool readStatusFields(XMLParser& payload, AddOnStatusFields& fields, const std::wstring& envelopeText) {
     if (!readPayloadField(payload, kStatusRule, fields.status, envelopeText)) return false;
-    if (fields.status != L"error") return true;
+    if (fields.status != L"error") return knownSuccess(fields.status) != nullptr;
     if (!readPayloadField(payload, kErrorTypeRule, fields.errorType, envelopeText)) return false;
-    const ErrorRow* row = errorRowFor(fields.errorType);
-    const ErrorDetail detail = row != nullptr ? row->detail : ErrorDetail::None;
+    const ErrorRow* row = knownError(fields.errorType);
+    if (row == nullptr) return false;
+    const ErrorDetail detail = row->detail;
     if (detail == ErrorDetail::ConflictingApp &&
         !readPayloadField(payload, kConflictingAppRule, fields.conflictingAppName, envelopeText))
         return false;
@@ -120,11 +133,8 @@ bool AddOnsNotificationStatus::generateMessageStrings() {
     trayTitle = localizedText(LocalizedStringId::Skyloft);
     shownInTimeline = false;
     if (isError()) return generateErrorTrayText();
-    const SuccessRow* row = successRowFor(statusInfo.status);
-    if (row == nullptr) {
-        orra::logPanel(LogLevel::Error, kComponent, L"Undefined Add-On Status");
-        return false;
-    }
+    const SuccessRow* row = knownSuccess(statusInfo.status);
+    if (row == nullptr) return false;
     shownInTimeline = true;
     const std::wstring name = markupText(addOn.addOnName);
     msgHTML = localizedText(row->panelText,
@@ -134,11 +144,8 @@ bool AddOnsNotificationStatus::generateMessageStrings() {
 }
 
 bool AddOnsNotificationStatus::generateErrorTrayText() {
-    const ErrorRow* row = errorRowFor(statusInfo.errorType);
-    if (row == nullptr) {
-        orra::logPanel(LogLevel::Error, kComponent, L"Undefined Add-On Errortype");
-        return false;
-    }
+    const ErrorRow* row = knownError(statusInfo.errorType);
+    if (row == nullptr) return false;
     const std::wstring name =
         row->nameLength == 0 ? addOn.addOnName : truncateTextWithEllipsis(addOn.addOnName, row->nameLength);
     switch (row->detail) {

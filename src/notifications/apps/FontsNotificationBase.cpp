@@ -141,7 +141,11 @@ bool FontsNotificationBase::parseNotification(const NotificationEnvelope& envelo
     return takeDelivery(
         *this, envelope,
         [&](XMLParser& payload, FontsByStatus& fonts) {
-            return readFonts(payload, envelope.payload().value_or(L""), fonts);
+            return readFonts(payload, envelope.payload().value_or(L""), fonts) && acceptsFonts(fonts);
         },
         fontsByStatus);
+}
+
+bool FontsNotificationBase::acceptsFonts(const FontsByStatus& /*fonts*/) const {
+    return true;
 }

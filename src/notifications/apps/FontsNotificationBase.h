@@ -44,5 +44,8 @@ class FontsNotificationBase : public NotificationBase {
     [[nodiscard]] bool parseNotification(const NotificationEnvelope& envelope) override;
 
   protected:
+    // Whether the delivery's fonts make a notification; checked before they replace the earlier ones.
+    [[nodiscard]] virtual bool acceptsFonts(const FontsByStatus& fonts) const;
+
     FontsByStatus fontsByStatus;
 };

@@ -36,6 +36,12 @@ Sentence groupSentence(const std::vector<FontRecord>& fonts, const GroupTexts& t
             localizedText(texts.several, {count})};
 }
 
+void logUnsupported() {
+    orra::logPanel(orra::LogLevel::Trace, L"LobbyPanel_BL",
+                   L"FontsNotificationGlyphlink : Ignoring Notification as this notification status is not "
+                   L"supported");
+}
+
 const std::vector<FontRecord>& fontsOf(const FontsByStatus& fonts, const wchar_t* status) {
     static const std::vector<FontRecord> kNone;
     const auto found = fonts.find(status);
@@ -104,6 +110,14 @@ bool FontsNotificationGlyphlink::takeActionOnOSTrayItem(const std::wstring& /*me
         actions.switchTab(kFontsTab);
         return true;
     });
+}
+
+bool FontsNotificationGlyphlink::acceptsFonts(const FontsByStatus& fonts) const {
+    for (const wchar_t* status : {L"activated", L"deactivated", L"conflict"}) {
+        if (!fontsOf(fonts, status).empty()) return true;
+    }
+    logUnsupported();
+    return false;
 }
 
 bool FontsNotificationGlyphlink::isShownInTimeline() const {

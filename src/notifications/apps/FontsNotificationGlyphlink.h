@@ -23,6 +23,10 @@ class FontsNotificationGlyphlink : public FontsNotificationBase {
     // New and with a toast to raise.
     [[nodiscard]] bool isNew() const override;
 
+  protected:
+    // Fonts added, removed or in conflict; any other delivery is refused.
+    [[nodiscard]] bool acceptsFonts(const FontsByStatus& fonts) const override;
+
   private:
     bool isClickable = false;
     bool showInTimeline = false;

@@ -152,6 +152,23 @@ TEST_F(AddOnsNotificationTest, WhatAStatusOrErrorTypeRequiresRefusesTheNotificat
         << "needs neither code nor app";
 }
 
+TEST_F(AddOnsNotificationTest, ARefusedDeliveryLeavesTheNotificationAsItWas) {
+    const auto notification = addOn(addOnPayload(L"Grid", L"", L"<status>installed</status>"));
+    ASSERT_NE(notification, nullptr);
+    const std::wstring before = rendered(*notification);
+    for (const std::wstring& state : {std::wstring(L"<status>pending</status>"), errorState(L"Retry9")}) {
+        const auto refused =
+            NotificationEnvelope::fromText(addOnEnvelope(addOnPayload(L"Other", L"", state)));
+        EXPECT_FALSE(notification->parseNotification(*refused)) << state;
+        EXPECT_EQ(rendered(*notification), before) << state;
+        EXPECT_TRUE(notification->isShownInTimeline());
+    }
+    const auto error =
+        NotificationEnvelope::fromText(addOnEnvelope(addOnPayload(L"Grid", L"", errorState(L"Retry1"))));
+    EXPECT_TRUE(notification->parseNotification(*error));
+    EXPECT_FALSE(notification->isShownInTimeline()) << "a delivery taken in place changes the listing";
+}
+
 TEST_F(AddOnsNotificationTest, TheNameOpensTheAddOnsPageAndPostsTheRawNameAndVersion) {
     const auto notification = addOn(addOnPayload(
         kHostileName, L"<version>1 &amp; 2</version><addOnURL>https://allowed.example/addon</addOnURL>",
