@@ -35,9 +35,6 @@ struct PayloadRoute {
 };
 constexpr PayloadRoute kPayloadRoutes[] = {
     {L"proxyCredentialsUpdated", &Processor::proxyCredentialsUpdated},
-    {L"ShowView", &Processor::ShowView},
-    {L"changePinState", &Processor::changePinState},
-    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // Start-up, sign-in and sign-out, user context, live data, threads and shutdown.
     {L"HEX_NETWORK_ERROR_RETRY", &Processor::HEX_NETWORK_ERROR_RETRY},
     {L"ShuttingDown", &Processor::ShuttingDown},
@@ -69,6 +66,10 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"GetMenuList", &Processor::GetMenuList},
     {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
     {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
+    // State and pin changes, visibility, badge and header bar.
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // The notification loaders.
     {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
     {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
