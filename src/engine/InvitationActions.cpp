@@ -14,6 +14,7 @@
 #include "engine/PanelServices.h"
 #include "engine/UrlAllowList.h"
 #include "engine/WebPages.h"
+#include "platform/Environment.h"
 #include "host/XmlRecord.h"
 #include "utils/HTTPConnector.h"
 #include "utils/LogSink.h"
@@ -26,8 +27,15 @@ constexpr wchar_t kAuthorization[] = L"Authorization";
 constexpr wchar_t kContentType[] = L"Content-Type";
 constexpr int32_t kInvitationTimeoutSeconds = 30;
 
+ReachabilityCheckAddresses reachabilityFromEnvironment() {
+    ReachabilityCheckAddresses addresses;
+    const std::string configured = platform::environmentText("LOBBY_REACHABILITY_URL");
+    if (!configured.empty()) addresses.secure = addresses.plain = StringUtils::fromUTF8(configured);
+    return addresses;
+}
+
 LockedValue<ReachabilityCheckAddresses>& reachabilitySetting() {
-    static LockedValue<ReachabilityCheckAddresses> addresses;
+    static LockedValue<ReachabilityCheckAddresses> addresses{reachabilityFromEnvironment()};
     return addresses;
 }
 

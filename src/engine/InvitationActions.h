@@ -13,7 +13,8 @@
 #include "engine/ActionRequest.h"
 
 // The secure and the plain form of one public web server's root page, probed before a hand-over to tell
-// whether the network is usable. A setting; tests point it at their own server.
+// whether the network is usable. A setting: the environment's LOBBY_REACHABILITY_URL, when set, stands for
+// both forms (the container emulator points it at a page of its own); tests set it directly.
 struct ReachabilityCheckAddresses {
     std::wstring secure = L"https://www.quillon.com/";
     std::wstring plain = L"http://www.quillon.com/";

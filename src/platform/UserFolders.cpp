@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/Environment.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +11,6 @@
 
 namespace platform {
 namespace {
-
-std::string environmentText(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 std::string withTrailingSeparator(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';

@@ -1,5 +1,7 @@
 #include "emulator/ContainerEmulator.h"
 
+#include "emulator/ProbePage.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -74,6 +76,7 @@ RawMessage recordOf(const Delivery& delivery) {
 }
 
 ContainerEmulator::ContainerEmulator() {
+    ensureProbePage();
     callbacks_.send = &ContainerEmulator::hostSend;
     callbacks_.log = &ContainerEmulator::hostLog;
     currentHost.store(this);
