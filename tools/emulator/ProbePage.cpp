@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ class ProbePage {
         const int port = server_.bind_to_any_port("127.0.0.1");
         if (port <= 0) return;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop that comes before the server runs is lost, and the join would then wait for good.
+        for (int attempt = 0; attempt < 5000 && !server_.is_running(); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
         setenv("LOBBY_REACHABILITY_URL", url.c_str(), 1);
     }
