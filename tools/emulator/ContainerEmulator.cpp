@@ -1,6 +1,5 @@
 #include "emulator/ContainerEmulator.h"
 
-#include "emulator/ProbePage.h"
 
 #include <dlfcn.h>
 
@@ -76,7 +75,6 @@ RawMessage recordOf(const Delivery& delivery) {
 }
 
 ContainerEmulator::ContainerEmulator() {
-    ensureProbePage();
     callbacks_.send = &ContainerEmulator::hostSend;
     callbacks_.log = &ContainerEmulator::hostLog;
     currentHost.store(this);

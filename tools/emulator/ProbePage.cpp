@@ -15,6 +15,7 @@ class ProbePage {
   public:
     ProbePage() {
         if (const char* configured = std::getenv("LOBBY_REACHABILITY_URL"); configured && *configured) return;
+        server_.new_task_queue = [] { return new httplib::ThreadPool(1); };
         server_.Get("/", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("ok", "text/plain");
         });

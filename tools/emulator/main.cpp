@@ -9,6 +9,7 @@
 
 #include "emulator/ClientDriver.h"
 #include "emulator/ContainerEmulator.h"
+#include "emulator/ProbePage.h"
 #include "emulator/Scenario.h"
 #include "emulator/Transcript.h"
 #include "utils/StringUtils.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         std::cerr << error << "\n";
         return 2;
     }
+    emulator::ensureProbePage();
     emulator::ContainerEmulator host;
     if (!host.load(library, error)) {
         std::cerr << "cannot load " << library << ": " << error << "\n";
