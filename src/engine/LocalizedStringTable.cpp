@@ -106,7 +106,7 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"HeadersNumRequestsMany", L"{0} Invites"},  // 94
     {kPanel, L"MENU_VIEW_UR_WIN", L"View Updates & Requests"},  // 95
     {kPanel, L"MoreInformation", L"More information"},  // 96
-    {kPanel, L"WhatNew", L"What's New"},  // 97
+    {kPanel, L"WhatNew", L"What's New?"},  // 97
     {kPanel, L"Close", L"Close"},  // 98
     {kPanel, L"BugFixes", L"Bug fixes and improvements"},  // 99
     {kPanel, L"RestartRequired", L"Restart required"},  // 100
@@ -114,30 +114,30 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"ReadMoreText", L"Read more"},  // 102
     {kPanel, L"ReadLessText", L"Read less"},  // 103
     {nullptr, nullptr, L"({0})"},  // 104
-    {kPanel, L"FontsAdded", L"{0} fonts added"},  // 105
-    {kPanel, L"MultipleFontsAdded", L"{0} fonts were added"},  // 106
-    {kPanel, L"FontsRemoved", L"{0} fonts removed"},  // 107
-    {kPanel, L"FontsRemovedSmall", L"{0} fonts removed"},  // 108
-    {kTray, L"FontsConflict", L"{0} fonts could not be added because of a conflict"},  // 109
-    {kPanel, L"MultipleFontsRemoved", L"{0} fonts were removed"},  // 110
+    {kPanel, L"FontsAdded", L"The font {0} was added"},  // 105
+    {kPanel, L"MultipleFontsAdded", L"{0} were added"},  // 106
+    {kPanel, L"FontsRemoved", L"The font {0} was removed"},  // 107
+    {kPanel, L"FontsRemovedSmall", L"the font {0} was removed"},  // 108
+    {kTray, L"FontsConflict", L"A font could not be added due to a conflict"},  // 109
+    {kPanel, L"MultipleFontsRemoved", L"{0} were removed"},  // 110
     {kPanel, L"FontsAddedRemoved", L"{0} and {1}"},  // 111
-    {kTray, L"FontsAdded", L"{0} fonts added"},  // 112
-    {kTray, L"FontsRemoved", L"{0} fonts removed"},  // 113
-    {kTray, L"FontsRemovedSmall", L"{0} fonts removed"},  // 114
+    {kTray, L"FontsAdded", L"The font {0} was added"},  // 112
+    {kTray, L"FontsRemoved", L"The font {0} was removed"},  // 113
+    {kTray, L"FontsRemovedSmall", L"the font {0} was removed"},  // 114
     {kTray, L"FontsAddedRemoved", L"{0} and {1}"},  // 115
     {kPanel, L"NumFonts", L"{0} fonts"},  // 116
     {kPanel, L"ProductInstalled", L"You installed {0}"},  // 117
-    {kTray, L"ProductInstalled", L"{0} has been installed"},  // 118
-    {kTray, L"ProductInstalledandLaunched", L"{0} has been installed and launched"},  // 119
+    {kTray, L"ProductInstalled", L"You installed {0}"},  // 118
+    {kTray, L"ProductInstalledandLaunched", L"{0} was successfully installed. The app will now launch."},  // 119
     {kPanel, L"ProductUpgradedVersion", L"You updated {0} to version {1}"},  // 120
     {kTray, L"ProductUpdatedVersion", L"{0} {1} has been updated"},  // 121
     {kPanel, L"ProductUpgradedNoVersion", L"You updated {0}"},  // 122
     {kTray, L"ProductUpdatedNoVersion", L"{0} has been updated"},  // 123
-    {kPanel, L"ProductInstalledTutorial", L"Learn how to use {0}"},  // 124
+    {kPanel, L"ProductInstalledTutorial", L"View tutorials"},  // 124
     {kTray, L"UpdateAvailable", L"An update for {0} is available"},  // 125
-    {kTray, L"SelfUpdateInstalled", L"Skyloft has been updated to version {0}"},  // 126
-    {kTray, L"AutoUpdateInstalled", L"{0} has been updated automatically"},  // 127
-    {kPanel, L"WhatNew", L"What's New"},  // 128
+    {kTray, L"SelfUpdateInstalled", L"{0} has been updated to the latest version."},  // 126
+    {kTray, L"AutoUpdateInstalled", L"{0} has been updated to the latest version and will always be kept up-to-date."},  // 127
+    {kPanel, L"WhatNew", L"What's New?"},  // 128
     {kPanel, L"FolderCollab_AcceptOther", L"{0} joined your shared folder {1}"},  // 129
     {kTray, L"FolderCollab_AcceptOther", L"{0} joined your shared folder {1}"},  // 130
     {kPanel, L"FolderCollab_AcceptSelf", L"You joined the shared folder {0}"},  // 131
@@ -224,19 +224,19 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"DesignLibrary_InviteSharedLibrary_For_SLEP_EditorRole", L"{0} has invited you to edit the shared library {1} on {2}"},  // 212
     {kTray, L"DesignLibrary_InviteSharedLibrary_For_SLEP_EditorRole", L"{0} has invited you to edit the shared library {1} on {2}"},  // 213
     {kPanel, L"AddOnInstalled", L"You installed the Add-on {0}"},  // 214
-    {kTray, L"AddOnInstalled", L"The Add-on {0} has been installed"},  // 215
+    {kTray, L"AddOnInstalled", L"The Add-on {0} was installed"},  // 215
     {kPanel, L"AddOnUpdated", L"You updated the Add-on {0}"},  // 216
-    {kTray, L"AddOnUpdated", L"The Add-on {0} has been updated"},  // 217
+    {kTray, L"AddOnUpdated", L"The Add-on {0} was updated"},  // 217
     {kPanel, L"AddOnRemoved", L"You removed the Add-on {0}"},  // 218
-    {kTray, L"AddOnRemoved", L"The Add-on {0} has been removed"},  // 219
-    {kTray, L"AddOnErrorAppRequired", L"Please install {1} to install the Add-on {0}"},  // 220
+    {kTray, L"AddOnRemoved", L"The Add-on {0} was removed"},  // 219
+    {kTray, L"AddOnErrorAppRequired", L"{0} could not be installed as it requires a compatible SL app. (error {1})"},  // 220
     {kTray, L"AddOnErrorAppConflicting", L"Please close {1} to install {0}"},  // 221
-    {kTray, L"AddOnErrorRetry1", L"The Add-on {0} could not be installed. Retrying..."},  // 222
-    {kTray, L"AddOnErrorRetry2", L"The Add-on {0} could not be installed. Retrying again..."},  // 223
-    {kTray, L"AddOnErrorRetry3", L"The Add-on {0} could not be installed. Retrying one last time..."},  // 224
+    {kTray, L"AddOnErrorRetry1", L"Downloading {0} has failed, retrying..."},  // 222
+    {kTray, L"AddOnErrorRetry2", L"Downloading {0} has failed, retrying again..."},  // 223
+    {kTray, L"AddOnErrorRetry3", L"Downloading {0} has failed, please install again"},  // 224
     {kTray, L"AddOnErrorInstallFailed", L"Unable to install the Add-on {0} (error {1})"},  // 225
-    {kTray, L"AddOnErrorRemoveFailed", L"Unable to remove the Add-on {0} (error {1})"},  // 226
-    {kTray, L"AddOnErrorRemoveFailedAppConflicting", L"Please close {1} to remove {0}"},  // 227
+    {kTray, L"AddOnErrorRemoveFailed", L"Uninstalling the Add-on {0} failed, please try again."},  // 226
+    {kTray, L"AddOnErrorRemoveFailedAppConflicting", L"Uninstalling {0} failed. Please try again after closing {1}"},  // 227
     {kPanel, L"Skyloft", L"Skyloft"},  // 228
     {kTray, L"Folder_COLLAB_ERROR", L"Sorry, this invitation is no longer valid."},  // 229
 }};

@@ -264,9 +264,12 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     }
 
     const uint32_t port = request.port == 0 ? kSecurePort : request.port;
+    // TLS on the secure port, and on any port for a server named with "https://".
+    bool secure = port == kSecurePort;
     std::wstring_view host = request.server;
     if (host.starts_with(L"https://")) {
         host.remove_prefix(8);
+        secure = true;
     } else if (host.starts_with(L"http://")) {
         host.remove_prefix(7);
     }
@@ -277,7 +280,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
 
     platform::HttpRequest transport;
     transport.method = StringUtils::toUTF8(request.verb);
-    transport.url = std::string(port == kSecurePort ? "https://" : "http://") + StringUtils::toUTF8(host) +
+    transport.url = std::string(secure ? "https://" : "http://") + StringUtils::toUTF8(host) +
                     ":" + std::to_string(port) + (request.objectName.starts_with(L"/") ? "" : "/") +
                     StringUtils::toUTF8(request.objectName);
     if (request.timeoutSeconds > 0) {
@@ -287,7 +290,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     addDefaultRequestHeaders(transport.headers, request);
     // A GET or HEAD request carries no body.
     if (request.verb != L"GET" && request.verb != L"HEAD") transport.body = body;
-    transport.collectCertificates = request.collectRootCACertCN && responseHeaders && port == kSecurePort;
+    transport.collectCertificates = request.collectRootCACertCN && responseHeaders && secure;
 
     HTTPRequestContext context;
     if (!proxyUserName_.empty() && proxyAuthenticationScheme != 0) {
@@ -372,7 +375,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
             log(LogLevel::Debug, L"Response Message - \n %s", lengthOnly(responseBody.size()));
     }
 
-    if (result == kHTTPSuccess && request.collectRootCACertCN && responseHeaders && port == kSecurePort) {
+    if (result == kHTTPSuccess && request.collectRootCACertCN && responseHeaders && secure) {
         if (const std::optional<std::string> root = exchange.connection().rootCertificateName()) {
             responseHeaders->emplace(L"rootCACertCN", StringUtils::fromUTF8(*root));
         }

@@ -523,6 +523,16 @@ TEST_F(HTTPConnectorSecureTest, PortZeroIsHttpsAndNamesTheRootCertificate) {
     EXPECT_EQ(notAsked.headers.count(L"rootCACertCN"), 0u);
 }
 
+TEST_F(HTTPConnectorSecureTest, AServerNamedWithHttpsUsesTlsOnItsOwnPort) {
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    HTTPRequestData request = requestFor(L"/badge?x=1");
+    request.server = L"https://127.0.0.1";
+    request.port = static_cast<uint32_t>(secureServer->port());
+    const Answer answer = send(request);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.body, L"cleared");
+}
+
 TEST_F(HTTPConnectorSecureTest, AnUntrustedServerIsASecureChannelFailure) {
     const Answer answer = send(secureRequest(L"lobby.test"));
     EXPECT_EQ(answer.result, kHTTPSecureChannelFailure);

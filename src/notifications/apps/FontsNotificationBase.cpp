@@ -1,0 +1,151 @@
+#include "notifications/apps/FontsNotificationBase.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <optional>
+
+#include "engine/NotificationEnvelope.h"
+#include "notifications/apps/PayloadFields.h"
+#include "utils/LogSink.h"
+#include "utils/OSInfo.h"
+#include "utils/StringUtils.h"
+
+namespace {
+
+using orra::LogLevel;
+
+constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
+
+// The first child element of that name; a null node when there is none.
+XMLNode childNamed(const XMLNode& parent, std::string_view name) {
+    for (XMLNode child = parent.firstChild(); child; child = child.nextSibling()) {
+        if (child.type() == platform::DomNodeType::Element && child.name() == name) return child;
+    }
+    return {};
+}
+
+std::optional<std::wstring> childText(const XMLNode& parent, std::string_view name) {
+    const XMLNode child = childNamed(parent, name);
+    if (!child) return std::nullopt;
+    return StringUtils::fromUTF8(child.text());
+}
+
+// A locale tag as compared: lower case, "_" read as "-".
+std::wstring comparableTag(const std::wstring& tag) {
+    std::wstring result;
+    result.reserve(tag.size());
+    for (wchar_t character : tag)
+        result += character == L'_' ? L'-' : static_cast<wchar_t>(std::towlower(character));
+    return result;
+}
+
+std::wstring fontText(const XMLNode& font) {
+    std::string xml;
+    (void)font.xml(xml);
+    return StringUtils::fromUTF8(xml);
+}
+
+// The names of the locale element that matches the product's language best: one naming the region wins
+// over one naming only the language, and a later one over an earlier of the same kind.
+void readLocalizedNames(const XMLNode& properties, const ProductLocale& locale, FontProperties& names) {
+    std::vector<std::wstring> regionTags;
+    for (const std::wstring& tag : locale.regionTags) regionTags.push_back(comparableTag(tag));
+    const std::wstring language = comparableTag(locale.language);
+    int bestRank = 0;
+    const XMLNode locales = childNamed(childNamed(properties, "i18n"), "locales");
+    for (XMLNode element = locales ? locales.firstChild() : XMLNode(); element;
+         element = element.nextSibling()) {
+        if (element.type() != platform::DomNodeType::Element || element.name() != "locale") continue;
+        const std::wstring tag = comparableTag(childText(element, "ianaTag").value_or(L""));
+        const bool namesRegion = std::find(regionTags.begin(), regionTags.end(), tag) != regionTags.end();
+        const int rank = tag.empty() ? 0 : namesRegion ? 2 : tag == language ? 1 : 0;
+        if (rank == 0 || rank < bestRank) continue;
+        bestRank = rank;
+        names.fullName = childText(element, "fullName").value_or(L"");
+        names.familyName = childText(element, "familyName").value_or(L"");
+    }
+}
+
+// One font; none, with its log, when it lacks an id, a status or any name.
+std::optional<FontRecord> readFont(const XMLNode& font, const ProductLocale& locale) {
+    FontRecord record;
+    const std::optional<std::wstring> id = childText(font, "id");
+    if (!id) {
+        orra::logPanel(LogLevel::Error, kComponent, L"failed to get notification fonts id.. %s",
+                       fontText(font));
+        return std::nullopt;
+    }
+    const std::optional<std::wstring> status = childText(font, "status");
+    if (!status) {
+        orra::logPanel(LogLevel::Error, kComponent, L"failed to get notification font status.. %s",
+                       fontText(font));
+        return std::nullopt;
+    }
+    record.id = *id;
+    record.status = *status;
+    const XMLNode properties = childNamed(font, "properties");
+    FontProperties& names = record.properties;
+    names.variationName = childText(properties, "variationName").value_or(L"");
+    names.sortOrder = childText(properties, "sortOrder").value_or(L"");
+    names.familyURL = childText(properties, "familyURL").value_or(L"");
+    readLocalizedNames(properties, locale, names);
+    if (names.fullName.empty() || names.familyName.empty()) {
+        const std::optional<std::wstring> familyName = childText(properties, "familyName");
+        if (!familyName || familyName->empty()) {
+            orra::logPanel(LogLevel::Error, kComponent,
+                           L"failed to get fonts property familyname from notification.. %s", fontText(font));
+            return std::nullopt;
+        }
+        names.familyName = *familyName;
+        if (const std::optional<std::wstring> fullName = childText(properties, "fullName"))
+            names.fullName = *fullName;
+    }
+    if (names.fullName.empty()) names.fullName = names.familyName;
+    return record;
+}
+
+bool readFonts(XMLParser& payload, const std::wstring& payloadText, FontsByStatus& fonts) {
+    const XMLElement list = payload.getNodeForXQuery(L"//fontsInfo");
+    if (!list) {
+        orra::logPanel(LogLevel::Error, kComponent, L"failed to get fontsInfo node list.. %s", payloadText);
+        return false;
+    }
+    std::wstring code;
+    (void)utilGetProductLocale(code);
+    orra::logPanel(LogLevel::Trace, kComponent, L"Current OS Locale: %s", code);
+    const ProductLocale locale = productLocaleOf(code);
+    fonts.clear();
+    for (XMLNode font = list.firstChild(); font; font = font.nextSibling()) {
+        if (font.type() != platform::DomNodeType::Element || font.name() != "font") continue;
+        if (std::optional<FontRecord> record = readFont(font, locale))
+            fonts[record->status].push_back(std::move(*record));
+    }
+    return true;
+}
+
+}  // namespace
+
+ProductLocale productLocaleOf(const std::wstring& code) {
+    const size_t separator = code.find(L'_');
+    ProductLocale locale{{code},
+                         separator == std::wstring::npos ? std::wstring() : code.substr(0, separator)};
+    if (code == L"zh_TW") locale.regionTags.emplace_back(L"zh-Hant");
+    if (code == L"zh_CN") locale.regionTags.emplace_back(L"zh-Hans");
+    return locale;
+}
+
+FontsNotificationBase::FontsNotificationBase() = default;
+FontsNotificationBase::~FontsNotificationBase() = default;
+
+bool FontsNotificationBase::parseNotification(const NotificationEnvelope& envelope) {
+    return takeDelivery(
+        *this, envelope,
+        [&](XMLParser& payload, FontsByStatus& fonts) {
+            return readFonts(payload, envelope.payload().value_or(L""), fonts) && acceptsFonts(fonts);
+        },
+        fontsByStatus);
+}
+
+bool FontsNotificationBase::acceptsFonts(const FontsByStatus& /*fonts*/) const {
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The XML payload of the app, add-on and font notifications, parsed once per delivery, and the fields a
+// family reads from it, described as a table: where each field is, and what its absence or an empty text
+// means. Values are kept as the service sent them; whoever pastes one into markup escapes it there. Pure
+// functions on the caller's documents; the notification's lock is the caller's.
+
+#include <span>
+#include <string>
+#include <tuple>
+
+#include "engine/NotificationBase.h"
+#include "engine/NotificationEnvelope.h"
+#include "utils/LogLevel.h"
+#include "utils/XMLParser.h"
+
+// What a missing field does: keep the value the record holds (an earlier delivery's), clear it, or refuse
+// the notification.
+enum class WhenAbsent { Keeps, Clears, Refuses };
+
+struct PayloadFieldRule {
+    const wchar_t* query;  // on the payload document
+    WhenAbsent whenAbsent;
+    orra::LogLevel absentLevel;          // the level of absentLog
+    const wchar_t* absentLog = nullptr;  // a line with one %s, the envelope; none when null
+    const wchar_t* emptyLog = nullptr;   // when set, an empty text refuses the notification with this ERROR
+};
+
+template <typename Record>
+struct PayloadField {
+    PayloadFieldRule rule;
+    std::wstring Record::*member;
+};
+
+// The payload document of the envelope. False, with the ERROR line, when the envelope has no payload or the
+// payload is no XML.
+[[nodiscard]] bool loadXmlPayload(const NotificationEnvelope& envelope, XMLParser& payload);
+
+// One field into `value`, by its rule; false when the rule refuses the notification.
+[[nodiscard]] bool readPayloadField(XMLParser& payload, const PayloadFieldRule& rule, std::wstring& value,
+                                    const std::wstring& envelopeText);
+
+// Every field of the table into `record`, in order; false at the first refusal.
+template <typename Record>
+[[nodiscard]] bool readPayloadFields(XMLParser& payload, std::span<const PayloadField<Record>> fields,
+                                     Record& record, const std::wstring& envelopeText) {
+    for (const PayloadField<Record>& field : fields) {
+        if (!readPayloadField(payload, field.rule, record.*field.member, envelopeText)) return false;
+    }
+    return true;
+}
+
+// Takes one delivery into a family object from one parse of its payload: `read` (payload document, then a
+// copy of each record, starting from its current values) fills the copies or refuses, then the envelope's
+// common fields are taken; the copies replace the records only when both passed, so a refused delivery
+// leaves the object as it was.
+template <typename Read, typename... Records>
+[[nodiscard]] bool takeDelivery(NotificationBase& notification, const NotificationEnvelope& envelope,
+                                Read&& read, Records&... records) {
+    XMLParser payload;
+    if (!loadXmlPayload(envelope, payload)) return false;
+    std::tuple<Records...> copies{records...};
+    const bool taken = std::apply([&](Records&... copy) { return read(payload, copy...); }, copies);
+    if (!taken || !notification.NotificationBase::parseNotification(envelope)) return false;
+    std::tie(records...) = std::move(copies);
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The timeline fragment of the app, add-on and font notifications, and the bits of panel markup their
+// sentences are made of. The fragment is built with the DOM, so every value in it is escaped once, there;
+// a payload value inside the panel markup is escaped once by the markup helpers, which take raw text.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/LocalizedStringTable.h"
+
+class NotificationBase;
+
+using FragmentChildren = std::vector<std::pair<const wchar_t*, std::wstring>>;
+
+// The "Notification" document: id, type, subtype, timestamp, state, sourceId, screen "0", the family's
+// `iconChildren`, then the texts from generateMessageStrings, msgHTML and timeString, and a "payload"
+// element with `payloadChildren` when there are any. False, with "<className> : ... Failed" where the
+// time text or the document fails, or when generateMessageStrings refuses.
+[[nodiscard]] bool renderTimelineFragment(NotificationBase& notification, const wchar_t* className,
+                                          const FragmentChildren& iconChildren,
+                                          const FragmentChildren& payloadChildren, std::wstring& fragment);
+
+// Raw text made safe inside markup.
+[[nodiscard]] std::wstring markupText(const std::wstring& raw);
+// `<a id="id">inner</a>`, `<strong>inner</strong>`, `<span class="className">inner</span>`; `inner` is
+// markup already.
+[[nodiscard]] std::wstring anchorMarkup(const wchar_t* id, const std::wstring& inner);
+[[nodiscard]] std::wstring strongMarkup(const std::wstring& inner);
+[[nodiscard]] std::wstring spanMarkup(const wchar_t* className, const std::wstring& inner);
+
+// The panel's joint between a sentence and its link.
+inline constexpr wchar_t kLinkSeparator[] = L"   |   ";
+
+// The localized text with its placeholders filled in one pass, so an argument's own "{1}" stays as written.
+[[nodiscard]] std::wstring localizedText(LocalizedStringId text,
+                                         const std::vector<std::wstring>& arguments = {});
