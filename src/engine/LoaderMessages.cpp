@@ -2,6 +2,7 @@
 
 #include "host/XmlRecord.h"
 #include "utils/StringUtils.h"
+#include "utils/XMLParser.h"
 
 namespace loader_messages {
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The messages the notification loaders exchange: the "GetDataByTime" request, the reply of the
-// notification service (a page of "notification" items or a "notification-error"), and the "htmlContent"
-// documents they send the UI. Items are read from their own child elements, never by document positions.
+// notification service (a page of "notification" items or a "notification-error"), and the empty
+// "htmlContent" they send the UI. Items are read from their own child elements, never by document positions.
+// Any thread; each call uses documents of its own.
 
 #include <cstdint>
 #include <optional>
@@ -10,8 +11,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "utils/XMLParser.h"
 
 namespace loader_messages {
 

@@ -40,7 +40,6 @@ class OnLoadTimelineNotificationsFetcher {
     // The paging point, where the history loader goes on from; 0 makes the next request page from now.
     [[nodiscard]] int64_t oldestTimestampMs() const { return m_nextTimestampMs; }
     void setOldestTimestampMs(int64_t timestampMs) { m_nextTimestampMs = timestampMs; }
-    [[nodiscard]] int32_t countLimit() const { return m_countLimit; }
 
   private:
     enum class Pace { Now, AfterPause };

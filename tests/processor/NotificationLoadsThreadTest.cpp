@@ -26,10 +26,11 @@ class NotificationLoadsThreadTest : public LoadedPanel {
         LoadedPanel::SetUp();
     }
 
-    // One round of everything the service sends while the request threads ask: pages for each loader, a
-    // signal and live data for the worker.
+    // One round of everything the service sends while the request threads ask: pages for each loader (an
+    // empty one, whose retry a thread of its own sends later), a signal and live data for the worker.
     void answerEverything(const std::wstring& round, int64_t newest) {
         (void)service.answer(kTimelineLoad, page(L"t" + round + L"-", 3, newest));
+        (void)service.answer(kTimelineLoad, page(L"", 0, 0));  // the next page is asked for after a pause
         (void)service.answer(kPinnedLoad, L"<r><notifications>" +
                                               envelope(L"p" + round, newest - 50, L"NEW", L"<isPinned>true</isPinned>") +
                                               L"</notifications></r>");
