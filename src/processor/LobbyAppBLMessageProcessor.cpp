@@ -65,10 +65,6 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"GetMenuList", &Processor::GetMenuList},
     {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
     {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
-    // State and pin changes, visibility, badge and header bar.
-    {L"ShowView", &Processor::ShowView},
-    {L"changePinState", &Processor::changePinState},
-    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // The notification loaders.
     {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
     {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
