@@ -34,6 +34,9 @@ struct PayloadRoute {
 };
 constexpr PayloadRoute kPayloadRoutes[] = {
     {L"proxyCredentialsUpdated", &Processor::proxyCredentialsUpdated},
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // Start-up, sign-in and sign-out, user context, live data, threads and shutdown.
     {L"HEX_NETWORK_ERROR_RETRY", &Processor::HEX_NETWORK_ERROR_RETRY},
     {L"ShuttingDown", &Processor::ShuttingDown},
