@@ -83,6 +83,19 @@ void BM_ProgressReportsToOneUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgressReportsToOneUpdate)->Unit(benchmark::kMillisecond);
 
+// Where the time goes: the same reports with the UI's side dropped by the processor (as while the UI has
+// quit), so only the routing, the entry's report handling and its rendering remain.
+void BM_ProgressReportsWithoutTheUISend(benchmark::State& state) {
+    LobbyAppBLMessageProcessor& panel = panelWithOneUpdate();
+    panel.uiQuit = true;
+    for (auto _ : state) {
+        for (const std::wstring& report : reports()) benchmark::DoNotOptimize(panel.HandleMessagesFromAppsPanel(report));
+    }
+    panel.uiQuit = false;
+    state.SetItemsProcessed(state.iterations() * kReports);
+}
+BENCHMARK(BM_ProgressReportsWithoutTheUISend)->Unit(benchmark::kMillisecond);
+
 // The baseline: each report parsed by pugixml from its UTF-8, and the entry's fragment serialised once.
 void BM_BarePugixmlReportParseAndFragmentSerialise(benchmark::State& state) {
     std::wstring fragment;

@@ -165,9 +165,28 @@ bool AppUpdateNotification::generateNotificationXML() {
         orra::logPanel(LogLevel::Error, kComponent, L"%s : Notification Generation Failed", kind.className);
         return false;
     }
-    notificationXML = std::move(fragment);
+    notificationXML = fragment;
+    generatedFragment_ = std::move(fragment);
+    generatedTimeString_ = timeString;
     showsFailedAttempt_ = false;
     return true;
+}
+
+bool AppUpdateNotification::loadFreshFragment(XMLParser& parser, XMLElement& payload) {
+    (void)computeTimeAgoText();
+    if (generatedFragment_.empty() || timeString != generatedTimeString_) {
+        const std::wstring reported = notificationXML;
+        const bool failedShown = showsFailedAttempt_;
+        if (!generateNotificationXML())
+            return false;
+        // Generating for a report leaves the reported fragment alone until the report is taken.
+        notificationXML = reported;
+        showsFailedAttempt_ = failedShown;
+    }
+    if (!parser.initWithXMLString(generatedFragment_))
+        return false;
+    payload = parser.getNodeForXQuery(L"/Notification/payload");
+    return static_cast<bool>(payload);
 }
 
 bool AppUpdateNotification::generateMessageStrings() {
@@ -310,25 +329,28 @@ bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockS
                        fields.updateContext);
         return false;
     }
+    // The first object's fields: the Apps panel writes them as its direct children.
     XMLParser reportDocument;
-    XMLParser object;
-    std::wstring objectText;
     if (!reportDocument.initWithXMLString(report) ||
-        !reportDocument.nodeExistsXQuery(L"//productsInfo/actionDetails/UpdateProducts") ||
-        !reportDocument.getXMLStringOfNode(reportDocument.getNodeForXQuery(L"//productsInfo/objects/object[0]"),
-                                           objectText) ||
-        !object.initWithXMLString(objectText))
+        !reportDocument.nodeExistsXQuery(L"//productsInfo/actionDetails/UpdateProducts"))
         return false;
-    std::wstring mode;
-    std::wstring activity;
-    if (!object.stringValueForXQuery(L"//mode", mode))
+    const XMLElement firstObject = reportDocument.getNodeForXQuery(L"//productsInfo/objects/object[0]");
+    if (!firstObject)
         return false;
-    (void)object.stringValueForXQuery(L"//currUIActivity", activity);
+    const XMLStringMap object = reportDocument.getMapFromNode(firstObject);
+    const auto field = [&object](const wchar_t* name, std::wstring fallback = {}) {
+        const auto found = object.find(name);
+        return found == object.end() ? fallback : found->second;
+    };
+    if (!object.contains(L"mode"))
+        return false;
+    const std::wstring mode = field(L"mode");
+    const std::wstring activity = field(L"currUIActivity");
     const bool uninstalling = kind.uninstallReportsIgnored && activity == L"Uninstall";
 
     XMLParser fragment;
     XMLElement payload;
-    if (!buildFragment(fragment, payload))
+    if (!loadFreshFragment(fragment, payload))
         return false;
     std::wstring newState = state;
     bool refreshHeader = false;
@@ -350,12 +372,9 @@ bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockS
         if (uninstalling)
             return true;
         replaceState(fragment, NotificationState::New);
-        std::wstring progressText;
-        std::wstring progress;
-        std::wstring cancelEnabled = L"true";
-        (void)object.stringValueForXQuery(L"//progressText", progressText);
-        (void)object.stringValueForXQuery(L"//progress", progress);
-        (void)object.stringValueForXQuery(L"//isCanceledEnabled", cancelEnabled);
+        const std::wstring progressText = field(L"progressText");
+        const std::wstring progress = field(L"progress");
+        const std::wstring cancelEnabled = field(L"isCanceledEnabled", L"true");
         const auto word = std::find_if(kind.progressWords.begin(), kind.progressWords.end(),
                                        [&](const ProgressWord& known) { return progressText == known.word; });
         if (word == kind.progressWords.end() && progress.empty())

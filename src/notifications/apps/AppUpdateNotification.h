@@ -95,7 +95,7 @@ class AppUpdateNotification : public AppsNotificationBase {
     // Items beyond the shared ones; the default does nothing.
     virtual void decideOwnItem(int32_t /*item*/, AfterUnlockSteps& /*steps*/) {}
     // The completed update's changes to the fragment, from the report's object.
-    virtual void takeCompletion(XMLParser& /*object*/, XMLParser& /*fragment*/, const XMLElement& /*payload*/) {}
+    virtual void takeCompletion(const XMLStringMap& /*object*/, XMLParser& /*fragment*/, const XMLElement& /*payload*/) {}
 
     // The analytics event of a click with that action.
     [[nodiscard]] AnalyticsEventData actionEvent(const wchar_t* action) const;
@@ -108,6 +108,8 @@ class AppUpdateNotification : public AppsNotificationBase {
                                         AppUpdateFields& own) const;
     // The fragment in `parser`; false, with its log line, when it cannot be built.
     [[nodiscard]] bool buildFragment(XMLParser& parser, XMLElement& payload);
+    // A fresh fragment for a report: the one generated last, built again only when its time text is stale.
+    [[nodiscard]] bool loadFreshFragment(XMLParser& parser, XMLElement& payload);
     // The UserAction to the Apps panel for this update; no componentMode when it is null.
     [[nodiscard]] std::function<void()> userAction(const wchar_t* propertyId, const wchar_t* componentMode,
                                                    const wchar_t* log) const;
@@ -115,6 +117,8 @@ class AppUpdateNotification : public AppsNotificationBase {
     void decideItem(int32_t item, AfterUnlockSteps& steps);
 
     bool showsFailedAttempt_ = false;  // the cached fragment carries the errorText of a failed attempt
+    std::wstring generatedFragment_;   // what generateNotificationXML built last, before any report
+    std::wstring generatedTimeString_; // the time text in it
 };
 
 // Runs `decide` under the notifications manager's lock and carries out the steps it collected once the

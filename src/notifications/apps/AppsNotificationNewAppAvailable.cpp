@@ -64,7 +64,7 @@ FragmentChildren AppsNotificationNewAppAvailable::payloadChildren() const {
     return children;
 }
 
-void AppsNotificationNewAppAvailable::takeCompletion(XMLParser& /*object*/, XMLParser& fragment,
+void AppsNotificationNewAppAvailable::takeCompletion(const XMLStringMap& /*object*/, XMLParser& fragment,
                                                      const XMLElement& /*payload*/) {
     std::wstring xml;
     (void)fragment.getXMLString(xml);

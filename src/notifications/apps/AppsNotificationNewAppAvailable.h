@@ -16,5 +16,5 @@ class AppsNotificationNewAppAvailable : public AppUpdateNotification {
                                       AppUpdateFields& own) const override;
     [[nodiscard]] FragmentChildren payloadChildren() const override;
     [[nodiscard]] std::wstring whatsNewPage() const override { return product.prodInfoURL; }
-    void takeCompletion(XMLParser& object, XMLParser& fragment, const XMLElement& payload) override;
+    void takeCompletion(const XMLStringMap& object, XMLParser& fragment, const XMLElement& payload) override;
 };

@@ -97,9 +97,10 @@ void AppsNotificationUpdatesAvailable::decideOwnItem(int32_t item, AfterUnlockSt
     }
 }
 
-void AppsNotificationUpdatesAvailable::takeCompletion(XMLParser& object, XMLParser& fragment,
+void AppsNotificationUpdatesAvailable::takeCompletion(const XMLStringMap& object, XMLParser& fragment,
                                                       const XMLElement& payload) {
-    (void)object.stringValueForXQuery(L"//productLinkURL", productLinkURL);
+    if (const auto link = object.find(L"productLinkURL"); link != object.end())
+        productLinkURL = link->second;
     for (const wchar_t* replaced : {L"//payload/releaseNotesString", L"//payload/restartRequiredString"}) {
         if (const XMLElement node = fragment.getNodeForXQuery(replaced))
             (void)fragment.deleteNode(node);

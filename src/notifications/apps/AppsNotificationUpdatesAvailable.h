@@ -19,7 +19,7 @@ class AppsNotificationUpdatesAvailable : public AppUpdateNotification {
     [[nodiscard]] std::wstring whatsNewPage() const override;
     // 16 Close, 17 More Information.
     void decideOwnItem(int32_t item, AfterUnlockSteps& steps) override;
-    void takeCompletion(XMLParser& object, XMLParser& fragment, const XMLElement& payload) override;
+    void takeCompletion(const XMLStringMap& object, XMLParser& fragment, const XMLElement& payload) override;
 
   private:
     std::wstring productLinkURL;  // the product's page, from the report of the completed update
