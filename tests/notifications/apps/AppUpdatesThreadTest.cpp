@@ -106,4 +106,26 @@ TEST_F(AppUpdatesThreadTest, TheWorkerFilesWhileTheHostActsReportsAndCallsBack) 
     EXPECT_GT(callbacksMade.load(), 0);
 }
 
+TEST_F(AppUpdatesThreadTest, TheGroupedToastConsumesBothCountsSoALaterReportStartsAfresh) {
+    GlobalContext& context = GlobalContext::getInstance();
+    LobbyAppBLMessageProcessor& panel = processor();
+    const auto count = [&](const wchar_t* property, const wchar_t* value) {
+        (void)panel.HandleMessagesFromAppsPanel(std::wstring(L"<propertyChange><propertyID>") + property +
+                                                L"</propertyID><data><updatesAvailableRequest count=\"" + value +
+                                                L"\"/></data></propertyChange>");
+    };
+    count(L"NewAppsRequestDone", L"2");
+    count(L"UpdatesRequestDone", L"3");
+    EXPECT_EQ(context.appUpdatesTotal, 5);
+    count(L"UpdatesRequestDone", L"1");
+    count(L"NewAppsRequestDone", L"0");
+    EXPECT_EQ(context.appUpdatesTotal, 1);
+    ASSERT_TRUE(context.messageQueue.enqueueMessage(data(kIgnored)));
+    ASSERT_TRUE(host.waitForMessage(L"ShowTrayNotification", std::chrono::seconds(30), sendsAtMark));
+    while (context.appUpdatesTotal != 0) std::this_thread::yield();
+    EXPECT_EQ(context.appUpdatesCount, 0);
+    count(L"NewAppsRequestDone", L"1");
+    EXPECT_EQ(context.appUpdatesTotal, 1) << "the shown update is not counted again";
+}
+
 }  // namespace
