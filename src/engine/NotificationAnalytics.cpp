@@ -200,21 +200,26 @@ void sendNotificationUnpinnedAnalytics(const NotificationBase& notification, con
 }
 
 void broadcastOSTrayClick(const NotificationBase* notification) {
-    PanelServices* services = GlobalContext::getInstance().services();
-    if (notification == nullptr || services == nullptr) return;
+    if (notification != nullptr) sendOSTrayClickBroadcast(buildOSTrayClickBroadcast(*notification));
+}
+
+std::wstring buildOSTrayClickBroadcast(const NotificationBase& notification) {
     const std::wstring data =
         xmlRecordText({L"NotificationData",
                        {},
                        {},
-                       {{L"notificationID", notification->getId()},
-                        {L"type", notification->getType()},
-                        {L"subType", notification->getSubType()},
-                        {L"origin", notification->getOrigin()},
-                        {L"payload", withoutAuthorizationValues(notification->getPayload())}}});
-    if (data.empty()) return;
-    const std::wstring message =
-        xmlRecordText({L"xmlData", {}, {}, {{L"message", L"qslc.onOSTrayClicked"}, {L"payload", data}}});
-    if (message.empty()) return;
+                       {{L"notificationID", notification.getId()},
+                        {L"type", notification.getType()},
+                        {L"subType", notification.getSubType()},
+                        {L"origin", notification.getOrigin()},
+                        {L"payload", withoutAuthorizationValues(notification.getPayload())}}});
+    if (data.empty()) return {};
+    return xmlRecordText({L"xmlData", {}, {}, {{L"message", L"qslc.onOSTrayClicked"}, {L"payload", data}}});
+}
+
+void sendOSTrayClickBroadcast(const std::wstring& message) {
+    PanelServices* services = GlobalContext::getInstance().services();
+    if (message.empty() || services == nullptr) return;
     (void)services->sendToApplet(kContainerApplet, L"1.0", L"BroadCastMessageToAllPanels", message,
                                  Delivery::OneWay);
 }

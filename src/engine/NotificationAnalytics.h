@@ -25,6 +25,10 @@ void sendNotificationUnpinnedAnalytics(const NotificationBase& notification, con
 // Tells every panel that the notification's toast was clicked; a null notification sends nothing. The
 // payload goes without any authorization value it holds, since every panel receives it.
 void broadcastOSTrayClick(const NotificationBase* notification);
+// The same in two steps, so that the notification is read under the lock that guards it and the message
+// sent after: the broadcast's text (empty when there is none), and its sending.
+[[nodiscard]] std::wstring buildOSTrayClickBroadcast(const NotificationBase& notification);
+void sendOSTrayClickBroadcast(const std::wstring& message);
 
 // The parameters that open every event about a notification, for families that post events of their own:
 // "Channel", "Client_AppId", "User GUID", the id, type, sub-type and "Tracking_System_Payload".

@@ -48,12 +48,13 @@ void sendHeaderAndDock(const PendingRequestsHeader& header) {
         (void)context.containerClient->sendUpdateDock(dock);
 }
 
-// The tray-click event of a notification kind the analytics know.
-void sendTrayClickAnalytics(const NotificationBase& notification, const wchar_t* product, const wchar_t* entryKind) {
+// The tray-click event of a notification kind the analytics know; none for another kind.
+std::optional<AnalyticsEventData> trayClickAnalytics(const NotificationBase& notification, const wchar_t* product,
+                                                     const wchar_t* entryKind) {
     std::wstring feedType;
     std::wstring collabType;
     if (!getAnalyticsFeedType(feedType, collabType, notification.getType(), notification.getSubType()))
-        return;
+        return std::nullopt;
     AnalyticsEventData event;
     event.eventCode = L"QSLC_ALL_PANELS_OS_NOTIFICATION";
     (void)event.addParam(L"Product_ID", product);
@@ -61,7 +62,12 @@ void sendTrayClickAnalytics(const NotificationBase& notification, const wchar_t*
     (void)event.addParam(L"QSLC_newsFeed_type", feedType.c_str());
     if (!collabType.empty())
         (void)event.addParam(L"QSLC_CollabType", collabType.c_str());
-    sendAnalyticsEvent(event);
+    return event;
+}
+
+void sendIfAny(std::optional<AnalyticsEventData>& event) {
+    if (event)
+        sendAnalyticsEvent(*event);
 }
 
 struct ListItem {
@@ -212,12 +218,22 @@ bool NotificationsManager::takeActionOnItem(const std::wstring& message) {
 bool NotificationsManager::takeActionOnOSTrayItem(const std::wstring& message) {
     const Target target = findTarget(message, L"//actionMessage/id");
     NotificationBase* notification = target.notification.get();
-    broadcastOSTrayClick(notification);
     if (notification == nullptr)
         return false;
+    // The worker may file the object again meanwhile: what the broadcast and the event tell is read under
+    // the lock, and sent after it.
+    std::wstring broadcast;
+    std::optional<AnalyticsEventData> event;
+    {
+        Access locked = access();
+        broadcast = buildOSTrayClickBroadcast(*notification);
+        event = target.kind == UpdatesRequests ? trayClickAnalytics(*notification, L"UC", L"RequestForAction")
+                                               : trayClickAnalytics(*notification, L"Lobby", L"TimeLineEntry");
+    }
+    sendOSTrayClickBroadcast(broadcast);
     if (target.kind == UpdatesRequests) {
         const bool acted = notification->takeActionOnOSTrayItem(message);
-        sendTrayClickAnalytics(*notification, L"UC", L"RequestForAction");
+        sendIfAny(event);
         return acted;
     }
     if (target.expired)
@@ -225,7 +241,7 @@ bool NotificationsManager::takeActionOnOSTrayItem(const std::wstring& message) {
     if (NotificationStateListener* listener = listener_)
         listener->markNotificationAsRead(target.notification, true);
     const bool acted = notification->takeActionOnOSTrayItem(message);
-    sendTrayClickAnalytics(*notification, L"Lobby", L"TimeLineEntry");
+    sendIfAny(event);
     bool listed = false;
     {
         Access locked = access();

@@ -30,23 +30,6 @@ bool isPagePermitted(const PageToOpen& page) {
     return isURLWhitelisted(page.url, GlobalContext::getInstance().urlAllowList());
 }
 
-// The sign-in jump of the maker's web pages, with the proxy's credentials when the container has them.
-JumpURLRequest jumpRequest(const PageToOpen& page) {
-    JumpURLRequest request;
-    request.clientId = L"SkyloftWeb1";
-    request.redirectURI = page.url;
-    request.scope =
-        L"openid,skyloft,read_organizations,additional_info.screen_name,additional_info.secondary_email";
-    request.responseType = page.route == PageRoute::JumpWithToken ? L"token" : L"code";
-    GlobalContext& context = GlobalContext::getInstance();
-    ProxyCredentials credentials;
-    if (context.containerClient && context.containerClient->getProxyCredentials(credentials)) {
-        request.proxyUserName = credentials.user;
-        request.proxyPassword = credentials.password;
-    }
-    return request;
-}
-
 void performTabSwitch(const TabSwitch& tab) {
     GlobalContext& context = GlobalContext::getInstance();
     if (tab.markedByNotification) context.tabSwitchedByNotification = true;
@@ -105,7 +88,24 @@ bool openCheckedPage(const PageToOpen& page) {
         return false;
     }
     if (page.route == PageRoute::Browser) return openURLInDefaultBrowser(page.url);
-    return openQIDJumpURLAndHandleErrors(jumpRequest(page));
+    return openQIDJumpURLAndHandleErrors(
+        skyloftJumpRequest(page.url, page.route == PageRoute::JumpWithToken ? L"token" : L"code"));
+}
+
+JumpURLRequest skyloftJumpRequest(const std::wstring& url, const wchar_t* responseType) {
+    JumpURLRequest request;
+    request.clientId = L"SkyloftWeb1";
+    request.redirectURI = url;
+    request.scope =
+        L"openid,skyloft,read_organizations,additional_info.screen_name,additional_info.secondary_email";
+    request.responseType = responseType;
+    GlobalContext& context = GlobalContext::getInstance();
+    ProxyCredentials credentials;
+    if (context.containerClient && context.containerClient->getProxyCredentials(credentials)) {
+        request.proxyUserName = credentials.user;
+        request.proxyPassword = credentials.password;
+    }
+    return request;
 }
 
 AnalyticsEventData analyticsEvent(const wchar_t* code,

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/ContainerRecords.h"
 #include "host/TrayRecords.h"
 
 // How a page is opened: through the container's sign-in jump with its response type, or in the browser.
@@ -64,6 +65,10 @@ class ClickActions {
 // Opens the page if its address passes: a refused one is logged "URL not whitelisted" and opens nothing.
 // A token is only handed to https. True when the page was opened.
 [[nodiscard]] bool openCheckedPage(const PageToOpen& page);
+
+// The sign-in jump of the maker's web pages to `url`, with the proxy's credentials when the container has
+// them. Asks the container: never under a lock.
+[[nodiscard]] JumpURLRequest skyloftJumpRequest(const std::wstring& url, const wchar_t* responseType);
 
 // An event with its code and parameters in order.
 [[nodiscard]] AnalyticsEventData analyticsEvent(

@@ -10,6 +10,7 @@
 #include "engine/UrlAllowList.h"
 #include "engine/WebPages.h"
 #include "engine/XmlEscaping.h"
+#include "notifications/apps/ClickActions.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "utils/LogSink.h"
 #include "utils/ProcessUtils.h"
@@ -56,24 +57,6 @@ bool isAllowed(const std::wstring& url) {
 void warnNotAllowed(const std::wstring& url) {
     orra::logPanel(orra::LogLevel::Warn, kComponent,
                    L"GenericNotification URL launch : URL not whitelisted. Cancelling url launch : %s", url);
-}
-
-// The single sign-on request of a custom notification's link; the proxy's credentials when the container
-// has them.
-JumpURLRequest customJumpRequest(const std::wstring& url, const wchar_t* responseType) {
-    JumpURLRequest request;
-    request.clientId = L"SkyloftWeb1";
-    request.redirectURI = url;
-    request.scope =
-        L"openid,skyloft,read_organizations,additional_info.screen_name,additional_info.secondary_email";
-    request.responseType = responseType;
-    GlobalContext& context = GlobalContext::getInstance();
-    ProxyCredentials credentials;
-    if (context.containerClient && context.containerClient->getProxyCredentials(credentials)) {
-        request.proxyUserName = credentials.user;
-        request.proxyPassword = credentials.password;
-    }
-    return request;
 }
 
 // A link of the timeline text travels as the Base64 of its UTF-8 bytes.
@@ -266,7 +249,7 @@ bool CustomNotification::takeActionOnItem(const std::wstring& message) {
 
 bool CustomNotification::openTimelineLink(const std::wstring& url) const {
     // The jump URL checks the allow-list itself; the browser path is checked here.
-    if (timelineSSO == kTrue) return openQIDJumpURLAndHandleErrors(customJumpRequest(url, L"token"));
+    if (timelineSSO == kTrue) return openQIDJumpURLAndHandleErrors(skyloftJumpRequest(url, L"token"));
     if (!isAllowed(url)) {
         warnNotAllowed(url);
         return false;
@@ -310,7 +293,7 @@ void CustomNotification::openTrayLink() const {
         return;
     }
     if (trayClickSSO == kTrue)
-        (void)openQIDJumpURLAndHandleErrors(customJumpRequest(webURL, L"code"));
+        (void)openQIDJumpURLAndHandleErrors(skyloftJumpRequest(webURL, L"code"));
     else
         (void)openURLInDefaultBrowser(webURL);
 }

@@ -13,12 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "emulator/ContainerEmulator.h"
 #include "engine/GlobalContext.h"
 #include "engine/NotificationAnalytics.h"
 #include "engine/NotificationEnvelope.h"
+#include "notifications/apps/FamilyTestFixture.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
-#include "support/LoadedPanel.h"
 #include "support/ScratchFolder.h"
 #include "support/SentAnalyticsEvents.h"
 #include "support/SentRoute.h"
@@ -37,56 +36,23 @@ constexpr wchar_t kAllowedLink[] =
     L"aHR0cHM6Ly9hbGxvd2VkLmV4YW1wbGUvcGFnZQ==";                         // https://allowed.example/page
 constexpr wchar_t kRefusedLink[] = L"aHR0cHM6Ly9ldmlsLmV4YW1wbGUveA==";  // https://evil.example/x
 
-class CustomNotificationTest : public ::testing::Test {
+class CustomNotificationTest : public testing_support::FamilyTestFixture {
   protected:
     void SetUp() override {
-        ASSERT_EQ(processor().initialize(testing_support::kStartupXml, &host.callbacks()), 1);
-        orra::setHostLog(host.callbacks().log);  // the exports would keep it
-        processor().uiQuit = false;
+        FamilyTestFixture::SetUp();
         GlobalContext& context = GlobalContext::getInstance();
-        context.pinnedNotificationsFeature = true;
         context.allowedUrlPatterns.set({L"https://allowed.example/"});
-        context.installationUrlPatterns.set({});
         context.userId.set(L"user-9");
         context.lobbyPanelBadging = false;
         context.lastBadgeCount = 2;
         context.updatesRequestsViewActive = 0;
-        context.tabSwitchCode = 0;
-        context.panelSwitchTracking = true;
-        // The browser is a recorder of the addresses it is given.
-        record = folder.file("opened.txt");
-        const std::filesystem::path script = folder.file("browser.sh");
-        std::ofstream(script)
-            << "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"$RECORD_FILE.part\" && mv \"$RECORD_FILE.part\" "
-               "\"$RECORD_FILE\"\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        setenv("BROWSER", script.c_str(), 1);
-        setenv("RECORD_FILE", record.c_str(), 1);
-        setUpSends = host.sentMessages().size();
+        mark();
     }
 
-    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() {
-        return LobbyAppBLMessageProcessor::getInstance();
-    }
-
-    // A custom envelope around the JSON payload, `age` milliseconds old on the service's clock.
-    [[nodiscard]] static std::wstring envelope(const std::wstring& payload, const std::wstring& extra = L"",
-                                               int64_t ageMs = 1800000) {
-        XMLParser parser;
-        XMLElement root;
-        EXPECT_TRUE(parser.initWithXMLString(L"<notification/>") && parser.getRootNode(root));
-        const std::pair<const wchar_t*, std::wstring> fields[] = {
-            {L"notification-id", L"custom-1"},
-            {L"type", L"com.quillon.qslc.generic.v1"},
-            {L"sub-type", L"promo"},
-            {L"state", L"NEW"},
-            {L"timestamp", std::to_wstring(processor().currentServerTimeMs() - ageMs)},
-            {L"source-context", L"src-4"},
-            {L"payload", payload},
-        };
-        for (const auto& [name, text] : fields) (void)parser.addChildToNode(name, text, root);
-        std::wstring xml;
-        EXPECT_TRUE(parser.getXMLString(xml));
+    // A custom envelope around the JSON payload, with `extra` elements at its end.
+    [[nodiscard]] static std::wstring envelope(const std::wstring& payload, const std::wstring& extra = L"") {
+        const std::wstring xml =
+            FamilyTestFixture::envelope(L"com.quillon.qslc.generic.v1", L"promo", payload, L"custom-1");
         return xml.substr(0, xml.rfind(L"</notification>")) + extra + L"</notification>";
     }
 
@@ -97,68 +63,6 @@ class CustomNotificationTest : public ::testing::Test {
         if (!parsedEnvelope || !notification->parseNotification(*parsedEnvelope)) return nullptr;
         return notification;
     }
-
-    [[nodiscard]] static std::wstring rendered(CustomNotification& notification) {
-        std::wstring xml;
-        EXPECT_TRUE(notification.getNotificationXML(L"", xml));
-        return xml;
-    }
-
-    [[nodiscard]] std::vector<emulator::SentMessage> sentSinceSetUp() const {
-        return testing_support::sentAfter(host, setUpSends);
-    }
-    // The routes and payloads of what went to the UI and the container since the set-up (analytics and
-    // the container's proxy question aside), as "name payload".
-    [[nodiscard]] std::vector<std::wstring> actionMessages() const {
-        std::vector<std::wstring> messages;
-        for (const emulator::SentMessage& sent : sentSinceSetUp()) {
-            if (sent.targetID != L"Analytics_CoreExt" && sent.targetID != L"K5Prefs_CoreExt" &&
-                sent.name != L"GetProxyCredentials" && sent.name != L"IsUIInstanceRunning")
-                messages.push_back(sent.targetID + L" " + sent.name + L" " + sent.payload);
-        }
-        return messages;
-    }
-    [[nodiscard]] bool logged(const std::wstring& text, uint32_t level = 50) const {
-        for (const emulator::LogLine& line : host.logLines()) {
-            if (line.text == text && line.level == level) return true;
-        }
-        return false;
-    }
-    [[nodiscard]] std::vector<std::wstring> eventCodesSinceSetUp() const {
-        std::vector<std::wstring> codes;
-        for (const auto& event : analyticsEventsSent(host)) codes.push_back(event.code);
-        codes.erase(codes.begin(),
-                    codes.begin() + static_cast<std::ptrdiff_t>(std::min(eventsAtSetUp, codes.size())));
-        return codes;
-    }
-    void markEvents() { eventsAtSetUp = analyticsEventsSent(host).size(); }
-
-    // The address the browser was given, once it has run.
-    [[nodiscard]] std::string openedInBrowser() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream file(record);
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
-
-    [[nodiscard]] static std::wstring jumpRequest(const std::wstring& url, const std::wstring& responseType) {
-        return L"K5Container_BL OpenQIDJumpURL <JumpUrlData><clientId>SkyloftWeb1</clientId><redirectURI>" +
-               url +
-               L"</"
-               L"redirectURI><scope>openid,skyloft,read_organizations,additional_info.screen_name,additional_"
-               L"info.secondary_email</scope><responseType>" +
-               responseType +
-               L"</responseType><proxyUserName/><proxyPassword/><errorHandlingEnabled/></JumpUrlData>";
-    }
-
-    emulator::ContainerEmulator host;
-    testing_support::ScratchFolder folder;
-    std::filesystem::path record;
-    size_t setUpSends = 0;
-    size_t eventsAtSetUp = 0;
 };
 
 TEST_F(CustomNotificationTest, RendersTheTitleWithTheLiveElementsLastAfterItsFirstRefresh) {
@@ -195,10 +99,10 @@ TEST_F(CustomNotificationTest, RendersTheTitleWithTheLiveElementsLastAfterItsFir
     host.setReply(L"K5Container_BL", L"IsUIInstanceRunning", L"true");
     processor().badgeShown = true;
     processor().trayIconBadged = false;
-    markEvents();
+    mark();
     sendNotificationReceiptAnalytics(*notification);
     const auto events = analyticsEventsSent(host);
-    ASSERT_EQ(eventCodesSinceSetUp(), (std::vector<std::wstring>{L"QSLC_NOTIFICATION_RECEIPT"}));
+    ASSERT_EQ(eventCodesSinceMark(), (std::vector<std::wstring>{L"QSLC_NOTIFICATION_RECEIPT"}));
     EXPECT_EQ(events.back().params, (EventParams{{L"Channel", L"desktop"},
                                                  {L"Client_AppId", L"SkyloftDesktop4"},
                                                  {L"User GUID", L"user-9"},
@@ -378,14 +282,13 @@ TEST_F(CustomNotificationTest, PanelClicksOpenTheirLinksAndPostTwoEvents) {
         {L"!!!!", false, {}, clickEvents},
     };
     for (const Case& c : cases) {
-        setUpSends = host.sentMessages().size();
-        markEvents();
+        mark();
         EXPECT_EQ(notification->takeActionOnItem(std::wstring(L"<actionMessage><itemIndex>") + c.itemIndex +
                                                  L"</itemIndex></actionMessage>"),
                   c.opened)
             << c.itemIndex;
         EXPECT_EQ(actionMessages(), c.sent) << c.itemIndex;
-        EXPECT_EQ(eventCodesSinceSetUp(), c.events) << c.itemIndex;
+        EXPECT_EQ(eventCodesSinceMark(), c.events) << c.itemIndex;
     }
     EXPECT_FALSE(notification->takeActionOnItem(L"<actionMessage/>"));
     EXPECT_TRUE(logged(L"CustomNotification : Failed To Parse URL"));
@@ -436,11 +339,10 @@ TEST_F(CustomNotificationTest, TrayClicksActAsThePayloadSaysAndAlwaysPostTheirEv
             c.onClick + L"}}");
         ASSERT_NE(notification, nullptr) << c.onClick;
         EXPECT_EQ(notification->getPopupRestriction(), c.popupRestriction) << c.onClick;
-        setUpSends = host.sentMessages().size();
-        markEvents();
+        mark();
         EXPECT_TRUE(notification->takeActionOnOSTrayItem(L"<ignored/>"));
         EXPECT_EQ(actionMessages(), c.sent) << c.onClick;
-        EXPECT_EQ(eventCodesSinceSetUp(),
+        EXPECT_EQ(eventCodesSinceMark(),
                   (std::vector<std::wstring>{L"QSLC_NOTIFICATION_VIEW", L"QSLC_NOTIFICATION_ACTION"}))
             << c.onClick << " posts no quick-start event";
     }
