@@ -57,6 +57,11 @@ void NotificationRequestThreads::wake() {
     pinnedRequestEvent_.set();
 }
 
+bool NotificationRequestThreads::pinnedRequestsThreadEnded() {
+    std::lock_guard guard(pinnedRequestsThread_.mutex);
+    return pinnedRequestsThread_.thread.joinable() && pinnedRequestsThread_.ended;
+}
+
 void NotificationRequestThreads::stop() {
     join(urRequestsThread_, L"URRequests");
     join(pinnedRequestsThread_, L"pinned notifications");

@@ -34,6 +34,8 @@ class NotificationRequestThreads {
     [[nodiscard]] bool startPinnedRequestsThread();
     // Signals both events, so that each thread makes its next pass now (at shutdown: sees the flag).
     void wake();
+    // The pinned thread was started and has returned (by itself, or for a stop) but is not joined yet.
+    [[nodiscard]] bool pinnedRequestsThreadEnded();
     void stop();
 
   private:

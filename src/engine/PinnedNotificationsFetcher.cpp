@@ -56,6 +56,8 @@ void PinnedNotificationsFetcher::runRequestPass(const std::wstring& context) {
     enum class Pass { Ask, AskAgain, PageBoundReached } pass = Pass::Ask;
     {
         std::lock_guard guard(lock_);
+        if (m_bAllPinnedLoaded)
+            return;
         if (m_bRequestPending && ++unansweredPasses_ < settings_.pinnedUnansweredPasses)
             return;
         if (m_bRequestPending)

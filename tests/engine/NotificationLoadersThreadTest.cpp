@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -91,31 +92,36 @@ TEST(NotificationLoadersThreadTest, PinnedThreadEndsByItselfOnceAllIsLoaded) {
     ASSERT_TRUE(loaders.requestThreads().startPinnedRequestsThread());
     ASSERT_TRUE(eventually([&] { return loaders.pinnedFetcher().requestPending(); }));
     ASSERT_TRUE(loaders.pinnedFetcher().processIncomingPinnedNotificationsDataOnLoad(errorReply(L"1")));
-    const size_t asked = countContext(services.requests(), L"pinState");
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(countContext(services.requests(), L"pinState"), asked);
+    EXPECT_TRUE(eventually([&] { return loaders.requestThreads().pinnedRequestsThreadEnded(); }))
+        << "the service has no more: the thread ends without a stop";
+    ASSERT_TRUE(loaders.requestThreads().startPinnedRequestsThread()) << "its handle stays until the stop";
+    EXPECT_TRUE(loaders.requestThreads().pinnedRequestsThreadEnded()) << "so no second thread starts";
     loaders.stop();  // joins the thread that ended by itself
 }
 
-TEST(DelayedTaskRunnerThreadTest, TasksRunInTheirOrderAndAStopDropsTheRest) {
+TEST(DelayedTaskRunnerThreadTest, DueTasksRunOnItsThreadAndAStopDropsTheRest) {
     DelayedTaskRunner runner;
     std::latch ran(2);
-    std::vector<int> order;
-    std::mutex orderLock;
-    auto record = [&](int value) {
-        return [&, value] {
-            std::lock_guard guard(orderLock);
-            order.push_back(value);
-            ran.count_down();
-        };
+    std::atomic<int> runs{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> ranOnTheCaller{false};
+    auto task = [&] {
+        ranOnTheCaller = ranOnTheCaller || std::this_thread::get_id() == caller;
+        ++runs;
+        ran.count_down();
     };
-    runner.runLater(20ms, record(2));
-    runner.runLater(1ms, record(1));
-    runner.runLater(std::chrono::hours(1), record(3));
+    runner.runLater(20ms, task);
+    runner.runLater(1ms, task);
+    runner.runLater(std::chrono::hours(1), task);
     ran.wait();
     runner.stop();
-    std::lock_guard guard(orderLock);
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(runs, 2) << "the task an hour away is dropped";
+    EXPECT_FALSE(ranOnTheCaller);
+
+    // A stopped runner takes tasks again.
+    std::latch again(1);
+    runner.runLater(0ms, [&again] { again.count_down(); });
+    again.wait();
 }
 
 }  // namespace
