@@ -76,7 +76,8 @@ class AuthorizationValue {
     std::optional<std::wstring> value_;
 };
 
-[[nodiscard]] std::wstring runHttpUrlMessage(const std::wstring& notificationId, const ActionRequest& request) {
+[[nodiscard]] std::wstring runHttpUrlMessage(const std::wstring& notificationId,
+                                             const ActionRequest& request) {
     AuthorizationValue authorization(request.url);
     std::vector<XmlElementSpec> headers;
     for (const auto& [name, storedValue] : request.headers) {
@@ -95,11 +96,11 @@ class AuthorizationValue {
                                {L"type", request.method},
                                {L"bodyString", request.body},
                                {L"headers", {}, {}, std::move(headers)}}};
-    return xmlRecordText({L"htmlContent",
-                          {},
-                          {},
-                          {{L"messageName", L"runHttpUrl"},
-                           {L"htmlData", {}, {}, {{L"requests", {}, {}, {call}}}}}});
+    return xmlRecordText(
+        {L"htmlContent",
+         {},
+         {},
+         {{L"messageName", L"runHttpUrl"}, {L"htmlData", {}, {}, {{L"requests", {}, {}, {call}}}}}});
 }
 
 // The probe of the network for the request's scheme; 0 (usable) for a scheme that is neither.
@@ -149,7 +150,9 @@ void setReachabilityCheckAddresses(ReachabilityCheckAddresses addresses) {
     reachabilitySetting().set(std::move(addresses));
 }
 
-ReachabilityCheckAddresses reachabilityCheckAddresses() { return reachabilitySetting().get(); }
+ReachabilityCheckAddresses reachabilityCheckAddresses() {
+    return reachabilitySetting().get();
+}
 
 bool sendAcceptOrRejectCallToUI(const std::wstring& notificationId, const ActionRequest& request) {
     const std::wstring message = runHttpUrlMessage(notificationId, request);

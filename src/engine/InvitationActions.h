@@ -1,10 +1,10 @@
 #pragma once
 
 // Accepting or rejecting an invitation by the HTTP request it carries, in one of two ways: handed to the
-// panel's UI applet in a "runHttpUrl" message (the UI makes the call and reports a failure back), or made here
-// through the HTTP connector. The user's access token goes into the "Authorization" header (any spelling) only
-// for an https address on the allow-list, and is fetched at each call, never kept or logged. Both run on the
-// caller's thread and wait on the network, so the caller holds no lock.
+// panel's UI applet in a "runHttpUrl" message (the UI makes the call and reports a failure back), or made
+// here through the HTTP connector. The user's access token goes into the "Authorization" header (any
+// spelling) only for an https address on the allow-list, and is fetched at each call, never kept or logged.
+// Both run on the caller's thread and wait on the network, so the caller holds no lock.
 
 #include <cstdint>
 #include <string>
@@ -24,9 +24,10 @@ void setReachabilityCheckAddresses(ReachabilityCheckAddresses addresses);
 // False, sending nothing, when the probe failed (no network: the container's alert; the proxy wants
 // credentials: its proxy dialog; otherwise a WARN line), and false when the UI could not take the message
 // (it has quit). The caller shows the invitation as open again on false.
-[[nodiscard]] bool sendAcceptOrRejectCallToUI(const std::wstring& notificationId, const ActionRequest& request);
+[[nodiscard]] bool sendAcceptOrRejectCallToUI(const std::wstring& notificationId,
+                                              const ActionRequest& request);
 
 // Makes the request here with `body` (the text the UI supplied, not the stored body) and a time-out of 30 s;
-// the connector's result: 0 on success, its error code otherwise. The address keeps its scheme, port, path and
-// query; an address that is not http or https reaches the connector empty, which refuses it.
+// the connector's result: 0 on success, its error code otherwise. The address keeps its scheme, port, path
+// and query; an address that is not http or https reaches the connector empty, which refuses it.
 [[nodiscard]] uint32_t sendInvitationActionViaHttp(const ActionRequest& request, const std::wstring& body);

@@ -22,7 +22,8 @@ constexpr wchar_t kInvisible[] = L"invisible";
 std::wstring fieldOf(const std::wstring& message, const wchar_t* query) {
     std::wstring value;
     XMLParser parser;
-    if (!message.empty() && parser.initWithXMLString(message)) (void)parser.stringValueForXQuery(query, value);
+    if (!message.empty() && parser.initWithXMLString(message))
+        (void)parser.stringValueForXQuery(query, value);
     return value;
 }
 
@@ -37,8 +38,8 @@ constexpr const wchar_t* kEmptyFeedTabs[] = {L"AppsPanel_UI", L"PortfolyPanel_UI
 }  // namespace
 
 HandlerResult LobbyAppBLMessageProcessor::GetMenuList(const std::wstring& /*payload*/) {
-    const bool enabledByContainer =
-        sendToApplet(L"K5Container_UINative", L"1.0", L"ShouldEnableUR", L"", Delivery::Synchronous) != L"false";
+    const bool enabledByContainer = sendToApplet(L"K5Container_UINative", L"1.0", L"ShouldEnableUR", L"",
+                                                 Delivery::Synchronous) != L"false";
     orra::logPanel(orra::LogLevel::Debug, kComponent,
                    enabledByContainer ? L"GetMenuList: menu is enabled from container"
                                       : L"GetMenuList: menu is disabled from container");
@@ -63,7 +64,8 @@ HandlerResult LobbyAppBLMessageProcessor::GetMenuList(const std::wstring& /*payl
 HandlerResult LobbyAppBLMessageProcessor::ContainerMenuItemClicked(const std::wstring& payload) {
     orra::logPanel(orra::LogLevel::Debug, kComponent, L"Menu Item Clicked");
     if (fieldOf(payload, L"//context") == kViewInvitesContext) {
-        const PendingRequestsHeader header = GlobalContext::getInstance().notificationsManager.buildPendingRequestsHeader();
+        const PendingRequestsHeader header =
+            GlobalContext::getInstance().notificationsManager.buildPendingRequestsHeader();
         if (header.pending) sendShowHeaderBarToUI(header.headerColor, header.text);
         sendMessageToContainerToOpenURSection(L"<noxml/>");
         (void)sendToApplet(L"K5Container_BL", L"1.0", L"ShowContainerWindow", L"", Delivery::OneWay);
@@ -72,7 +74,8 @@ HandlerResult LobbyAppBLMessageProcessor::ContainerMenuItemClicked(const std::ws
 }
 
 HandlerResult LobbyAppBLMessageProcessor::GetTabDisplayName(const std::wstring& /*payload*/) {
-    return HandlerResult::ofText(GlobalContext::getInstance().localizedStrings.get(LocalizedStringId::TAB_DISPLAY_NAME));
+    return HandlerResult::ofText(
+        GlobalContext::getInstance().localizedStrings.get(LocalizedStringId::TAB_DISPLAY_NAME));
 }
 
 HandlerResult LobbyAppBLMessageProcessor::UpdatePanelsVisitedStatus(const std::wstring& payload) {
@@ -96,7 +99,8 @@ HandlerResult LobbyAppBLMessageProcessor::ActivityFeedEmptyViewAction(const std:
     std::wstring digits = indexText.substr(0, indexText.find_first_not_of(L"0123456789"));
     if (digits.empty()) return HandlerResult::ofStatic(L"Failure");
     digits.erase(0, std::min(digits.find_first_not_of(L'0'), digits.size() - 1));
-    const size_t index = digits.size() == 1 ? static_cast<size_t>(digits.front() - L'0') : std::size(kEmptyFeedTabs);
+    const size_t index =
+        digits.size() == 1 ? static_cast<size_t>(digits.front() - L'0') : std::size(kEmptyFeedTabs);
     if (index < std::size(kEmptyFeedTabs)) (void)switchToPanel(tabDocument(kEmptyFeedTabs[index]), false);
     return HandlerResult::ofStatic(L"Success");
 }

@@ -21,13 +21,17 @@ constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 constexpr wchar_t kContainerApplet[] = L"K5Container_BL";
 constexpr int32_t kUpdatesSectionTabIndex = 2;
 
-HandlerResult reply(bool succeeded) { return HandlerResult::ofStatic(succeeded ? L"Success" : L"Failure"); }
+HandlerResult reply(bool succeeded) {
+    return HandlerResult::ofStatic(succeeded ? L"Success" : L"Failure");
+}
 
-NotificationsManager& notifications() { return GlobalContext::getInstance().notificationsManager; }
+NotificationsManager& notifications() {
+    return GlobalContext::getInstance().notificationsManager;
+}
 
 void showContainerWindow(const std::wstring& payload) {
-    (void)LobbyAppBLMessageProcessor::getInstance().sendToApplet(kContainerApplet, L"1.0", L"ShowContainerWindow",
-                                                                 payload, Delivery::OneWay);
+    (void)LobbyAppBLMessageProcessor::getInstance().sendToApplet(
+        kContainerApplet, L"1.0", L"ShowContainerWindow", payload, Delivery::OneWay);
 }
 
 // What an error report needs of the invitation it names, taken under the manager lock.
@@ -46,8 +50,8 @@ ReportedInvitation findReportedInvitation(const std::wstring& id) {
     return found;
 }
 
-void sendRequestErrorAnalytics(const std::wstring& type, const std::wstring& subType, const std::wstring& errorCode,
-                               const std::wstring& errorSubcode) {
+void sendRequestErrorAnalytics(const std::wstring& type, const std::wstring& subType,
+                               const std::wstring& errorCode, const std::wstring& errorSubcode) {
     std::wstring feedType;
     std::wstring collabType;
     if (!getAnalyticsFeedType(feedType, collabType, type, subType)) return;
@@ -65,14 +69,15 @@ void sendRequestErrorAnalytics(const std::wstring& type, const std::wstring& sub
 }  // namespace
 
 HandlerResult LobbyAppBLMessageProcessor::timelineViewAction(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::timelineViewAction : %s", payload);
+    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::timelineViewAction : %s",
+                   payload);
     XMLParser parser;
     return reply(parser.initWithXMLString(payload) && notifications().takeActionOnItem(payload));
 }
 
 HandlerResult LobbyAppBLMessageProcessor::timelineViewActionForContrast(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::timelineViewActionForContrast : %s",
-                   payload);
+    orra::logPanel(orra::LogLevel::Debug, kComponent,
+                   L"LobbyAppBLMessageProcessor::timelineViewActionForContrast : %s", payload);
     XMLParser parser;
     std::wstring id;
     if (!parser.initWithXMLString(payload) || !parser.stringValueForXQuery(L"//actionMessage/id", id)) {
@@ -88,8 +93,8 @@ HandlerResult LobbyAppBLMessageProcessor::timelineViewActionForContrast(const st
 }
 
 HandlerResult LobbyAppBLMessageProcessor::updateRequestViewAction(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::updateRequestViewAction : %s",
-                   payload);
+    orra::logPanel(orra::LogLevel::Debug, kComponent,
+                   L"LobbyAppBLMessageProcessor::updateRequestViewAction : %s", payload);
     XMLParser parser;
     if (!parser.initWithXMLString(payload) || !notifications().takeActionOnItem(payload)) return reply(false);
     notifications().sendPendingRequestsHeader();
@@ -97,15 +102,16 @@ HandlerResult LobbyAppBLMessageProcessor::updateRequestViewAction(const std::wst
 }
 
 HandlerResult LobbyAppBLMessageProcessor::timelineViewOSTrayAction(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::timelineViewOSTrayAction : %s",
-                   payload);
+    orra::logPanel(orra::LogLevel::Debug, kComponent,
+                   L"LobbyAppBLMessageProcessor::timelineViewOSTrayAction : %s", payload);
     XMLParser parser;
     if (!parser.initWithXMLString(payload)) return reply(false);
     GlobalContext& context = GlobalContext::getInstance();
     std::wstring popupContext;
     context.panelSwitchTracking =
         !(parser.stringValueForXQuery(L"/data/context", popupContext) && popupContext == L"RestrictPopup");
-    if (context.panelSwitchTracking) showContainerWindow(L"<skipArgs><closeWindow>true</closeWindow></skipArgs>");
+    if (context.panelSwitchTracking)
+        showContainerWindow(L"<skipArgs><closeWindow>true</closeWindow></skipArgs>");
     return reply(notifications().takeActionOnOSTrayItem(payload));
 }
 
@@ -114,7 +120,8 @@ HandlerResult LobbyAppBLMessageProcessor::updateRequestViewOSTrayAction(const st
                    L"LobbyAppBLMessageProcessor::updateRequestViewOSTrayAction : %s", payload);
     showContainerWindow(L"");
     XMLParser parser;
-    if (!parser.initWithXMLString(payload) || !notifications().takeActionOnOSTrayItem(payload)) return reply(false);
+    if (!parser.initWithXMLString(payload) || !notifications().takeActionOnOSTrayItem(payload))
+        return reply(false);
     GlobalContext& context = GlobalContext::getInstance();
     // An Apps tray action that recorded the Apps tab cleared the flag, so this click keeps that tab.
     if (uiQuit && context.updatesTabTracking) context.tabSwitchCode = kUpdatesSectionTabIndex;
@@ -124,7 +131,8 @@ HandlerResult LobbyAppBLMessageProcessor::updateRequestViewOSTrayAction(const st
 
 HandlerResult LobbyAppBLMessageProcessor::HandleAcceptRejectViaHttp(const std::wstring& payload) {
     orra::logPanel(orra::LogLevel::Debug, kComponent,
-                   L"LobbyAppBLMessageProcessor::HandleAcceptRejectViaHttp : Message from HTML : %s", payload);
+                   L"LobbyAppBLMessageProcessor::HandleAcceptRejectViaHttp : Message from HTML : %s",
+                   payload);
     XMLParser parser;
     return reply(parser.initWithXMLString(payload) && notifications().takeAcceptRejectActionViaHttp(payload));
 }
@@ -149,14 +157,16 @@ HandlerResult LobbyAppBLMessageProcessor::ErrorAcceptReject(const std::wstring& 
 
     const ReportedInvitation invitation = findReportedInvitation(id);
     // Only an invitation the panel holds may be withdrawn on the service.
-    if (updateOnServer == L"true" && invitation.heldAsInvitation) sendNotificationStateUpdate(id, NotificationState::Expired, true);
+    if (updateOnServer == L"true" && invitation.heldAsInvitation)
+        sendNotificationStateUpdate(id, NotificationState::Expired, true);
     if (showOSTray == L"true") {
         GlobalContext& context = GlobalContext::getInstance();
-        context.showErrorTrayNotification(context.localizedStrings.get(LocalizedStringId::Tray_Folder_COLLAB_ERROR));
+        context.showErrorTrayNotification(
+            context.localizedStrings.get(LocalizedStringId::Tray_Folder_COLLAB_ERROR));
     }
     if (invitation.typeAndSubType) {
-        sendRequestErrorAnalytics(invitation.typeAndSubType->first, invitation.typeAndSubType->second, errorCode,
-                                  errorStatus + L"," + errorThrown);
+        sendRequestErrorAnalytics(invitation.typeAndSubType->first, invitation.typeAndSubType->second,
+                                  errorCode, errorStatus + L"," + errorThrown);
     }
     return reply(true);
 }

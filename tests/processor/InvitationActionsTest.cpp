@@ -7,9 +7,10 @@
 #include <strings.h>
 
 #include <cstdlib>
-#include <tuple>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "emulator/ContainerEmulator.h"
@@ -52,6 +53,7 @@ class TestInvitation : public NotificationBase {
     }
 
     bool takeActionOnItem(const std::wstring& message) override {
+        recordWhetherTheManagerLockIsFree();
         const ActionRequest* request = requestNamedIn(message);
         if (request == nullptr) return false;
         setState(NotificationState::InProgress);
@@ -63,6 +65,7 @@ class TestInvitation : public NotificationBase {
     }
 
     bool takeAcceptRejectActionViaHttp(const std::wstring& message) override {
+        recordWhetherTheManagerLockIsFree();
         const ActionRequest* request = requestNamedIn(message);
         XMLParser parser;
         std::wstring body;
@@ -75,12 +78,24 @@ class TestInvitation : public NotificationBase {
     void setState(const std::wstring& newState) override { state = newState; }
 
     uint32_t lastCode = 99;
+    int actionsWithTheManagerLockFree = 0;
 
   private:
+    // The probe, the token fetch and the call wait on the network: another thread must be able to take the
+    // manager lock meanwhile. Were it held here, this join would never return.
+    void recordWhetherTheManagerLockIsFree() {
+        std::thread other([] {
+            NotificationsManager::Access locked = GlobalContext::getInstance().notificationsManager.access();
+        });
+        other.join();
+        ++actionsWithTheManagerLockFree;
+    }
+
     [[nodiscard]] const ActionRequest* requestNamedIn(const std::wstring& message) const {
         XMLParser parser;
         std::wstring action;
-        if (!parser.initWithXMLString(message) || !parser.stringValueForXQuery(L"//action", action)) return nullptr;
+        if (!parser.initWithXMLString(message) || !parser.stringValueForXQuery(L"//action", action))
+            return nullptr;
         if (action == L"accept") return &accept_;
         if (action == L"reject") return &reject_;
         return nullptr;
@@ -139,7 +154,9 @@ class RecordingServer {
         std::lock_guard guard(lock_);
         return received_;
     }
-    [[nodiscard]] std::wstring url(const std::string& path) const { return StringUtils::fromUTF8(server_.url(path)); }
+    [[nodiscard]] std::wstring url(const std::string& path) const {
+        return StringUtils::fromUTF8(server_.url(path));
+    }
 
   private:
     TestHttpServer& server_;
@@ -167,14 +184,17 @@ class InvitationActionsTest : public ::testing::Test {
     }
     void TearDown() override { setReachabilityCheckAddresses({}); }
 
-    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() { return LobbyAppBLMessageProcessor::getInstance(); }
+    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() {
+        return LobbyAppBLMessageProcessor::getInstance();
+    }
     [[nodiscard]] static GlobalContext& context() { return GlobalContext::getInstance(); }
 
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
         return testing_support::sentNamedAfter(host, setUpSends, name);
     }
 
-    [[nodiscard]] static ActionRequest requestTo(const std::wstring& url, const std::wstring& method = L"POST") {
+    [[nodiscard]] static ActionRequest requestTo(const std::wstring& url,
+                                                 const std::wstring& method = L"POST") {
         ActionRequest request;
         request.url = url;
         request.method = method;
@@ -195,12 +215,10 @@ class InvitationActionsTest : public ::testing::Test {
         for (int32_t index = 0; index < count; ++index) {
             std::wstring name;
             std::wstring value;
-            (void)parser.stringValueForXQuery(L"/htmlData/requests/request/headers/header[" +
-                                                  std::to_wstring(index) + L"]/name",
-                                              name);
-            (void)parser.stringValueForXQuery(L"/htmlData/requests/request/headers/header[" +
-                                                  std::to_wstring(index) + L"]/val",
-                                              value);
+            (void)parser.stringValueForXQuery(
+                L"/htmlData/requests/request/headers/header[" + std::to_wstring(index) + L"]/name", name);
+            (void)parser.stringValueForXQuery(
+                L"/htmlData/requests/request/headers/header[" + std::to_wstring(index) + L"]/val", value);
             headers.emplace_back(name, value);
         }
         return headers;
@@ -232,12 +250,14 @@ TEST_F(InvitationActionsTest, AcceptAndRejectAreHandedToTheUIAfterTheSecureProbe
                               requestTo(secureRecorder.url("/a?b=1&reject=1"), L"DELETE"));
     for (const ActionCase& item : {ActionCase{"accept", "accept=1"}, ActionCase{"reject", "reject=1"}}) {
         const std::wstring action = StringUtils::fromUTF8(item.action);
-        ASSERT_TRUE(invitation.takeActionOnItem(L"<actionMessage><action>" + action + L"</action></actionMessage>"));
+        ASSERT_TRUE(
+            invitation.takeActionOnItem(L"<actionMessage><action>" + action + L"</action></actionMessage>"));
         EXPECT_EQ(invitation.getState(), L"INPROGRESS");
         const auto sent = sentNamed(L"runHttpUrl");
         ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(testing_support::routeOf(sent.back()),
-                  L"Applet to LobbyPanel_UI 1.0 from LobbyPanel_BL 1.0 instance-7: runHttpUrl, isAsync 1, flagC 0");
+        EXPECT_EQ(
+            testing_support::routeOf(sent.back()),
+            L"Applet to LobbyPanel_UI 1.0 from LobbyPanel_BL 1.0 instance-7: runHttpUrl, isAsync 1, flagC 0");
         XMLParser parser;
         ASSERT_TRUE(parser.initWithXMLString(sent.back().payload));
         std::wstring text;
@@ -249,17 +269,19 @@ TEST_F(InvitationActionsTest, AcceptAndRejectAreHandedToTheUIAfterTheSecureProbe
         EXPECT_EQ(text, action == L"accept" ? L"POST" : L"DELETE");
         EXPECT_TRUE(parser.stringValueForXQuery(L"/htmlData/requests/request/bodyString", text));
         EXPECT_EQ(text, L"<stored/>");
-        EXPECT_EQ(handedOverHeaders(), (std::vector<std::pair<std::wstring, std::wstring>>{
-                                           {L"Authorization", std::wstring(L"Bearer ") + kToken}, {L"X-Invite", L"7"}}));
+        EXPECT_EQ(handedOverHeaders(),
+                  (std::vector<std::pair<std::wstring, std::wstring>>{
+                      {L"Authorization", std::wstring(L"Bearer ") + kToken}, {L"X-Invite", L"7"}}));
     }
-    // Each hand-over probed the secure form of the reachability address first; nothing was logged of the token.
+    // Each hand-over probed the secure form of the reachability address first; nothing was logged of the
+    // token.
     ASSERT_EQ(secureRecorder.received().size(), 2u);
     EXPECT_EQ(secureRecorder.received().front().target, "/");
     EXPECT_TRUE(plainRecorder.received().empty());
     EXPECT_FALSE(logMentionsToken());
 }
 
-TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothWays) {
+TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothWaysWithNoLockHeld) {
     updatesNotificationFactory().registerClass(L"com.quillon.slep.v1", L"sharing.invite",
                                                makeNotificationOf<TestInvitation>());
     (void)context().stopWorkerThread(true);
@@ -272,18 +294,22 @@ TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothW
         invitation = std::dynamic_pointer_cast<TestInvitation>(locked.lookupIdInCategoryMaps(L"invite-9"));
     }
     ASSERT_NE(invitation, nullptr);
-    invitation->setRequests(requestTo(secureRecorder.url("/a?b=1")), requestTo(secureRecorder.url("/a?b=2"), L"DELETE"));
+    invitation->setRequests(requestTo(secureRecorder.url("/a?b=1")),
+                            requestTo(secureRecorder.url("/a?b=2"), L"DELETE"));
     setUpSends = host.sentMessages().size();
 
-    EXPECT_EQ(std::wstring(processor()
-                               .updateRequestViewAction(
-                                   L"<data><actionMessage><id>invite-9</id><action>accept</action></actionMessage></data>")
-                               .rawText),
-              L"Success");
+    EXPECT_EQ(
+        std::wstring(
+            processor()
+                .updateRequestViewAction(
+                    L"<data><actionMessage><id>invite-9</id><action>accept</action></actionMessage></data>")
+                .rawText),
+        L"Success");
     EXPECT_EQ(invitation->getState(), L"INPROGRESS");
     const auto handedOver = sentNamed(L"runHttpUrl");
     ASSERT_EQ(handedOver.size(), 1u);
-    EXPECT_NE(handedOver.front().payload.find(L"<notificationID>invite-9</notificationID>"), std::wstring::npos);
+    EXPECT_NE(handedOver.front().payload.find(L"<notificationID>invite-9</notificationID>"),
+              std::wstring::npos);
 
     EXPECT_EQ(std::wstring(processor()
                                .HandleAcceptRejectViaHttp(L"<data><id>invite-9</id><action>reject</action>"
@@ -297,6 +323,7 @@ TEST_F(InvitationActionsTest, ThePanelsHandlersReachAFiledInvitationByItsIdBothW
     EXPECT_EQ(received.back().target, "/a?b=2");
     EXPECT_EQ(received.back().body, "declined");
     EXPECT_EQ(headerValue(received.back(), "Authorization"), "Bearer tok-123.secret");
+    EXPECT_EQ(invitation->actionsWithTheManagerLockFree, 2);
 }
 
 TEST_F(InvitationActionsTest, TheHandOverCarriesTheTokenOnlyForAnAllowedHttpsAddressInAnySpelling) {
@@ -306,9 +333,9 @@ TEST_F(InvitationActionsTest, TheHandOverCarriesTheTokenOnlyForAnAllowedHttpsAdd
     };
     const TokenCase cases[] = {
         {secureRecorder.url("/a?b=1"), true},
-        {secureRecorder.url("/b"), false},              // not on the allow-list
-        {plainRecorder.url("/a"), false},                // plain http
-        {L"https://evil.example/a", false},              // another host
+        {secureRecorder.url("/b"), false},   // not on the allow-list
+        {plainRecorder.url("/a"), false},    // plain http
+        {L"https://evil.example/a", false},  // another host
     };
     context().allowedUrlPatterns.set({secureRecorder.url("/a"), plainRecorder.url("/a")});
     for (const TokenCase& item : cases) {
@@ -355,8 +382,9 @@ TEST_F(InvitationActionsTest, APlainAddressIsProbedThroughThePlainForm) {
 }
 
 TEST_F(InvitationActionsTest, AFailedProbeSendsNothingAndLeavesTheInvitationOpen) {
-    setReachabilityCheckAddresses({L"https://127.0.0.1:" + std::to_wstring(testing_support::unusedPort()) + L"/",
-                                   plainRecorder.url("/")});
+    setReachabilityCheckAddresses(
+        {L"https://127.0.0.1:" + std::to_wstring(testing_support::unusedPort()) + L"/",
+         plainRecorder.url("/")});
     TestInvitation invitation(requestTo(secureRecorder.url("/a")), requestTo(secureRecorder.url("/a")));
     EXPECT_FALSE(invitation.takeActionOnItem(L"<actionMessage><action>accept</action></actionMessage>"));
     EXPECT_EQ(invitation.getState(), L"NEW");
@@ -394,8 +422,9 @@ TEST_F(InvitationActionsTest, TheDirectCallKeepsPortPathAndQueryAndSendsTheUIsBo
                               requestTo(secureRecorder.url("/a?b=2#fragment"), L"PUT"));
     for (const auto& [action, target, method] :
          {std::tuple{"accept", "/a?b=1", "POST"}, std::tuple{"reject", "/a?b=2", "PUT"}}) {
-        EXPECT_TRUE(invitation.takeAcceptRejectActionViaHttp(StringUtils::fromUTF8(
-            std::string("<actionMessage><action>") + action + "</action><body>&lt;ok/&gt;</body></actionMessage>")));
+        EXPECT_TRUE(invitation.takeAcceptRejectActionViaHttp(
+            StringUtils::fromUTF8(std::string("<actionMessage><action>") + action +
+                                  "</action><body>&lt;ok/&gt;</body></actionMessage>")));
         EXPECT_EQ(invitation.lastCode, 0u);
         const auto received = secureRecorder.received();
         ASSERT_FALSE(received.empty());

@@ -9,11 +9,11 @@
 
 #include "emulator/ContainerEmulator.h"
 #include "engine/GlobalContext.h"
-#include "support/TestNotificationFamily.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "support/LoadedPanel.h"
 #include "support/SentAnalyticsEvents.h"
 #include "support/SentRoute.h"
+#include "support/TestNotificationFamily.h"
 #include "support/XmlFields.h"
 #include "utils/LogSink.h"
 
@@ -38,7 +38,9 @@ class MenusAndGuideTest : public ::testing::Test {
     }
     void TearDown() override { processor().m_bLoadDone = false; }
 
-    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() { return LobbyAppBLMessageProcessor::getInstance(); }
+    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() {
+        return LobbyAppBLMessageProcessor::getInstance();
+    }
     [[nodiscard]] static GlobalContext& context() { return GlobalContext::getInstance(); }
 
     [[nodiscard]] std::vector<emulator::SentMessage> sentSinceSetUp() const {
@@ -75,39 +77,44 @@ struct MenuCase {
 
 TEST_F(MenusAndGuideTest, TheMenuItemIsEnabledOnlyAfterTheLoadAndUnlessTheContainerSaysFalse) {
     const MenuCase cases[] = {
-        {false, L"true", "false"}, {true, L"true", "true"}, {true, L"false", "false"},
+        {false, L"true", "false"}, {true, L"true", "true"},    {true, L"false", "false"},
         {true, L"", "true"},       {false, L"false", "false"},
     };
     for (const MenuCase& item : cases) {
         processor().m_bLoadDone = item.loadDone;
         host.setReply(L"K5Container_UINative", L"ShouldEnableUR", item.containerAnswer);
         const std::wstring menu = replyText(processor().GetMenuList(L""));
-        EXPECT_EQ(parseChild(menu, "menuitem").children,
-                  (XmlPairs{{"context", "ViewUR"},
-                            {"enabled", item.enabled},
-                            {"displayText", "View Updates & Requests"},
-                            {"order", "65"}}))
-            << "load done " << item.loadDone << ", container " << testing::PrintToString(item.containerAnswer);
+        EXPECT_EQ(parseChild(menu, "menuitem").children, (XmlPairs{{"context", "ViewUR"},
+                                                                   {"enabled", item.enabled},
+                                                                   {"displayText", "View Updates & Requests"},
+                                                                   {"order", "65"}}))
+            << "load done " << item.loadDone << ", container "
+            << testing::PrintToString(item.containerAnswer);
         const auto sent = sentSinceSetUp();
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(testing_support::routeOf(sent.back()),
-                  L"Applet to K5Container_UINative 1.0 from LobbyPanel_BL 1.0 instance-7: ShouldEnableUR, isAsync 0, flagC 0");
+                  L"Applet to K5Container_UINative 1.0 from LobbyPanel_BL 1.0 instance-7: ShouldEnableUR, "
+                  L"isAsync 0, flagC 0");
     }
 }
 
 TEST_F(MenusAndGuideTest, ViewInvitesShowsTheHeaderOpensTheSectionAndTheWindow) {
     testing_support::registerTestNotificationFamily();
-    std::wstring envelope = testing_support::Envelope{L"invite-1", L"1000", L"com.quillon.nimbulo.v1", L"sharing.invite"}.text();
+    std::wstring envelope =
+        testing_support::Envelope{L"invite-1", L"1000", L"com.quillon.nimbulo.v1", L"sharing.invite"}.text();
     ASSERT_TRUE(context().notificationsManager.parseNotification(envelope, 2));
     setUpSends = host.sentMessages().size();
 
-    EXPECT_EQ(replyText(processor().ContainerMenuItemClicked(L"<menu><context>ViewUR</context></menu>")), L"Success");
-    EXPECT_EQ(namesSent(), (std::vector<std::wstring>{L"ShowHeaderBar", L"MSG_WILL_SHOW_UR", L"ShowContainerWindow"}));
+    EXPECT_EQ(replyText(processor().ContainerMenuItemClicked(L"<menu><context>ViewUR</context></menu>")),
+              L"Success");
+    EXPECT_EQ(namesSent(),
+              (std::vector<std::wstring>{L"ShowHeaderBar", L"MSG_WILL_SHOW_UR", L"ShowContainerWindow"}));
     const auto sent = sentSinceSetUp();
     EXPECT_NE(sent.front().payload.find(L"<headerText>1 Invite</headerText>"), std::wstring::npos);
     EXPECT_NE(sent.front().payload.find(L"<headerColor>0</headerColor>"), std::wstring::npos);
     EXPECT_EQ(testing_support::routeOf(sent.back()),
-              L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-7: ShowContainerWindow, isAsync 1, flagC 0");
+              L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-7: ShowContainerWindow, isAsync "
+              L"1, flagC 0");
     EXPECT_EQ(sent.back().payload, L"");
 }
 
@@ -123,15 +130,18 @@ TEST_F(MenusAndGuideTest, TheTabIsNamedByItsLocalizedText) {
 }
 
 TEST_F(MenusAndGuideTest, AGuideClickForFilesPostsItsCodeMarksTheStepAndSendsNoSwitch) {
-    EXPECT_EQ(replyText(processor().guideClickedFromUI(L"<data><TabId>FilesPanel_UI</TabId></data>")), L"Success");
+    EXPECT_EQ(replyText(processor().guideClickedFromUI(L"<data><TabId>FilesPanel_UI</TabId></data>")),
+              L"Success");
     EXPECT_EQ(eventCodes(), std::vector<std::wstring>{L"QSLC_LOBBY_QS_ADD_FILE"});
     EXPECT_EQ(step(UserStateValue::AddFileStep), L"1");
-    EXPECT_EQ(host.preference(L"com.quillon.qslc.lobby", L"GettingStartedAddFile"), std::optional<std::wstring>(L"1"));
+    EXPECT_EQ(host.preference(L"com.quillon.qslc.lobby", L"GettingStartedAddFile"),
+              std::optional<std::wstring>(L"1"));
     EXPECT_TRUE(namesSent().empty());
 }
 
 TEST_F(MenusAndGuideTest, ASkippedStepStaysSkippedWhenThePanelIsVisitedLater) {
-    EXPECT_EQ(replyText(processor().skipGuideClicked(L"<data><TabId>FontsPanel_UI</TabId></data>")), L"Success");
+    EXPECT_EQ(replyText(processor().skipGuideClicked(L"<data><TabId>FontsPanel_UI</TabId></data>")),
+              L"Success");
     EXPECT_EQ(eventCodes(), std::vector<std::wstring>{L"QSLC_LOBBY_QS_ADD_FONT_SKIP"});
     EXPECT_EQ(step(UserStateValue::AddFontStep), L"2");
     context().documentReady = true;
@@ -139,14 +149,16 @@ TEST_F(MenusAndGuideTest, ASkippedStepStaysSkippedWhenThePanelIsVisitedLater) {
               L"Success");
     (void)processor().guideClickedFromUI(L"<data><TabId>FontsPanel_UI</TabId></data>");
     EXPECT_EQ(step(UserStateValue::AddFontStep), L"2");
-    EXPECT_EQ(host.preference(L"com.quillon.qslc.lobby", L"GettingStartedAddFont"), std::optional<std::wstring>(L"2"));
+    EXPECT_EQ(host.preference(L"com.quillon.qslc.lobby", L"GettingStartedAddFont"),
+              std::optional<std::wstring>(L"2"));
     // A skipped step is not shown again.
     EXPECT_TRUE(namesSent().empty());
 }
 
 TEST_F(MenusAndGuideTest, ASkipOfATabWithoutAStepPostsAndMarksNothing) {
-    for (const wchar_t* payload : {L"<data><TabId>Elsewhere_UI</TabId></data>", L"<data><TabId>BazaroPanel_UI</TabId></data>",
-                                   L"<data><TabId>LobbyPanel_UI</TabId></data>", L"<data/>", L"not xml", L""}) {
+    for (const wchar_t* payload :
+         {L"<data><TabId>Elsewhere_UI</TabId></data>", L"<data><TabId>BazaroPanel_UI</TabId></data>",
+          L"<data><TabId>LobbyPanel_UI</TabId></data>", L"<data/>", L"not xml", L""}) {
         EXPECT_EQ(replyText(processor().skipGuideClicked(payload)), L"Success");
     }
     EXPECT_TRUE(eventCodes().empty());

@@ -18,8 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr wchar_t kAllowedLink[] = L"aHR0cHM6Ly9hbGxvd2VkLmV4YW1wbGUvcGFnZQ==";  // https://allowed.example/page
-constexpr wchar_t kRefusedLink[] = L"aHR0cHM6Ly9ldmlsLmV4YW1wbGUveA==";          // https://evil.example/x
+constexpr wchar_t kAllowedLink[] =
+    L"aHR0cHM6Ly9hbGxvd2VkLmV4YW1wbGUvcGFnZQ==";                         // https://allowed.example/page
+constexpr wchar_t kRefusedLink[] = L"aHR0cHM6Ly9ldmlsLmV4YW1wbGUveA==";  // https://evil.example/x
 
 class NotificationActionsEndToEndTest : public testing_support::LoadedPanel {
   protected:
@@ -30,20 +31,24 @@ class NotificationActionsEndToEndTest : public testing_support::LoadedPanel {
                       L"<profileData><UserID>u-1</UserID><AccessToken>tok.e2e</AccessToken></profileData>");
         host.setReply(L"TrayNotificationManager_CoreExt", L"ShowTrayNotification", L"true");
         start();
-        deliverOk(L"UserContextData",
-                  L"<feature-response><feature-entry id=\"com.quillon.orra.qsl.v1.collaboration.whitelisted.urls\" "
-                  L"state=\"ENABLED\"><data>https://allowed.example</data></feature-entry></feature-response>");
+        deliverOk(
+            L"UserContextData",
+            L"<feature-response><feature-entry id=\"com.quillon.orra.qsl.v1.collaboration.whitelisted.urls\" "
+            L"state=\"ENABLED\"><data>https://allowed.example</data></feature-entry></feature-response>");
         deliverOk(L"SignInComplete", L"<signin/>");
         deliverOk(L"onDocumentReady", L"ready");
         const size_t before = host.sentCount();
-        deliverLive(L"custom-1", L"NEW",
-                    L"{\"timeline\":{\"content\":\"Hello\",\"SSO\":\"true\"},\"ostray\":{\"message\":\"A toast\","
-                    L"\"title\":\"News\"}}");
-        ASSERT_TRUE(host.waitForMessage(L"ShowTrayNotification", 10s, before)) << "the live notification's toast";
+        deliverLive(
+            L"custom-1", L"NEW",
+            L"{\"timeline\":{\"content\":\"Hello\",\"SSO\":\"true\"},\"ostray\":{\"message\":\"A toast\","
+            L"\"title\":\"News\"}}");
+        ASSERT_TRUE(host.waitForMessage(L"ShowTrayNotification", 10s, before))
+            << "the live notification's toast";
         deliverLive(L"custom-gone", L"EXPIRED", L"{\"timeline\":{\"content\":\"Old\"}}");
         ASSERT_TRUE(host.waitForSent(
             [](const emulator::SentMessage& sent) {
-                return sent.targetID == L"LobbyPanel_UI" && sent.payload.find(L"custom-gone") != std::wstring::npos;
+                return sent.targetID == L"LobbyPanel_UI" &&
+                       sent.payload.find(L"custom-gone") != std::wstring::npos;
             },
             10s, before));
         mark = host.sentCount();
@@ -70,8 +75,9 @@ class NotificationActionsEndToEndTest : public testing_support::LoadedPanel {
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
         const std::pair<const wchar_t*, std::wstring> fields[] = {
-            {L"notification-id", id}, {L"type", L"com.quillon.qslc.generic.v1"}, {L"sub-type", L"promo"},
-            {L"state", state},        {L"origin", L"SERVER"},                      {L"timestamp", std::to_wstring(now - 60000)},
+            {L"notification-id", id}, {L"type", L"com.quillon.qslc.generic.v1"},
+            {L"sub-type", L"promo"},  {L"state", state},
+            {L"origin", L"SERVER"},   {L"timestamp", std::to_wstring(now - 60000)},
             {L"payload", payload},
         };
         for (const auto& [name, text] : fields) ASSERT_TRUE(parser.addChildToNode(name, text, notification));
@@ -86,7 +92,9 @@ class NotificationActionsEndToEndTest : public testing_support::LoadedPanel {
         return host.deliver(message(name, payload)).text;
     }
 
-    [[nodiscard]] std::vector<emulator::SentMessage> sentSinceMark() const { return testing_support::sentAfter(host, mark); }
+    [[nodiscard]] std::vector<emulator::SentMessage> sentSinceMark() const {
+        return testing_support::sentAfter(host, mark);
+    }
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
         return testing_support::sentNamedAfter(host, mark, name);
     }
@@ -100,10 +108,11 @@ class NotificationActionsEndToEndTest : public testing_support::LoadedPanel {
     size_t mark = 0;
 };
 
-TEST_F(NotificationActionsEndToEndTest, APanelClickOpensAnAllowedLinkThroughSignOnReportsReadAndPostsItsEvents) {
+TEST_F(NotificationActionsEndToEndTest,
+       APanelClickOpensAnAllowedLinkThroughSignOnReportsReadAndPostsItsEvents) {
     const size_t events = testing_support::analyticsEventsSent(host).size();
-    EXPECT_EQ(click(L"timelineViewAction", std::wstring(L"<actionMessage><id>custom-1</id><itemIndex>") + kAllowedLink +
-                                              L"</itemIndex></actionMessage>"),
+    EXPECT_EQ(click(L"timelineViewAction", std::wstring(L"<actionMessage><id>custom-1</id><itemIndex>") +
+                                               kAllowedLink + L"</itemIndex></actionMessage>"),
               L"Success");
     const auto jumps = sentNamed(L"OpenQIDJumpURL");
     ASSERT_EQ(jumps.size(), 1u);
@@ -119,39 +128,46 @@ TEST_F(NotificationActionsEndToEndTest, APanelClickOpensAnAllowedLinkThroughSign
     EXPECT_NE(std::find(codes.begin(), codes.end(), L"QSLC_NOTIFICATION_ACTION"), codes.end());
     bool reportedRead = false;
     for (const emulator::SentMessage& sent : sentNamed(L"qslc.notifications")) {
-        reportedRead = reportedRead || (sent.payload.find(L"UpdateServerNotification") != std::wstring::npos &&
-                                        sent.payload.find(L"<state>READ</state>") != std::wstring::npos);
+        reportedRead =
+            reportedRead || (sent.payload.find(L"UpdateServerNotification") != std::wstring::npos &&
+                             sent.payload.find(L"<state>READ</state>") != std::wstring::npos);
     }
     EXPECT_TRUE(reportedRead);
 }
 
 TEST_F(NotificationActionsEndToEndTest, APanelClickOnALinkOffTheListOpensNothing) {
-    EXPECT_EQ(click(L"timelineViewAction", std::wstring(L"<actionMessage><id>custom-1</id><itemIndex>") + kRefusedLink +
-                                              L"</itemIndex></actionMessage>"),
+    EXPECT_EQ(click(L"timelineViewAction", std::wstring(L"<actionMessage><id>custom-1</id><itemIndex>") +
+                                               kRefusedLink + L"</itemIndex></actionMessage>"),
               L"Failure");
     EXPECT_TRUE(sentNamed(L"OpenQIDJumpURL").empty());
 }
 
-TEST_F(NotificationActionsEndToEndTest, ATimelineToastRestrictingThePopupSendsNoWindowOtherwiseTheWindowGoesFirst) {
-    EXPECT_EQ(click(L"timelineViewOSTrayAction",
-                    L"<data><actionMessage><id>custom-1</id></actionMessage><context>RestrictPopup</context></data>"),
-              L"Success");
+TEST_F(NotificationActionsEndToEndTest,
+       ATimelineToastRestrictingThePopupSendsNoWindowOtherwiseTheWindowGoesFirst) {
+    EXPECT_EQ(
+        click(
+            L"timelineViewOSTrayAction",
+            L"<data><actionMessage><id>custom-1</id></actionMessage><context>RestrictPopup</context></data>"),
+        L"Success");
     EXPECT_TRUE(sentNamed(L"ShowContainerWindow").empty());
 
     mark = host.sentCount();
-    EXPECT_EQ(click(L"timelineViewOSTrayAction", L"<data><actionMessage><id>custom-1</id></actionMessage></data>"),
-              L"Success");
+    EXPECT_EQ(
+        click(L"timelineViewOSTrayAction", L"<data><actionMessage><id>custom-1</id></actionMessage></data>"),
+        L"Success");
     const auto sent = sentSinceMark();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(testing_support::routeOf(sent.front()),
-              L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-7: ShowContainerWindow, isAsync 1, flagC 0");
+              L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-7: ShowContainerWindow, isAsync "
+              L"1, flagC 0");
     EXPECT_EQ(sent.front().payload, L"<skipArgs><closeWindow>true</closeWindow></skipArgs>");
 }
 
 TEST_F(NotificationActionsEndToEndTest, AToastOfAnExpiredItemOnlyBroadcastsTheClick) {
     const size_t events = testing_support::analyticsEventsSent(host).size();
     EXPECT_EQ(click(L"timelineViewOSTrayAction",
-                    L"<data><actionMessage><id>custom-gone</id></actionMessage><context>RestrictPopup</context></data>"),
+                    L"<data><actionMessage><id>custom-gone</id></actionMessage><context>RestrictPopup</"
+                    L"context></data>"),
               L"Failure");
     std::vector<std::wstring> names;
     for (const emulator::SentMessage& sent : sentSinceMark()) names.push_back(sent.name);
@@ -168,7 +184,8 @@ TEST_F(NotificationActionsEndToEndTest, AnUpdatesToastBringsUpTheWindowEvenWhenI
 
 TEST_F(NotificationActionsEndToEndTest, AFailedAnswerForAnIdNoStoreHoldsOnlyShowsTheToast) {
     EXPECT_EQ(click(L"ErrorAcceptReject",
-                    L"<data><id>nobody</id><updateOnServer>true</updateOnServer><showOSTray>true</showOSTray></data>"),
+                    L"<data><id>nobody</id><updateOnServer>true</updateOnServer><showOSTray>true</"
+                    L"showOSTray></data>"),
               L"Success");
     EXPECT_TRUE(sentNamed(L"qslc.notifications").empty());
     const auto trays = sentNamed(L"ShowTrayNotification");

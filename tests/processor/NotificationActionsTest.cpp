@@ -10,11 +10,11 @@
 
 #include "emulator/ContainerEmulator.h"
 #include "engine/GlobalContext.h"
-#include "support/TestNotificationFamily.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "support/LoadedPanel.h"
 #include "support/SentAnalyticsEvents.h"
 #include "support/SentRoute.h"
+#include "support/TestNotificationFamily.h"
 #include "utils/LogSink.h"
 
 namespace {
@@ -43,7 +43,9 @@ class NotificationActionsTest : public ::testing::Test {
         setUpSends = host.sentMessages().size();
     }
 
-    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() { return LobbyAppBLMessageProcessor::getInstance(); }
+    [[nodiscard]] static LobbyAppBLMessageProcessor& processor() {
+        return LobbyAppBLMessageProcessor::getInstance();
+    }
     [[nodiscard]] static GlobalContext& context() { return GlobalContext::getInstance(); }
     [[nodiscard]] static NotificationsManager& manager() { return context().notificationsManager; }
 
@@ -74,8 +76,10 @@ class NotificationActionsTest : public ::testing::Test {
 TEST_F(NotificationActionsTest, APanelClickReachesItsObjectWithTheWholeMessage) {
     EXPECT_EQ(reply(processor().timelineViewAction(clickOn(L"timeline-1"))), L"Success");
     EXPECT_EQ(object(L"timeline-1")->actions, std::vector<std::wstring>{clickOn(L"timeline-1")});
-    for (const std::wstring& payload : {clickOn(L"unknown"), std::wstring(L"<data/>"), std::wstring(L"not xml")}) {
-        EXPECT_EQ(reply(processor().timelineViewAction(payload)), L"Failure") << testing::PrintToString(payload);
+    for (const std::wstring& payload :
+         {clickOn(L"unknown"), std::wstring(L"<data/>"), std::wstring(L"not xml")}) {
+        EXPECT_EQ(reply(processor().timelineViewAction(payload)), L"Failure")
+            << testing::PrintToString(payload);
     }
 }
 
@@ -121,7 +125,8 @@ TEST_F(NotificationActionsTest, ATimelineToastBringsUpTheWindowFirstUnlessItRest
     };
     for (const TrayContextCase& item : cases) {
         const size_t before = sentSinceSetUp().size();
-        EXPECT_EQ(reply(processor().timelineViewOSTrayAction(clickOn(L"timeline-1", item.extra))), L"Success");
+        EXPECT_EQ(reply(processor().timelineViewOSTrayAction(clickOn(L"timeline-1", item.extra))),
+                  L"Success");
         EXPECT_EQ(context().panelSwitchTracking.load(), item.showsWindow);
         const auto sent = testing_support::sentAfter(host, setUpSends + before);
         if (!item.showsWindow) {
@@ -130,7 +135,8 @@ TEST_F(NotificationActionsTest, ATimelineToastBringsUpTheWindowFirstUnlessItRest
         }
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(testing_support::routeOf(sent.front()),
-                  L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-7: ShowContainerWindow, isAsync 1, "
+                  L"Applet to K5Container_BL 1.0 from LobbyPanel_BL 1.0 instance-7: ShowContainerWindow, "
+                  L"isAsync 1, "
                   L"flagC 0");
         EXPECT_EQ(sent.front().payload, L"<skipArgs><closeWindow>true</closeWindow></skipArgs>");
     }
@@ -150,7 +156,8 @@ TEST_F(NotificationActionsTest, AnUpdatesToastAlwaysBringsUpTheWindowEvenForAPay
     EXPECT_EQ(object(L"invite-1")->trayActions.size(), 1u);
 }
 
-TEST_F(NotificationActionsTest, AnUpdatesToastForAQuitUIRecordsTheUpdatesSectionUnlessAnAppsActionKeptItsTab) {
+TEST_F(NotificationActionsTest,
+       AnUpdatesToastForAQuitUIRecordsTheUpdatesSectionUnlessAnAppsActionKeptItsTab) {
     processor().uiQuit = true;
     EXPECT_EQ(reply(processor().updateRequestViewOSTrayAction(clickOn(L"invite-1"))), L"Success");
     EXPECT_EQ(context().tabSwitchCode, 2);
@@ -164,17 +171,20 @@ TEST_F(NotificationActionsTest, AnUpdatesToastForAQuitUIRecordsTheUpdatesSection
 
 TEST_F(NotificationActionsTest, AFailedAnswerWithdrawsAHeldInvitationAndShowsTheNoLongerValidToast) {
     const std::wstring failure =
-        L"<data><id>invite-1</id><state>NEW</state><updateOnServer>true</updateOnServer><showOSTray>true</showOSTray>"
+        L"<data><id>invite-1</id><state>NEW</state><updateOnServer>true</updateOnServer><showOSTray>true</"
+        L"showOSTray>"
         L"<errorStatus>410</errorStatus><errorCode>E_GONE</errorCode><errorThrown>Gone</errorThrown></data>";
     EXPECT_EQ(reply(processor().ErrorAcceptReject(failure)), L"Success");
 
     const auto service = sentNamed(L"qslc.notifications");
     ASSERT_EQ(service.size(), 1u);
     EXPECT_EQ(service.front().targetID, L"QNSClient_CoreExt");
-    EXPECT_EQ(service.front().payload,
-              L"<NEMessage action=\"UpdateServerNotification\"><notification><notification-id>invite-1</notification-id>"
-              L"<state>EXPIRED</state></notification><requestor-namespace>qslc.lobby.BL.notifications.State.Update"
-              L"</requestor-namespace></NEMessage>");
+    EXPECT_EQ(
+        service.front().payload,
+        L"<NEMessage "
+        L"action=\"UpdateServerNotification\"><notification><notification-id>invite-1</notification-id>"
+        L"<state>EXPIRED</state></notification><requestor-namespace>qslc.lobby.BL.notifications.State.Update"
+        L"</requestor-namespace></NEMessage>");
     const auto trays = sentNamed(L"ShowTrayNotification");
     ASSERT_EQ(trays.size(), 1u);
     EXPECT_NE(trays.front().payload.find(L"Sorry, this invitation is no longer valid."), std::wstring::npos);
@@ -182,17 +192,19 @@ TEST_F(NotificationActionsTest, AFailedAnswerWithdrawsAHeldInvitationAndShowsThe
     const auto events = analyticsEventsSent(host);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().code, L"QSLC_UC_ERRORS");
-    EXPECT_EQ(events.back().params, (testing_support::EventParams{{L"QSLC_NotificationType", L"RequestForAction"},
-                                                                  {L"QSLC_newsFeed_type", L"FolderCollaborationInvite"},
-                                                                  {L"Error_Type", L"RequestError"},
-                                                                  {L"Error_Code", L"E_GONE"},
-                                                                  {L"Error_Subcode", L"410,Gone"},
-                                                                  {L"QSLC_CollabType", L"SL_Invites"}}));
+    EXPECT_EQ(events.back().params,
+              (testing_support::EventParams{{L"QSLC_NotificationType", L"RequestForAction"},
+                                            {L"QSLC_newsFeed_type", L"FolderCollaborationInvite"},
+                                            {L"Error_Type", L"RequestError"},
+                                            {L"Error_Code", L"E_GONE"},
+                                            {L"Error_Subcode", L"410,Gone"},
+                                            {L"QSLC_CollabType", L"SL_Invites"}}));
 }
 
 TEST_F(NotificationActionsTest, AFailedAnswerStoresTheUIsStateBeforeAnythingElse) {
     ASSERT_EQ(reply(processor().updateRequestViewAction(clickOn(L"invite-1"))), L"Success");
-    EXPECT_EQ(reply(processor().ErrorAcceptReject(L"<data><id>invite-1</id><state>READ</state></data>")), L"Success");
+    EXPECT_EQ(reply(processor().ErrorAcceptReject(L"<data><id>invite-1</id><state>READ</state></data>")),
+              L"Success");
     EXPECT_EQ(object(L"invite-1")->getState(), L"READ");
     EXPECT_TRUE(sentNamed(L"qslc.notifications").empty());
     EXPECT_TRUE(sentNamed(L"ShowTrayNotification").empty());
@@ -207,26 +219,34 @@ TEST_F(NotificationActionsTest, OnlyAnInvitationThePanelHoldsIsWithdrawnOnTheSer
     EXPECT_TRUE(sentNamed(L"qslc.notifications").empty());
     // A namespace without a feed type posts no event; the reply is still "Success".
     const size_t eventsBefore = analyticsEventsSent(host).size();
-    EXPECT_EQ(reply(processor().ErrorAcceptReject(L"<data><id>team-1</id><updateOnServer>true</updateOnServer></data>")),
+    EXPECT_EQ(reply(processor().ErrorAcceptReject(
+                  L"<data><id>team-1</id><updateOnServer>true</updateOnServer></data>")),
               L"Success");
     EXPECT_EQ(sentNamed(L"qslc.notifications").size(), 1u);
     EXPECT_EQ(analyticsEventsSent(host).size(), eventsBefore);
     for (const wchar_t* payload : {L"<data/>", L"not xml", L"<data><id>invite-1</id><state>DONE?</state>"}) {
-        EXPECT_EQ(reply(processor().ErrorAcceptReject(payload)), L"Failure") << testing::PrintToString(std::wstring(payload));
+        EXPECT_EQ(reply(processor().ErrorAcceptReject(payload)), L"Failure")
+            << testing::PrintToString(std::wstring(payload));
     }
 }
 
 TEST_F(NotificationActionsTest, TheDebugHandlerOpensOnlyAnAllowedWebAddress) {
     context().allowedUrlPatterns.set({L"https://help.example/docs"});
     setenv("BROWSER", "/bin/true", 1);
-    EXPECT_EQ(reply(processor().DebugMessageHandler(L"<HTMLMessage>https://help.example/docs/a</HTMLMessage>")),
-              L"Success");
+    EXPECT_EQ(
+        reply(processor().DebugMessageHandler(L"<HTMLMessage>https://help.example/docs/a</HTMLMessage>")),
+        L"Success");
     const wchar_t* refused[] = {
-        L"<HTMLMessage>file:///etc/passwd</HTMLMessage>", L"<HTMLMessage>docs/a</HTMLMessage>",
-        L"<HTMLMessage>https://evil.example/docs/a</HTMLMessage>", L"<HTMLMessage/>", L"<other/>", L"not xml",
+        L"<HTMLMessage>file:///etc/passwd</HTMLMessage>",
+        L"<HTMLMessage>docs/a</HTMLMessage>",
+        L"<HTMLMessage>https://evil.example/docs/a</HTMLMessage>",
+        L"<HTMLMessage/>",
+        L"<other/>",
+        L"not xml",
     };
     for (const wchar_t* payload : refused) {
-        EXPECT_EQ(reply(processor().DebugMessageHandler(payload)), L"Failure") << testing::PrintToString(std::wstring(payload));
+        EXPECT_EQ(reply(processor().DebugMessageHandler(payload)), L"Failure")
+            << testing::PrintToString(std::wstring(payload));
         const std::vector<emulator::LogLine> lines = host.logLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().level, 50u);
