@@ -32,11 +32,14 @@ const wchar_t* countingSend(const RawMessage* message, ReplyReleaseFn* /*release
         ++updateNotificationsSent;
     return nullptr;
 }
-void silentLog(uint32_t, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, ...) {}
+void silentLog(uint32_t, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+               ...) {}
 
 std::wstring progressReport(int index) {
-    return L"<propertyChange><propertyID>productsAppListChanged</propertyID><data><productsInfo><actionDetails>"
-           L"<UpdateProducts/></actionDetails><objects><object><context>pixa-7.2</context><mode>progress</mode>"
+    return L"<propertyChange><propertyID>productsAppListChanged</"
+           L"propertyID><data><productsInfo><actionDetails>"
+           L"<UpdateProducts/></actionDetails><objects><object><context>pixa-7.2</context><mode>progress</"
+           L"mode>"
            L"<progress>" +
            std::to_wstring(index % 100) +
            L"</progress><isCanceledEnabled>true</isCanceledEnabled></object></objects></productsInfo></data>"
@@ -61,9 +64,12 @@ LobbyAppBLMessageProcessor& panelWithOneUpdate() {
         (void)panel.initialize(kStartupXml, &callbacks);
         std::wstring envelope =
             L"<notification><notification-id>n-1</notification-id><type>APPS_NOTIFICATIONS</type><sub-type>"
-            L"UPDATES_AVAILABLE_NOTIFICATIONS</sub-type><state>NEW</state><timestamp>1767225600000</timestamp>"
-            L"<payload>&lt;payload&gt;&lt;product&gt;&lt;productName&gt;Pixa&lt;/productName&gt;&lt;updateContext&gt;"
-            L"pixa-7.2&lt;/updateContext&gt;&lt;updatesInfo&gt;&lt;infoList&gt;&lt;info&gt;Faster brushes&lt;/info&gt;"
+            L"UPDATES_AVAILABLE_NOTIFICATIONS</sub-type><state>NEW</state><timestamp>1767225600000</"
+            L"timestamp>"
+            L"<payload>&lt;payload&gt;&lt;product&gt;&lt;productName&gt;Pixa&lt;/"
+            L"productName&gt;&lt;updateContext&gt;"
+            L"pixa-7.2&lt;/updateContext&gt;&lt;updatesInfo&gt;&lt;infoList&gt;&lt;info&gt;Faster "
+            L"brushes&lt;/info&gt;"
             L"&lt;/infoList&gt;&lt;/updatesInfo&gt;&lt;/product&gt;&lt;/payload&gt;</payload></notification>";
         return GlobalContext::getInstance().notificationsManager.parseNotification(envelope, 2);
     }();
@@ -76,8 +82,10 @@ void BM_ProgressReportsToOneUpdate(benchmark::State& state) {
     const std::vector<std::wstring>& all = reports();
     for (auto _ : state) {
         const int64_t before = updateNotificationsSent.load();
-        for (const std::wstring& report : all) benchmark::DoNotOptimize(panel.HandleMessagesFromAppsPanel(report));
-        if (updateNotificationsSent.load() - before != kReports) state.SkipWithError("a report was not rendered");
+        for (const std::wstring& report : all)
+            benchmark::DoNotOptimize(panel.HandleMessagesFromAppsPanel(report));
+        if (updateNotificationsSent.load() - before != kReports)
+            state.SkipWithError("a report was not rendered");
     }
     state.SetItemsProcessed(state.iterations() * kReports);
 }
@@ -89,7 +97,8 @@ void BM_ProgressReportsWithoutTheUISend(benchmark::State& state) {
     LobbyAppBLMessageProcessor& panel = panelWithOneUpdate();
     panel.uiQuit = true;
     for (auto _ : state) {
-        for (const std::wstring& report : reports()) benchmark::DoNotOptimize(panel.HandleMessagesFromAppsPanel(report));
+        for (const std::wstring& report : reports())
+            benchmark::DoNotOptimize(panel.HandleMessagesFromAppsPanel(report));
     }
     panel.uiQuit = false;
     state.SetItemsProcessed(state.iterations() * kReports);

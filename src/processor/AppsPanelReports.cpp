@@ -19,16 +19,13 @@ constexpr wchar_t kObjects[] = L"//productsInfo/objects/object";
 std::wstring reportOfObject(const std::wstring& payloadText, int32_t index) {
     XMLParser report;
     int32_t count = 0;
-    if (!report.initWithXMLString(payloadText))
-        return {};
+    if (!report.initWithXMLString(payloadText)) return {};
     const XMLNodeList objects = report.getNodeListForXQuery(kObjects, &count);
     std::vector<XMLElement> others;
     for (int32_t other = 0; other < count; ++other) {
-        if (other != index)
-            others.push_back(report.getNodeAtIndexFromNodeList(objects, other));
+        if (other != index) others.push_back(report.getNodeAtIndexFromNodeList(objects, other));
     }
-    for (const XMLElement& other : others)
-        (void)report.deleteNode(other);
+    for (const XMLElement& other : others) (void)report.deleteNode(other);
     std::wstring text;
     return report.getXMLString(text) ? text : std::wstring();
 }
@@ -40,22 +37,22 @@ size_t AppsPanelReports::route(XMLParser& payload, const std::wstring& payloadTe
     const XMLNodeList objects = payload.getNodeListForXQuery(kObjects, &count);
     size_t delivered = 0;
     for (int32_t index = 0; index < count; ++index) {
-        const XMLStringMap children = payload.getMapFromNode(payload.getNodeAtIndexFromNodeList(objects, index));
+        const XMLStringMap children =
+            payload.getMapFromNode(payload.getNodeAtIndexFromNodeList(objects, index));
         const auto context = children.find(L"context");
         if (context == children.end() || context->second.empty()) {
-            orra::logPanel(orra::LogLevel::Warn, kComponent, L"Apps panel report without a context. Ignoring...");
+            orra::logPanel(orra::LogLevel::Warn, kComponent,
+                           L"Apps panel report without a context. Ignoring...");
             continue;
         }
         // A report of one object is passed on as the Apps panel sent it.
         std::wstring report = count == 1 ? payloadText : reportOfObject(payloadText, index);
-        if (report.empty())
-            continue;
+        if (report.empty()) continue;
         std::shared_ptr<NotificationBase> entry;
         {
             NotificationsManager::Access locked = GlobalContext::getInstance().notificationsManager.access();
             entry = locked.updates().findAppUpdate(context->second);
-            if (!entry)
-                hold(context->second, std::move(report));
+            if (!entry) hold(context->second, std::move(report));
         }
         // The entry takes the manager's lock itself and sends once it is released.
         if (entry) {
@@ -81,8 +78,7 @@ void AppsPanelReports::hold(const std::wstring& updateContext, std::wstring repo
 std::optional<std::wstring> AppsPanelReports::takeHeld(const std::wstring& updateContext) {
     std::lock_guard guard(lock_);
     const auto held = held_.find(updateContext);
-    if (held == held_.end())
-        return std::nullopt;
+    if (held == held_.end()) return std::nullopt;
     std::wstring report = std::move(held->second);
     held_.erase(held);
     heldOrder_.erase(std::find(heldOrder_.begin(), heldOrder_.end(), updateContext));

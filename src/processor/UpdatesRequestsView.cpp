@@ -14,7 +14,9 @@ namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
-HandlerResult reply(bool succeeded) { return HandlerResult::ofStatic(succeeded ? L"Success" : L"Failure"); }
+HandlerResult reply(bool succeeded) {
+    return HandlerResult::ofStatic(succeeded ? L"Success" : L"Failure");
+}
 
 void postEvent(const wchar_t* code) {
     AnalyticsEventData event;
@@ -24,11 +26,9 @@ void postEvent(const wchar_t* code) {
 
 // A count as the Apps panel writes it: a whole number of digits alone that fits 32 bits.
 std::optional<int32_t> countOf(const std::wstring& text) {
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
+    if (text.empty() || text.size() > 9) return std::nullopt;
     for (wchar_t character : text) {
-        if (character < L'0' || character > L'9')
-            return std::nullopt;
+        if (character < L'0' || character > L'9') return std::nullopt;
     }
     return std::stoi(text);
 }
@@ -50,13 +50,12 @@ void LobbyAppBLMessageProcessor::refreshUpdatesHeaderForTimeline() {
         orra::logPanel(orra::LogLevel::Debug, kComponent,
                        L"Request to switch view to timeline view. Sending NONE state to container...");
     }
-    if (context.containerClient)
-        (void)context.containerClient->sendUpdateDock(dock);
+    if (context.containerClient) (void)context.containerClient->sendUpdateDock(dock);
 }
 
 HandlerResult LobbyAppBLMessageProcessor::ShowUpdatesAndRequestsView(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Debug, kComponent, L"LobbyAppBLMessageProcessor::ShowUpdatesAndRequestsView...%s",
-                   payload);
+    orra::logPanel(orra::LogLevel::Debug, kComponent,
+                   L"LobbyAppBLMessageProcessor::ShowUpdatesAndRequestsView...%s", payload);
     GlobalContext& context = GlobalContext::getInstance();
     XMLParser parser;
     std::wstring view;
@@ -74,8 +73,7 @@ HandlerResult LobbyAppBLMessageProcessor::ShowUpdatesAndRequestsView(const std::
             context.updatesRequestsViewActive = 1;
         }
     }
-    if (context.updatesRequestsViewActive == 1)
-        postEvent(L"QSLC_UC_VISITS");
+    if (context.updatesRequestsViewActive == 1) postEvent(L"QSLC_UC_VISITS");
     return reply(true);
 }
 
@@ -83,26 +81,26 @@ HandlerResult LobbyAppBLMessageProcessor::HandleMessagesFromAppsPanel(const std:
     orra::logPanel(orra::LogLevel::Debug, kComponent, L"HandleMessagesFromAppsPanel....%s", payload);
     XMLParser parser;
     std::wstring property;
-    if (!parser.initWithXMLString(payload) || !parser.stringValueForXQuery(L"//propertyChange/propertyID", property))
+    if (!parser.initWithXMLString(payload) ||
+        !parser.stringValueForXQuery(L"//propertyChange/propertyID", property))
         return reply(false);
     GlobalContext& context = GlobalContext::getInstance();
     if (property == L"UpdatesRequestDone" || property == L"NewAppsRequestDone") {
-        const XMLStringMap attributes =
-            parser.getAttrsMapOfNode(parser.getNodeForXQuery(L"//propertyChange/data/updatesAvailableRequest"));
+        const XMLStringMap attributes = parser.getAttrsMapOfNode(
+            parser.getNodeForXQuery(L"//propertyChange/data/updatesAvailableRequest"));
         const auto count = attributes.find(L"count");
-        if (count == attributes.end())
-            return reply(true);
+        if (count == attributes.end()) return reply(true);
         const std::optional<int32_t> value = countOf(count->second);
         if (!value) {
-            orra::logPanel(orra::LogLevel::Warn, kComponent, L"HandleMessagesFromAppsPanel....count is not a number : %s",
-                           count->second);
+            orra::logPanel(orra::LogLevel::Warn, kComponent,
+                           L"HandleMessagesFromAppsPanel....count is not a number : %s", count->second);
             return reply(true);
         }
         context.setAppsPanelCount(property == L"UpdatesRequestDone" ? GlobalContext::AppsPanelCount::Updates
-                                                                     : GlobalContext::AppsPanelCount::NewApps,
+                                                                    : GlobalContext::AppsPanelCount::NewApps,
                                   *value);
-        orra::logPanel(orra::LogLevel::Debug, kComponent, L"HandleMessagesFromAppsPanel....Updates count : %s",
-                       count->second);
+        orra::logPanel(orra::LogLevel::Debug, kComponent,
+                       L"HandleMessagesFromAppsPanel....Updates count : %s", count->second);
     } else if (property == L"productsAppListChanged") {
         (void)appsPanelReports.route(parser, payload);
     }
@@ -110,14 +108,16 @@ HandlerResult LobbyAppBLMessageProcessor::HandleMessagesFromAppsPanel(const std:
 }
 
 HandlerResult LobbyAppBLMessageProcessor::UpdateAllClicked(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Trace, kComponent, L"Message from HTML to UpdateAll updates : %s", payload);
+    orra::logPanel(orra::LogLevel::Trace, kComponent, L"Message from HTML to UpdateAll updates : %s",
+                   payload);
     (void)GlobalContext::getInstance().notificationsManager.findUpdatesAvailableNotification();
     postEvent(L"QSLC_UC_UPDATE_ALL");
     return reply(true);
 }
 
 HandlerResult LobbyAppBLMessageProcessor::UpdateAllNewAppClicked(const std::wstring& payload) {
-    orra::logPanel(orra::LogLevel::Trace, kComponent, L"Message from HTML to UpdateAll New Apps : %s", payload);
+    orra::logPanel(orra::LogLevel::Trace, kComponent, L"Message from HTML to UpdateAll New Apps : %s",
+                   payload);
     (void)GlobalContext::getInstance().notificationsManager.findNewAppAvailableNotification();
     return reply(true);
 }

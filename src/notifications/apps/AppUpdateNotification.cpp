@@ -22,20 +22,18 @@ enum Item : int32_t { Ignore = 0, Install = 1, Cancel = 3, AppsTab = 12, WhatsNe
 
 // An item index is a whole number written in digits alone; anything else names no item.
 std::optional<int32_t> itemIndexOf(const std::wstring& text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
         return std::nullopt;
-    if (text.size() > 9)
-        return -1;  // no item has such a number
+    if (text.size() > 9) return -1;  // no item has such a number
     return std::stoi(text);
 }
 
 // Re-creates the fragment's state element as its root's last child.
 void replaceState(XMLParser& fragment, const std::wstring& state) {
     XMLElement root;
-    if (!fragment.getRootNode(root))
-        return;
-    if (const XMLElement old = fragment.getNodeForXQuery(L"//state"))
-        (void)fragment.deleteNode(old);
+    if (!fragment.getRootNode(root)) return;
+    if (const XMLElement old = fragment.getNodeForXQuery(L"//state")) (void)fragment.deleteNode(old);
     (void)fragment.addChildToNode(L"state", state, root);
 }
 
@@ -57,15 +55,14 @@ std::wstring updateMessage(const std::wstring& fragment) {
 // again, so the preference never keeps an older list than the user state.
 void storeIgnoredUpdates() {
     GlobalContext& context = GlobalContext::getInstance();
-    if (!context.lobbyPrefs)
-        return;
+    if (!context.lobbyPrefs) return;
     std::wstring written;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::wstring current = context.userState.getString();
-        if (attempt > 0 && current == written)
-            return;
+        if (attempt > 0 && current == written) return;
         if (!context.lobbyPrefs->setPrefValue(kIgnoredUpdatesKey, current)) {
-            orra::logPanel(LogLevel::Warn, kComponent, L"Failed to store the preference %s", kIgnoredUpdatesKey);
+            orra::logPanel(LogLevel::Warn, kComponent, L"Failed to store the preference %s",
+                           kIgnoredUpdatesKey);
             return;
         }
         written = current;
@@ -83,8 +80,7 @@ bool decideUnderManagerLock(const std::function<bool(AfterUnlockSteps&)>& decide
         // Runs once the thread's outermost hold of the lock ends, also when a caller (a filing) holds it.
         if (!steps->empty())
             locked.afterUnlock([steps] {
-                for (const std::function<void()>& step : *steps)
-                    step();
+                for (const std::function<void()>& step : *steps) step();
             });
     }
     return result;
@@ -110,8 +106,7 @@ bool AppUpdateNotification::parseNotification(const NotificationEnvelope& envelo
                    readUpdateFields(payload, envelope, readOwn);
         },
         product, fields);
-    if (!taken || !generateNotificationXML())
-        return false;
+    if (!taken || !generateNotificationXML()) return false;
     if (arriving) {
         // A report the Apps panel sent before the entry was filed is applied now.
         if (std::optional<std::wstring> held =
@@ -126,8 +121,8 @@ bool AppUpdateNotification::readUpdateFields(XMLParser& payload, const Notificat
     const std::wstring& payloadText = *envelope.payload();
     std::wstring context;
     if (!payload.stringValueForXQuery(L"//product/updateContext", context)) {
-        orra::logPanel(LogLevel::Error, kComponent, L"failed to get update context from notification payload... %s",
-                       payloadText);
+        orra::logPanel(LogLevel::Error, kComponent,
+                       L"failed to get update context from notification payload... %s", payloadText);
         return false;
     }
     if (context.empty()) {
@@ -136,7 +131,8 @@ bool AppUpdateNotification::readUpdateFields(XMLParser& payload, const Notificat
     }
     // The ignored list separates its contexts with commas.
     if (context.find(L',') != std::wstring::npos) {
-        orra::logPanel(LogLevel::Error, kComponent, L"Update context should not hold a comma... %s", payloadText);
+        orra::logPanel(LogLevel::Error, kComponent, L"Update context should not hold a comma... %s",
+                       payloadText);
         return false;
     }
     GlobalContext& global = GlobalContext::getInstance();
@@ -150,8 +146,8 @@ bool AppUpdateNotification::readUpdateFields(XMLParser& payload, const Notificat
 }
 
 bool AppUpdateNotification::buildFragment(XMLParser& parser, XMLElement& payload) {
-    if (!buildTimelineFragment(*this, kind.className, {{L"avatarIcon", product.iconPath}}, payloadChildren(), parser,
-                               payload))
+    if (!buildTimelineFragment(*this, kind.className, {{L"avatarIcon", product.iconPath}}, payloadChildren(),
+                               parser, payload))
         return false;
     addToPayload(parser, payload);
     return true;
@@ -177,14 +173,12 @@ bool AppUpdateNotification::loadFreshFragment(XMLParser& parser, XMLElement& pay
     if (generatedFragment_.empty() || timeString != generatedTimeString_) {
         const std::wstring reported = notificationXML;
         const bool failedShown = showsFailedAttempt_;
-        if (!generateNotificationXML())
-            return false;
+        if (!generateNotificationXML()) return false;
         // Generating for a report leaves the reported fragment alone until the report is taken.
         notificationXML = reported;
         showsFailedAttempt_ = failedShown;
     }
-    if (!parser.initWithXMLString(generatedFragment_))
-        return false;
+    if (!parser.initWithXMLString(generatedFragment_)) return false;
     payload = parser.getNodeForXQuery(L"/Notification/payload");
     return static_cast<bool>(payload);
 }
@@ -197,8 +191,7 @@ bool AppUpdateNotification::generateMessageStrings() {
 
 bool AppUpdateNotification::getPendingRequestInfo(int32_t& requestKind, bool& pending) const {
     pending = state == NotificationState::New;
-    if (pending)
-        requestKind = 0;
+    if (pending) requestKind = 0;
     return true;
 }
 
@@ -214,17 +207,20 @@ AnalyticsEventData AppUpdateNotification::actionEvent(const wchar_t* action) con
                                                    {L"QSLC_CollabType", L"App_Updates"}});
 }
 
-std::function<void()> AppUpdateNotification::userAction(const wchar_t* propertyId, const wchar_t* componentMode,
+std::function<void()> AppUpdateNotification::userAction(const wchar_t* propertyId,
+                                                        const wchar_t* componentMode,
                                                         const wchar_t* log) const {
     std::vector<XmlElementSpec> arguments{{L"context", fields.updateContext}, {L"event", L"click"}};
-    if (componentMode != nullptr)
-        arguments.emplace_back(L"componentMode", componentMode);
-    std::wstring payload = xmlRecordText(
-        {L"propertyChange",
-         {},
-         {},
-         {{L"propertyID", propertyId},
-          {L"data", {}, {}, {{L"applet", {}, {}, {{L"CommandLineArguments", {}, {}, std::move(arguments)}}}}}}});
+    if (componentMode != nullptr) arguments.emplace_back(L"componentMode", componentMode);
+    std::wstring payload =
+        xmlRecordText({L"propertyChange",
+                       {},
+                       {},
+                       {{L"propertyID", propertyId},
+                        {L"data",
+                         {},
+                         {},
+                         {{L"applet", {}, {}, {{L"CommandLineArguments", {}, {}, std::move(arguments)}}}}}}});
     return [payload = std::move(payload), log] {
         if (PanelServices* services = GlobalContext::getInstance().services())
             (void)services->sendToApplet(L"AppsPanel_BL", L"1.0", L"UserAction", payload, Delivery::OneWay);
@@ -235,11 +231,13 @@ std::function<void()> AppUpdateNotification::userAction(const wchar_t* propertyI
 bool AppUpdateNotification::takeActionOnItem(const std::wstring& message) {
     XMLParser parser;
     std::wstring itemText;
-    if (!parser.initWithXMLString(message) || !parser.stringValueForXQuery(L"//actionMessage/itemIndex", itemText))
+    if (!parser.initWithXMLString(message) ||
+        !parser.stringValueForXQuery(L"//actionMessage/itemIndex", itemText))
         return false;
     const std::optional<int32_t> item = itemIndexOf(itemText);
     if (!item) {
-        orra::logPanel(LogLevel::Warn, kComponent, L"%s : item index is not a number : %s", kind.className, itemText);
+        orra::logPanel(LogLevel::Warn, kComponent, L"%s : item index is not a number : %s", kind.className,
+                       itemText);
         return false;
     }
     return decideUnderManagerLock([&](AfterUnlockSteps& steps) {
@@ -257,8 +255,9 @@ void AppUpdateNotification::decideItem(int32_t item, AfterUnlockSteps& steps) {
     }
     switch (item) {
         case Ignore: {
-            steps.push_back(userAction(kind.ignoreProperty, nullptr,
-                                       L"user selected to ignore an update...Sending message to Apps BL : %s."));
+            steps.push_back(
+                userAction(kind.ignoreProperty, nullptr,
+                           L"user selected to ignore an update...Sending message to Apps BL : %s."));
             state = NotificationState::Expired;
             std::wstring fragment;
             if (getNotificationXML(id, fragment))
@@ -273,15 +272,17 @@ void AppUpdateNotification::decideItem(int32_t item, AfterUnlockSteps& steps) {
                 orra::logPanel(LogLevel::Debug, kComponent, kind.alreadyInProgressLog, id);
                 return;
             }
-            steps.push_back(userAction(L"userActionProperty", showsFailedAttempt_ ? L"retry" : kind.installMode,
-                                       kind.installLog));
+            steps.push_back(userAction(L"userActionProperty",
+                                       showsFailedAttempt_ ? L"retry" : kind.installMode, kind.installLog));
             state = NotificationState::InProgress;
             return;
         case Cancel:
-            steps.push_back(userAction(L"userActionProperty", L"cancel",
-                                       L"user selected to cancel an update...Sending message to Apps BL : %s."));
+            steps.push_back(
+                userAction(L"userActionProperty", L"cancel",
+                           L"user selected to cancel an update...Sending message to Apps BL : %s."));
             state = NotificationState::InProgress;
-            steps.push_back([event = actionEvent(kind.cancelAction)]() mutable { sendAnalyticsEvent(event); });
+            steps.push_back(
+                [event = actionEvent(kind.cancelAction)]() mutable { sendAnalyticsEvent(event); });
             return;
         case AppsTab:
             steps.push_back([] {
@@ -292,7 +293,9 @@ void AppUpdateNotification::decideItem(int32_t item, AfterUnlockSteps& steps) {
             return;
         case WhatsNew:
             if (std::wstring page = whatsNewPage(); !page.empty())
-                steps.push_back([page = std::move(page)] { (void)openCheckedPage({page, PageRoute::JumpWithCode}); });
+                steps.push_back([page = std::move(page)] {
+                    (void)openCheckedPage({page, PageRoute::JumpWithCode});
+                });
             steps.push_back([event = actionEvent(L"What'sNew")]() mutable { sendAnalyticsEvent(event); });
             return;
         default:
@@ -321,12 +324,11 @@ bool AppUpdateNotification::handleAppsPanelMessage(const std::wstring& report) {
 }
 
 bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockSteps& steps) {
-    if (state == NotificationState::Expired)
-        return false;
+    if (state == NotificationState::Expired) return false;
     orra::logPanel(LogLevel::Debug, kComponent, L"Received progress message for update : %s.", report);
     if (GlobalContext::getInstance().userState.isUpdateIgnored(fields.updateContext)) {
-        orra::logPanel(LogLevel::Warn, kComponent, L"Update ignored earlier : %s. Ignoring the update progress.",
-                       fields.updateContext);
+        orra::logPanel(LogLevel::Warn, kComponent,
+                       L"Update ignored earlier : %s. Ignoring the update progress.", fields.updateContext);
         return false;
     }
     // The first object's fields: the Apps panel writes them as its direct children.
@@ -335,42 +337,38 @@ bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockS
         !reportDocument.nodeExistsXQuery(L"//productsInfo/actionDetails/UpdateProducts"))
         return false;
     const XMLElement firstObject = reportDocument.getNodeForXQuery(L"//productsInfo/objects/object[0]");
-    if (!firstObject)
-        return false;
+    if (!firstObject) return false;
     const XMLStringMap object = reportDocument.getMapFromNode(firstObject);
     const auto field = [&object](const wchar_t* name, std::wstring fallback = {}) {
         const auto found = object.find(name);
         return found == object.end() ? fallback : found->second;
     };
-    if (!object.contains(L"mode"))
-        return false;
+    if (!object.contains(L"mode")) return false;
     const std::wstring mode = field(L"mode");
     const std::wstring activity = field(L"currUIActivity");
     const bool uninstalling = kind.uninstallReportsIgnored && activity == L"Uninstall";
 
     XMLParser fragment;
     XMLElement payload;
-    if (!loadFreshFragment(fragment, payload))
-        return false;
+    if (!loadFreshFragment(fragment, payload)) return false;
     std::wstring newState = state;
     bool refreshHeader = false;
-    if (std::find_if(kind.cancelledModes.begin(), kind.cancelledModes.end(),
-                     [&](const wchar_t* cancelled) { return mode == cancelled; }) != kind.cancelledModes.end()) {
+    if (std::find_if(kind.cancelledModes.begin(), kind.cancelledModes.end(), [&](const wchar_t* cancelled) {
+            return mode == cancelled;
+        }) != kind.cancelledModes.end()) {
         newState = NotificationState::New;
         replaceState(fragment, newState);
         refreshHeader = true;
         orra::logPanel(LogLevel::Debug, kComponent, L"Update cancelled ... Sending COMPLETE to container");
     } else if (mode == L"error") {
-        if (uninstalling)
-            return true;
+        if (uninstalling) return true;
         newState = NotificationState::New;
         replaceState(fragment, newState);
         (void)fragment.addChildToNode(L"errorText", localizedText(kind.failedText), payload);
         refreshHeader = true;
         orra::logPanel(LogLevel::Debug, kComponent, L"Update error ... Sending COMPLETE to container");
     } else if (mode == L"progress") {
-        if (uninstalling)
-            return true;
+        if (uninstalling) return true;
         replaceState(fragment, NotificationState::New);
         const std::wstring progressText = field(L"progressText");
         const std::wstring progress = field(L"progress");
@@ -385,8 +383,8 @@ bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockS
             (void)fragment.addChildToNode(L"progressPercentage", L"-1", payload);
         } else {
             (void)fragment.addChildToNode(L"progressPercentage", progress, payload);
-            (void)fragment.addChildToNode(L"progressText", localizedText(LocalizedStringId::ProgPercent, {progress}),
-                                          payload);
+            (void)fragment.addChildToNode(L"progressText",
+                                          localizedText(LocalizedStringId::ProgPercent, {progress}), payload);
         }
     } else if (mode == L"uptodate") {
         newState = NotificationState::Expired;
@@ -397,8 +395,7 @@ bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockS
     }
 
     std::wstring cached;
-    if (!fragment.getXMLString(cached))
-        return false;
+    if (!fragment.getXMLString(cached)) return false;
     notificationXML = std::move(cached);
     showsFailedAttempt_ = mode == L"error";
     state = newState;

@@ -33,15 +33,15 @@ struct ProgressWord {
 
 // What differs between the two app-update notifications.
 struct AppUpdateKind {
-    const wchar_t* className;              // in log lines
-    GlobalContext::AppsPanelCount count;   // the Apps panel's count an ignored delivery lowers
-    const wchar_t* ignoreProperty;         // the UserAction property of Ignore
-    const wchar_t* installMode;            // the componentMode of an install that has not failed
-    const wchar_t* installLog;             // DEBUG, with the UserAction payload
-    const wchar_t* alreadyInProgressLog;   // DEBUG, with the notification id
-    const wchar_t* cancelAction;           // the analytics action of Cancel
-    const wchar_t* feedType;               // the analytics QSLC_newsFeed_type
-    LocalizedStringId failedText;          // the errorText of a failed attempt
+    const wchar_t* className;                        // in log lines
+    GlobalContext::AppsPanelCount count;             // the Apps panel's count an ignored delivery lowers
+    const wchar_t* ignoreProperty;                   // the UserAction property of Ignore
+    const wchar_t* installMode;                      // the componentMode of an install that has not failed
+    const wchar_t* installLog;                       // DEBUG, with the UserAction payload
+    const wchar_t* alreadyInProgressLog;             // DEBUG, with the notification id
+    const wchar_t* cancelAction;                     // the analytics action of Cancel
+    const wchar_t* feedType;                         // the analytics QSLC_newsFeed_type
+    LocalizedStringId failedText;                    // the errorText of a failed attempt
     std::span<const wchar_t* const> cancelledModes;  // report modes that offer the app again
     std::span<const ProgressWord> progressWords;
     bool uninstallReportsIgnored;  // "error" and "progress" of an uninstall change nothing
@@ -95,7 +95,8 @@ class AppUpdateNotification : public AppsNotificationBase {
     // Items beyond the shared ones; the default does nothing.
     virtual void decideOwnItem(int32_t /*item*/, AfterUnlockSteps& /*steps*/) {}
     // The completed update's changes to the fragment, from the report's object.
-    virtual void takeCompletion(const XMLStringMap& /*object*/, XMLParser& /*fragment*/, const XMLElement& /*payload*/) {}
+    virtual void takeCompletion(const XMLStringMap& /*object*/, XMLParser& /*fragment*/,
+                                const XMLElement& /*payload*/) {}
 
     // The analytics event of a click with that action.
     [[nodiscard]] AnalyticsEventData actionEvent(const wchar_t* action) const;
@@ -116,9 +117,9 @@ class AppUpdateNotification : public AppsNotificationBase {
     [[nodiscard]] bool applyReport(const std::wstring& report, AfterUnlockSteps& steps);
     void decideItem(int32_t item, AfterUnlockSteps& steps);
 
-    bool showsFailedAttempt_ = false;  // the cached fragment carries the errorText of a failed attempt
-    std::wstring generatedFragment_;   // what generateNotificationXML built last, before any report
-    std::wstring generatedTimeString_; // the time text in it
+    bool showsFailedAttempt_ = false;   // the cached fragment carries the errorText of a failed attempt
+    std::wstring generatedFragment_;    // what generateNotificationXML built last, before any report
+    std::wstring generatedTimeString_;  // the time text in it
 };
 
 // Runs `decide` under the notifications manager's lock and carries out the steps it collected once the

@@ -33,7 +33,8 @@ constexpr AppUpdateKind kNewAppAvailable{
 
 }  // namespace
 
-AppsNotificationNewAppAvailable::AppsNotificationNewAppAvailable() : AppUpdateNotification(kNewAppAvailable) {}
+AppsNotificationNewAppAvailable::AppsNotificationNewAppAvailable()
+    : AppUpdateNotification(kNewAppAvailable) {}
 AppsNotificationNewAppAvailable::~AppsNotificationNewAppAvailable() = default;
 
 bool AppsNotificationNewAppAvailable::readKindFields(XMLParser& payload, const std::wstring& payloadText,
@@ -68,5 +69,6 @@ void AppsNotificationNewAppAvailable::takeCompletion(const XMLStringMap& /*objec
                                                      const XMLElement& /*payload*/) {
     std::wstring xml;
     (void)fragment.getXMLString(xml);
-    orra::logPanel(LogLevel::Debug, kComponent, L"Update complete ... Sending COMPLETE to container: %s", xml);
+    orra::logPanel(LogLevel::Debug, kComponent, L"Update complete ... Sending COMPLETE to container: %s",
+                   xml);
 }

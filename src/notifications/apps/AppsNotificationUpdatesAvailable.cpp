@@ -35,7 +35,8 @@ void post(AfterUnlockSteps& steps, AnalyticsEventData event) {
 
 }  // namespace
 
-AppsNotificationUpdatesAvailable::AppsNotificationUpdatesAvailable() : AppUpdateNotification(kUpdatesAvailable) {}
+AppsNotificationUpdatesAvailable::AppsNotificationUpdatesAvailable()
+    : AppUpdateNotification(kUpdatesAvailable) {}
 AppsNotificationUpdatesAvailable::~AppsNotificationUpdatesAvailable() = default;
 
 bool AppsNotificationUpdatesAvailable::readKindFields(XMLParser& payload, const std::wstring& /*payloadText*/,
@@ -46,15 +47,14 @@ bool AppsNotificationUpdatesAvailable::readKindFields(XMLParser& payload, const 
                          : kWhatsNew;
     text = L"false";
     (void)payload.stringValueForXQuery(L"//product/rebootRequired", text);
-    if (text == L"true" || text == L"false")
-        own.rebootRequired = text == L"true";
+    if (text == L"true" || text == L"false") own.rebootRequired = text == L"true";
     own.releaseNotes.clear();
     int32_t count = 0;
     (void)payload.getNodeListForXQuery(L"//product/updatesInfo/infoList/info", &count);
     for (int32_t index = 0; index < count; ++index) {
         std::wstring note;
-        if (payload.stringValueForXQuery(L"//product/updatesInfo/infoList/info[" + std::to_wstring(index) + L"]",
-                                         note))
+        if (payload.stringValueForXQuery(
+                L"//product/updatesInfo/infoList/info[" + std::to_wstring(index) + L"]", note))
             own.releaseNotes.push_back(std::move(note));
     }
     return true;
@@ -70,8 +70,7 @@ FragmentChildren AppsNotificationUpdatesAvailable::payloadChildren() const {
                                      {L"releaseNotesString", localizedText(LocalizedStringId::WhatNew)},
                                      {L"pendingString", localizedText(LocalizedStringId::Waiting)},
                                      {L"closeString", localizedText(LocalizedStringId::Close)}});
-    if (fields.updateKind == kAppUpdate)
-        children.emplace_back(L"updateType", L"AppUpdate");
+    if (fields.updateKind == kAppUpdate) children.emplace_back(L"updateType", L"AppUpdate");
     return children;
 }
 
@@ -92,18 +91,19 @@ void AppsNotificationUpdatesAvailable::decideOwnItem(int32_t item, AfterUnlockSt
         post(steps, actionEvent(L"Close"));
     } else if (item == 17) {
         if (!productLinkURL.empty())
-            steps.push_back([page = productLinkURL] { (void)openCheckedPage({page, PageRoute::JumpWithCode}); });
+            steps.push_back([page = productLinkURL] {
+                (void)openCheckedPage({page, PageRoute::JumpWithCode});
+            });
         post(steps, actionEvent(L"MoreInformation"));
     }
 }
 
 void AppsNotificationUpdatesAvailable::takeCompletion(const XMLStringMap& object, XMLParser& fragment,
                                                       const XMLElement& payload) {
-    if (const auto link = object.find(L"productLinkURL"); link != object.end())
-        productLinkURL = link->second;
+    if (const auto link = object.find(L"productLinkURL"); link != object.end()) productLinkURL = link->second;
     for (const wchar_t* replaced : {L"//payload/releaseNotesString", L"//payload/restartRequiredString"}) {
-        if (const XMLElement node = fragment.getNodeForXQuery(replaced))
-            (void)fragment.deleteNode(node);
+        if (const XMLElement node = fragment.getNodeForXQuery(replaced)) (void)fragment.deleteNode(node);
     }
-    (void)fragment.addChildToNode(L"releaseNotesString", localizedText(LocalizedStringId::MoreInformation), payload);
+    (void)fragment.addChildToNode(L"releaseNotesString", localizedText(LocalizedStringId::MoreInformation),
+                                  payload);
 }

@@ -16,10 +16,13 @@ namespace {
 constexpr int kContexts = 24;
 constexpr int kIgnored = 6;
 
-std::wstring contextOf(int index) { return (index < kIgnored ? L"ign-" : L"c-") + std::to_wstring(index); }
+std::wstring contextOf(int index) {
+    return (index < kIgnored ? L"ign-" : L"c-") + std::to_wstring(index);
+}
 
 std::wstring reportFor(const std::wstring& context, const std::wstring& mode, int progress) {
-    return L"<propertyChange><propertyID>productsAppListChanged</propertyID><data><productsInfo><actionDetails>"
+    return L"<propertyChange><propertyID>productsAppListChanged</"
+           L"propertyID><data><productsInfo><actionDetails>"
            L"<UpdateProducts/></actionDetails><objects><object><context>" +
            context + L"</context><mode>" + mode + L"</mode><progress>" + std::to_wstring(progress) +
            L"</progress></object></objects></productsInfo></data></propertyChange>";
@@ -55,18 +58,20 @@ class AppUpdatesThreadTest : public testing_support::FamilyTestFixture {
         ASSERT_EQ(processor().initialize(testing_support::kStartupXml, &callbacks), 1);
         GlobalContext& context = GlobalContext::getInstance();
         (void)context.userState.resetGettingStartedState();
-        for (int index = 0; index < kIgnored; ++index) ASSERT_TRUE(context.userState.appendIgnoredUpdate(contextOf(index)));
+        for (int index = 0; index < kIgnored; ++index)
+            ASSERT_TRUE(context.userState.appendIgnoredUpdate(contextOf(index)));
         ASSERT_TRUE(context.startWorkerThread());
     }
     void TearDown() override { (void)GlobalContext::getInstance().stopWorkerThread(true); }
 
     [[nodiscard]] static std::wstring data(int index) {
-        const std::wstring subType = index % 2 == 0 ? L"UPDATES_AVAILABLE_NOTIFICATIONS" : L"NEWAPP_AVAILABLE_NOTIFICATIONS";
+        const std::wstring subType =
+            index % 2 == 0 ? L"UPDATES_AVAILABLE_NOTIFICATIONS" : L"NEWAPP_AVAILABLE_NOTIFICATIONS";
         const std::wstring context = contextOf(index);
         return L"<notifications>" +
                envelope(L"APPS_NOTIFICATIONS", subType,
-                        L"<payload><product><productName>P" + context + L"</productName><updateContext>" + context +
-                            L"</updateContext></product></payload>",
+                        L"<payload><product><productName>P" + context + L"</productName><updateContext>" +
+                            context + L"</updateContext></product></payload>",
                         L"id-" + std::to_wstring(index)) +
                L"</notifications>";
     }
@@ -82,17 +87,20 @@ TEST_F(AppUpdatesThreadTest, TheWorkerFilesWhileTheHostActsReportsAndCallsBack) 
             ASSERT_TRUE(context.messageQueue.enqueueMessage(data(index)));
             const std::wstring target = contextOf((index * 7 + round) % kContexts);
             (void)panel.HandleMessagesFromAppsPanel(
-                L"<propertyChange><propertyID>" + std::wstring(index % 2 ? L"NewAppsRequestDone" : L"UpdatesRequestDone") +
+                L"<propertyChange><propertyID>" +
+                std::wstring(index % 2 ? L"NewAppsRequestDone" : L"UpdatesRequestDone") +
                 L"</propertyID><data><updatesAvailableRequest count=\"" + std::to_wstring(index % 5) +
                 L"\"/></data></propertyChange>");
-            (void)panel.HandleMessagesFromAppsPanel(reportFor(target, index % 3 ? L"progress" : L"error", index));
+            (void)panel.HandleMessagesFromAppsPanel(
+                reportFor(target, index % 3 ? L"progress" : L"error", index));
             (void)panel.updateRequestViewAction(L"<data><actionMessage><id>" + target + L"</id><itemIndex>" +
-                                                std::to_wstring(index % 4 == 0 ? 0 : 1) + L"</itemIndex></actionMessage></data>");
+                                                std::to_wstring(index % 4 == 0 ? 0 : 1) +
+                                                L"</itemIndex></actionMessage></data>");
             if (index % 6 == 0) (void)panel.UpdateAllClicked(L"");
             if (index % 6 == 3) (void)panel.UpdateAllNewAppClicked(L"");
             if (index % 8 == 0)
                 (void)panel.ShowUpdatesAndRequestsView(index % 16 ? L"<v><ShowView>1</ShowView></v>"
-                                                                   : L"<v><ShowView>0</ShowView></v>");
+                                                                  : L"<v><ShowView>0</ShowView></v>");
         }
     }
     while (context.messageQueue.getCount() > 0) std::this_thread::yield();
@@ -111,8 +119,8 @@ TEST_F(AppUpdatesThreadTest, TheGroupedToastConsumesBothCountsSoALaterReportStar
     LobbyAppBLMessageProcessor& panel = processor();
     const auto count = [&](const wchar_t* property, const wchar_t* value) {
         (void)panel.HandleMessagesFromAppsPanel(std::wstring(L"<propertyChange><propertyID>") + property +
-                                                L"</propertyID><data><updatesAvailableRequest count=\"" + value +
-                                                L"\"/></data></propertyChange>");
+                                                L"</propertyID><data><updatesAvailableRequest count=\"" +
+                                                value + L"\"/></data></propertyChange>");
     };
     count(L"NewAppsRequestDone", L"2");
     count(L"UpdatesRequestDone", L"3");

@@ -51,8 +51,9 @@ std::wstring updatesData(const std::vector<std::tuple<std::wstring, std::wstring
         XMLElement notification;
         (void)parser.addChildToNode(L"notification", L"", root, notification);
         const std::pair<const wchar_t*, std::wstring> fields[] = {
-            {L"notification-id", id}, {L"type", L"APPS_NOTIFICATIONS"}, {L"sub-type", subType},
-            {L"state", L"NEW"},       {L"origin", L"SERVER"},           {L"timestamp", std::to_wstring(nowMs() - 60000)},
+            {L"notification-id", id},  {L"type", L"APPS_NOTIFICATIONS"},
+            {L"sub-type", subType},    {L"state", L"NEW"},
+            {L"origin", L"SERVER"},    {L"timestamp", std::to_wstring(nowMs() - 60000)},
             {L"payload", payloadText},
         };
         for (const auto& [name, text] : fields) (void)parser.addChildToNode(name, text, notification);
@@ -63,7 +64,8 @@ std::wstring updatesData(const std::vector<std::tuple<std::wstring, std::wstring
 }
 
 // A "productsAppListChanged" change with one object per (context, mode, progress).
-std::wstring appListChanged(const std::vector<std::tuple<std::wstring, std::wstring, std::wstring>>& objects) {
+std::wstring appListChanged(
+    const std::vector<std::tuple<std::wstring, std::wstring, std::wstring>>& objects) {
     XMLParser parser;
     EXPECT_TRUE(parser.initWithXMLString(
         L"<propertyChange><propertyID>productsAppListChanged</propertyID><data><productsInfo><actionDetails>"
@@ -82,8 +84,8 @@ std::wstring appListChanged(const std::vector<std::tuple<std::wstring, std::wstr
 }
 
 std::wstring countChange(const std::wstring& property, const std::wstring& count) {
-    return L"<propertyChange><propertyID>" + property + L"</propertyID><data><updatesAvailableRequest count=\"" + count +
-           L"\"/></data></propertyChange>";
+    return L"<propertyChange><propertyID>" + property +
+           L"</propertyID><data><updatesAvailableRequest count=\"" + count + L"\"/></data></propertyChange>";
 }
 
 std::wstring click(const std::wstring& id, const std::wstring& item) {
@@ -113,7 +115,8 @@ class AppUpdatesThroughExportsThreadTest : public testing_support::LoadedPanel {
     // Starts the panel and signs in, so that the worker runs.
     void run() {
         start();
-        ASSERT_EQ(deliver(L"ProcessCommandLine", L"<args><closeWindow>true</closeWindow></args>"), L"Success");
+        ASSERT_EQ(deliver(L"ProcessCommandLine", L"<args><closeWindow>true</closeWindow></args>"),
+                  L"Success");
         ASSERT_EQ(deliver(L"onDocumentReady", L"ready"), L"Success");
         ASSERT_EQ(deliver(L"SignInComplete", L"<signin/>"), L"Success");
         mark();
@@ -129,15 +132,17 @@ class AppUpdatesThroughExportsThreadTest : public testing_support::LoadedPanel {
     std::wstring deliver(const std::wstring& name, const std::wstring& payload) {
         return host.deliver(message(name, payload)).text;
     }
-    std::wstring fromAppsPanel(const std::wstring& payload) { return deliver(L"HandleMessagesFromAppsPanel", payload); }
+    std::wstring fromAppsPanel(const std::wstring& payload) {
+        return deliver(L"HandleMessagesFromAppsPanel", payload);
+    }
     void mark() { marked = host.sentMessages().size(); }
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
         return testing_support::sentNamedAfter(host, marked, name);
     }
     // The first message of that name since the mark, once it is sent.
     [[nodiscard]] std::optional<emulator::SentMessage> waitFor(const std::wstring& name) {
-        return host.waitForSent([&](const emulator::SentMessage& sent) { return sent.name == name; }, kPatience,
-                                marked);
+        return host.waitForSent([&](const emulator::SentMessage& sent) { return sent.name == name; },
+                                kPatience, marked);
     }
     // Files the envelopes through the worker and waits until it has filed `filed` of them and refused
     // `refused`.
@@ -146,7 +151,8 @@ class AppUpdatesThroughExportsThreadTest : public testing_support::LoadedPanel {
         const size_t refusedBefore = loggedStarting(kRefused);
         ASSERT_EQ(deliver(L"qslc.lobby.BL.Notifications.Updates.Data", data), L"Success");
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while ((loggedStarting(kParsed) < parsedBefore + filed || loggedStarting(kRefused) < refusedBefore + refused) &&
+        while ((loggedStarting(kParsed) < parsedBefore + filed ||
+                loggedStarting(kRefused) < refusedBefore + refused) &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_EQ(loggedStarting(kParsed), parsedBefore + filed);
@@ -208,7 +214,8 @@ TEST_F(AppUpdatesThroughExportsThreadTest, AnUpdateRunsToCompletionAndTheCountsR
     mark();
     EXPECT_EQ(deliver(L"updateRequestViewAction", click(L"ctx-a", L"1")), L"Success");
     EXPECT_EQ(deliver(L"updateRequestViewAction", click(L"ctx-a", L"1")), L"Success");
-    EXPECT_EQ(userActions(), (Lines{L"userActionProperty ctx-a update"})) << "the second click is in progress";
+    EXPECT_EQ(userActions(), (Lines{L"userActionProperty ctx-a update"}))
+        << "the second click is in progress";
     EXPECT_EQ(fromAppsPanel(appListChanged({{L"ctx-a", L"progress", L"40"}})), L"Success");
     EXPECT_EQ(fromAppsPanel(appListChanged({{L"ctx-a", L"uptodate", L""}})), L"Success");
     EXPECT_EQ(fromAppsPanel(appListChanged({{L"ctx-a", L"progress", L"50"}})), L"Success");
@@ -223,11 +230,12 @@ TEST_F(AppUpdatesThroughExportsThreadTest, AnUpdateRunsToCompletionAndTheCountsR
 
 TEST_F(AppUpdatesThroughExportsThreadTest, ReportsReachTheirEntriesByContextAlsoBeforeTheyArrive) {
     ASSERT_EQ(fromAppsPanel(appListChanged({{L"late", L"progress", L"5"}})), L"Success");
-    file(updatesData({{kUpdates, L"u-1", L"one"}, {kNewApp, L"u-2", L"two"}, {kUpdates, L"u-3", L"three"}}), 3);
-    EXPECT_EQ(fromAppsPanel(appListChanged({{L"three", L"progress", L"30"},
-                                            {L"one", L"progress", L"10"},
-                                            {L"two", L"progress", L"20"}})),
-              L"Success");
+    file(updatesData({{kUpdates, L"u-1", L"one"}, {kNewApp, L"u-2", L"two"}, {kUpdates, L"u-3", L"three"}}),
+         3);
+    EXPECT_EQ(
+        fromAppsPanel(appListChanged(
+            {{L"three", L"progress", L"30"}, {L"one", L"progress", L"10"}, {L"two", L"progress", L"20"}})),
+        L"Success");
     EXPECT_EQ(rendered(), (Lines{L"three NEW 30", L"one NEW 10", L"two NEW 20"}));
 
     mark();
@@ -286,7 +294,8 @@ TEST_F(AppUpdatesThroughExportsThreadTest, TheViewsAndTheAppsPanelsCounts) {
     EXPECT_TRUE(sentNamed(L"ShowHeaderBar").empty());
     EXPECT_EQ(eventCodes().size(), events + 1);
     EXPECT_EQ(eventCodes().back(), L"QSLC_UC_VISITS");
-    EXPECT_EQ(deliver(L"qslc.lobby.BL.Notifications.ShowUpdatesAndRequestsView", L"<data><ShowView>0</ShowView></data>"),
+    EXPECT_EQ(deliver(L"qslc.lobby.BL.Notifications.ShowUpdatesAndRequestsView",
+                      L"<data><ShowView>0</ShowView></data>"),
               L"Success");
     EXPECT_EQ(eventCodes().size(), events + 1);
     ASSERT_EQ(sentNamed(L"ShowHeaderBar").size(), 1u);
@@ -298,7 +307,8 @@ TEST_F(AppUpdatesThroughExportsThreadTest, TheViewsAndTheAppsPanelsCounts) {
     EXPECT_EQ(fromAppsPanel(L"<propertyChange/>"), L"Failure");
     for (const wchar_t* count : {L"-1", L"abc", L"2x", L"99999999999", L""}) {
         EXPECT_EQ(fromAppsPanel(countChange(L"NewAppsRequestDone", count)), L"Success");
-        EXPECT_EQ(loggedCount(std::wstring(L"HandleMessagesFromAppsPanel....Updates count : ") + count), 0u) << count;
+        EXPECT_EQ(loggedCount(std::wstring(L"HandleMessagesFromAppsPanel....Updates count : ") + count), 0u)
+            << count;
     }
     EXPECT_EQ(fromAppsPanel(countChange(L"NewAppsRequestDone", L"2")), L"Success");
     EXPECT_EQ(loggedCount(L"HandleMessagesFromAppsPanel....Updates count : 2"), 1u);
