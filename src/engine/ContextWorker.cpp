@@ -32,7 +32,8 @@ ContextWorker::ContextWorker(GlobalContext& context, std::unique_ptr<LiveNotific
     : store(std::move(liveStore)),
       output(context),
       worker(*store, output, context.workerEvent,
-             NotificationWorker::AppUpdateTrays{context.pendingAppUpdateTrays, context.appUpdatesTotal},
+             NotificationWorker::AppUpdateTrays{context.pendingAppUpdateTrays, context.appUpdatesTotal,
+                                                [&context] { context.consumeAppsPanelCounts(); }},
              context.localizedStrings.get(LocalizedStringId::APP_UPDATES_AVAILABLE_MULTIPLE)) {}
 
 std::unique_ptr<LiveNotificationStore> makeContextLiveStore(GlobalContext& context) {
@@ -56,8 +57,41 @@ void GlobalContext::stopWorker() {
 }
 
 void GlobalContext::setAppsPanelCounts(int32_t updates, int32_t newApps) {
-    appUpdatesCount = updates;
-    newAppsCount = newApps;
-    appUpdatesTotal = updates + newApps;
+    {
+        std::lock_guard guard(appsPanelCountsLock_);
+        appUpdatesCount = updates;
+        newAppsCount = newApps;
+        appUpdatesTotal = updates + newApps;
+        for (std::set<std::wstring>& lowered : loweredForIgnored_)
+            lowered.clear();
+    }
     workerEvent.set();
+}
+
+void GlobalContext::setAppsPanelCount(AppsPanelCount which, int32_t count) {
+    {
+        std::lock_guard guard(appsPanelCountsLock_);
+        (which == AppsPanelCount::Updates ? appUpdatesCount : newAppsCount) = count;
+        appUpdatesTotal = appUpdatesCount + newAppsCount;
+        loweredForIgnored_[static_cast<size_t>(which)].clear();
+    }
+    workerEvent.set();
+}
+
+void GlobalContext::lowerAppsPanelCountForIgnored(AppsPanelCount which, const std::wstring& updateContext) {
+    std::lock_guard guard(appsPanelCountsLock_);
+    if (!loweredForIgnored_[static_cast<size_t>(which)].insert(updateContext).second)
+        return;
+    std::atomic<int32_t>& count = which == AppsPanelCount::Updates ? appUpdatesCount : newAppsCount;
+    if (count > 0)
+        --count;
+    if (appUpdatesTotal > 0)
+        --appUpdatesTotal;
+}
+
+void GlobalContext::consumeAppsPanelCounts() {
+    std::lock_guard guard(appsPanelCountsLock_);
+    appUpdatesCount = 0;
+    newAppsCount = 0;
+    appUpdatesTotal = 0;
 }

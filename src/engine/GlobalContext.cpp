@@ -149,9 +149,7 @@ bool GlobalContext::stopWorkerThread(bool clearAll) {
     workerEvent.set();
     stopWorker();
     if (clearAll) {
-        appUpdatesTotal = 0;
-        appUpdatesCount = 0;
-        newAppsCount = 0;
+        setAppsPanelCounts(0, 0);
         lastBadgeCount = 0;
         pendingAppUpdateTrays.set({});
     }

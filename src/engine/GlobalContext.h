@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "engine/LocalizedStrings.h"
@@ -94,6 +95,16 @@ class GlobalContext {
     // The Apps panel's counts of updates and of new apps: stored, their sum in appUpdatesTotal, and the worker
     // woken so that the app-update toasts it holds for them are shown. Any thread.
     void setAppsPanelCounts(int32_t updates, int32_t newApps);
+    enum class AppsPanelCount { Updates, NewApps };
+    // One of the Apps panel's counts as it reported it, the other kept: the total made again, the contexts
+    // that count was lowered for forgotten, the worker woken. Any thread.
+    void setAppsPanelCount(AppsPanelCount which, int32_t count);
+    // One less of that count and of the total, once per update context and never below 0: an ignored
+    // update that the Apps panel counted will not be toasted. Any thread.
+    void lowerAppsPanelCountForIgnored(AppsPanelCount which, const std::wstring& updateContext);
+    // The counts and their total back to 0 once the grouped toast has shown what they counted, so that a
+    // later report of the other kind is not added to them. Any thread.
+    void consumeAppsPanelCounts();
 
     // Stamps the tray record's action receiver with the panel's identity and shows it; the tray's reply.
     std::wstring showTrayNotification(TrayNotificationData& tray);
@@ -184,6 +195,9 @@ class GlobalContext {
     mutable std::mutex jobManagerLock_;              // held only to read or swap the pointer
     std::shared_ptr<JobsManager> jobManager_;        // guarded by jobManagerLock_
     std::atomic<bool> finalized_{false};
+    // One change of the three Apps panel counts at a time; they stay atomic for their readers.
+    std::mutex appsPanelCountsLock_;
+    std::array<std::set<std::wstring>, 2> loweredForIgnored_;  // guarded by appsPanelCountsLock_
     std::mutex workerLock_;                  // startWorkerThread and stopWorker, one at a time
     std::unique_ptr<ContextWorker> worker_;  // guarded by workerLock_; made by the first startWorkerThread
 };

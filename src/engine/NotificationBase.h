@@ -87,6 +87,7 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     [[nodiscard]] std::wstring getMsgHTML() const { return msgHTML; }
     [[nodiscard]] std::wstring getTimeString() const { return timeString; }
     [[nodiscard]] bool getFinalStateReceived() const { return finalStateReceived; }
+    void setFinalStateReceived(bool received) { finalStateReceived = received; }
     [[nodiscard]] bool getShowWhenMachineActive() const { return showWhenMachineActive; }
     [[nodiscard]] bool getIsPinned() const { return isPinned; }
     void setIsPinned(bool pinned) { isPinned = pinned; }

@@ -242,7 +242,10 @@ void NotificationWorker::showHeldAppUpdates(Clock::time_point now) {
         return;
     }
     holdingSince_ = 0;
-    appUpdates_.total = 0;
+    if (appUpdates_.consumeCounts)
+        appUpdates_.consumeCounts();
+    else
+        appUpdates_.total = 0;
     output_.showTrayNotification(*summary);
 }
 

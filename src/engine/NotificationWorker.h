@@ -100,6 +100,8 @@ class NotificationWorker {
     struct AppUpdateTrays {
         LockedValue<std::map<std::wstring, PendingTrayNotification>>& held;
         std::atomic<int32_t>& total;
+        // Consumes the counts behind the total once the grouped toast is shown; none: the total alone.
+        std::function<void()> consumeCounts = {};
     };
 
     // Every argument must outlive the worker; the event is the one that a push onto the queue signals.

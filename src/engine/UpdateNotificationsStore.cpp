@@ -145,6 +145,16 @@ std::shared_ptr<NotificationBase> UpdateNotificationsStore::findNotification(con
     return nullptr;
 }
 
+std::shared_ptr<NotificationBase> UpdateNotificationsStore::findAppUpdate(const std::wstring& updateContext) const {
+    const auto held = notifications_.find(Key{KeyKind::AppUpdate, updateContext});
+    return held == notifications_.end() ? nullptr : held->second;
+}
+
+void UpdateNotificationsStore::forEachNotification(const std::function<void(NotificationBase&)>& visit) const {
+    for (const auto& [key, notification] : notifications_)
+        visit(*notification);
+}
+
 bool UpdateNotificationsStore::setState(const std::wstring& key, const std::wstring& state) {
     if (key.empty())
         return false;

@@ -10,6 +10,7 @@
 // and the header are returned for the manager to send once the lock is released.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,10 @@ class UpdateNotificationsStore {
 
     // By the key text the UI knows: an invitation first, then an app update.
     [[nodiscard]] std::shared_ptr<NotificationBase> findNotification(const std::wstring& key) const;
+    // The app update of that update context alone; null when none is held.
+    [[nodiscard]] std::shared_ptr<NotificationBase> findAppUpdate(const std::wstring& updateContext) const;
+    // Every held object, in key order.
+    void forEachNotification(const std::function<void(NotificationBase&)>& visit) const;
     [[nodiscard]] bool setState(const std::wstring& key, const std::wstring& state);
     // Every open app update of that sub-type, with its "actionMessage" choosing install (item 1).
     [[nodiscard]] std::vector<std::pair<std::shared_ptr<NotificationBase>, std::wstring>> installAllPending(

@@ -63,6 +63,18 @@ bool UserStateRecord::isUpdateIgnored(const std::wstring& updateID) const {
     return ignoredUpdates_.contains(updateID);
 }
 
+bool UserStateRecord::appendIgnoredUpdate(const std::wstring& updateID) {
+    if (updateID.empty() || updateID.find(L',') != std::wstring::npos)
+        return false;
+    std::lock_guard guard(lock_);
+    if (!ignoredUpdates_.insert(updateID).second)
+        return false;
+    if (!ignoredUpdatesText_.empty())
+        ignoredUpdatesText_ += L',';
+    ignoredUpdatesText_ += updateID;
+    return true;
+}
+
 std::wstring UserStateRecord::value(UserStateValue which) const {
     std::lock_guard guard(lock_);
     return values_[static_cast<size_t>(which)];

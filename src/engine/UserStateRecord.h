@@ -33,6 +33,9 @@ class UserStateRecord {
     // Replaces the ignored-updates text and set with the items of a comma-separated list.
     void setIgnoredUpdatesFromList(const std::wstring& list);
     [[nodiscard]] bool isUpdateIgnored(const std::wstring& updateID) const;
+    // Appends one update context to the ignored list ("," between items, none in front) in one step under
+    // the lock; false, changing nothing, for an empty context, one holding ",", or one already listed.
+    [[nodiscard]] bool appendIgnoredUpdate(const std::wstring& updateID);
 
     [[nodiscard]] std::wstring value(UserStateValue which) const;
     void setValue(UserStateValue which, const std::wstring& text);

@@ -78,6 +78,12 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"qslc.lobby.BL.Notifications.Timeline", &Processor::timelineSignalled},
     {L"qslc.lobby.BL.Notifications.UpdatesRequests", &Processor::updatesRequestsSignalled},
     {L"getHistoricalNotifications", &Processor::getHistoricalNotifications},
+    // The updates-and-requests view and the Apps panel.
+    {L"HandleMessagesFromAppsPanel", &Processor::HandleMessagesFromAppsPanel},
+    {L"ShowUpdatesAndRequestsView", &Processor::ShowUpdatesAndRequestsView},
+    {L"UpdateAllClicked", &Processor::UpdateAllClicked},
+    {L"UpdateAllNewAppClicked", &Processor::UpdateAllNewAppClicked},
+    {L"qslc.lobby.BL.Notifications.ShowUpdatesAndRequestsView", &Processor::ShowUpdatesAndRequestsView},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".

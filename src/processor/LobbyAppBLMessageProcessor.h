@@ -22,6 +22,7 @@
 #include "host/HandlerResult.h"
 #include "host/ProcessMessageManager.h"
 #include "platform/Event.h"
+#include "processor/AppsPanelReports.h"
 #include "processor/TimeStringThread.h"
 #include "utils/NamedLock.h"
 
@@ -187,6 +188,22 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     void clearBadgeOnServer();
     // The header bar and dock count of the pending invitations.
     void refreshUpdatesHeader();
+
+    // --- The updates-and-requests view and the Apps panel (UpdatesRequestsView.cpp). Host thread. ---
+    // The view shown ("//ShowView" "0" the timeline, else the updates and requests); every entry stops
+    // counting as open. "Success".
+    HandlerResult ShowUpdatesAndRequestsView(const std::wstring& payload);
+    // The Apps panel's bound properties: its two counts, and its progress reports, routed to their entries.
+    // "Failure" for a payload that is no XML or has no property id.
+    HandlerResult HandleMessagesFromAppsPanel(const std::wstring& payload);
+    // "Update All" and "Install All": the install choice on every open app update of the kind. "Success".
+    HandlerResult UpdateAllClicked(const std::wstring& payload);
+    HandlerResult UpdateAllNewAppClicked(const std::wstring& payload);
+    // The header bar and dock count after a switch back to the timeline or an app update's report. Any
+    // thread, no lock of the engine held.
+    void refreshUpdatesHeaderForTimeline();
+    // The Apps panel's reports held for app updates not filed yet.
+    AppsPanelReports appsPanelReports;
 
     // --- State, in the order of the design. ---
     // Host thread only.

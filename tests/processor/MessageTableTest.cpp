@@ -1,9 +1,7 @@
-// The processor's message table against the design's 48 names: every name answers but the five that wait for
-// the Apps panel bridge.
+// The processor's message table against the design's 48 names: every name answers.
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "emulator/ContainerEmulator.h"
@@ -62,33 +60,23 @@ constexpr const wchar_t* kPayloadNames[] = {
     L"qslc.lobby.BL.Notifications.ShowUpdatesAndRequestsView",
 };
 
-// The Apps panel bridge's names, not registered yet.
-const std::set<std::wstring> kWaitingNames = {L"HandleMessagesFromAppsPanel", L"ShowUpdatesAndRequestsView",
-                                              L"qslc.lobby.BL.Notifications.ShowUpdatesAndRequestsView",
-                                              L"UpdateAllClicked", L"UpdateAllNewAppClicked"};
-
-TEST(MessageTableTest, EveryDesignedNameHasItsHandlerButTheAppsPanelBridgesFive) {
+TEST(MessageTableTest, EveryDesignedNameHasItsHandler) {
     emulator::ContainerEmulator host;
     ASSERT_EQ(
         LobbyAppBLMessageProcessor::getInstance().initialize(testing_support::kStartupXml, &host.callbacks()),
         1);
     ASSERT_EQ(std::size(kWholeMessageNames) + std::size(kPayloadNames), 48u);
-    size_t answering = 0;
     for (const wchar_t* name : kWholeMessageNames) {
         EXPECT_EQ(ProcessMessageManager::messageHandlers().count(name), 1u)
             << testing::PrintToString(std::wstring(name));
-        ++answering;
     }
     for (const wchar_t* name : kPayloadNames) {
-        const bool waiting = kWaitingNames.count(name) == 1;
-        EXPECT_EQ(ProcessMessageManager::payloadHandlers().count(name), waiting ? 0u : 1u)
+        EXPECT_EQ(ProcessMessageManager::payloadHandlers().count(name), 1u)
             << testing::PrintToString(std::wstring(name));
-        answering += waiting ? 0 : 1;
     }
-    EXPECT_EQ(answering, 43u);
     EXPECT_EQ(
         ProcessMessageManager::payloadHandlers().size() + ProcessMessageManager::messageHandlers().size(),
-        43u)
+        48u)
         << "a name outside the design is registered";
 }
 

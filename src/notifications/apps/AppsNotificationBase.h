@@ -45,8 +45,8 @@ class AppsNotificationBase : public NotificationBase {
             product, own);
     }
 
-    ProductFields product;
-
-  private:
+    // The product's rows, for a member class that reads its own fields with more than a table.
     [[nodiscard]] static std::span<const PayloadField<ProductFields>> productFields();
+
+    ProductFields product;
 };

@@ -7,7 +7,9 @@
 #include "engine/NotificationTypes.h"
 #include "notifications/apps/AddOnsNotificationStatus.h"
 #include "notifications/apps/AppsNotificationInstalled.h"
+#include "notifications/apps/AppsNotificationNewAppAvailable.h"
 #include "notifications/apps/AppsNotificationUpdated.h"
+#include "notifications/apps/AppsNotificationUpdatesAvailable.h"
 #include "notifications/apps/CustomNotification.h"
 #include "notifications/apps/FontsNotificationGlyphlink.h"
 
@@ -25,5 +27,10 @@ void registerAppsNotificationClasses() {
                                makeNotificationOf<FontsNotificationGlyphlink>());
         timeline.registerClass(L"ADDON_NOTIFICATIONS", L"ADDON_STATUS",
                                makeNotificationOf<AddOnsNotificationStatus>());
+        NotificationFactory& updates = updatesNotificationFactory();
+        updates.registerClass(L"APPS_NOTIFICATIONS", L"UPDATES_AVAILABLE_NOTIFICATIONS",
+                              makeNotificationOf<AppsNotificationUpdatesAvailable>());
+        updates.registerClass(L"APPS_NOTIFICATIONS", L"NEWAPP_AVAILABLE_NOTIFICATIONS",
+                              makeNotificationOf<AppsNotificationNewAppAvailable>());
     });
 }

@@ -20,6 +20,19 @@ bool renderTimelineFragment(NotificationBase& notification, const wchar_t* class
                             const FragmentChildren& iconChildren, const FragmentChildren& payloadChildren,
                             std::wstring& fragment) {
     XMLParser parser;
+    XMLElement payload;
+    if (!buildTimelineFragment(notification, className, iconChildren, payloadChildren, parser, payload))
+        return false;
+    if (!parser.getXMLString(fragment)) {
+        orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
+        return false;
+    }
+    return true;
+}
+
+bool buildTimelineFragment(NotificationBase& notification, const wchar_t* className,
+                           const FragmentChildren& iconChildren, const FragmentChildren& payloadChildren,
+                           XMLParser& parser, XMLElement& payload) {
     XMLElement root;
     if (!parser.initWithXMLString(L"<Notification/>") || !parser.getRootNode(root)) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
@@ -42,13 +55,8 @@ bool renderTimelineFragment(NotificationBase& notification, const wchar_t* class
     addChildren(parser, root,
                 {{L"msgHTML", notification.getMsgHTML()}, {L"timeString", notification.getTimeString()}});
     if (!payloadChildren.empty()) {
-        XMLElement payload;
         (void)parser.addChildToNode(L"payload", L"", root, payload);
         addChildren(parser, payload, payloadChildren);
-    }
-    if (!parser.getXMLString(fragment)) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
-        return false;
     }
     return true;
 }

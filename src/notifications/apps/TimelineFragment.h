@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/LocalizedStringTable.h"
+#include "utils/XMLParser.h"
 
 class NotificationBase;
 
@@ -21,6 +22,12 @@ using FragmentChildren = std::vector<std::pair<const wchar_t*, std::wstring>>;
 [[nodiscard]] bool renderTimelineFragment(NotificationBase& notification, const wchar_t* className,
                                           const FragmentChildren& iconChildren,
                                           const FragmentChildren& payloadChildren, std::wstring& fragment);
+// The same document built in `parser`, for a family that adds to it before it is serialised: `payload` is
+// its "payload" element (none without payload children).
+[[nodiscard]] bool buildTimelineFragment(NotificationBase& notification, const wchar_t* className,
+                                         const FragmentChildren& iconChildren,
+                                         const FragmentChildren& payloadChildren, XMLParser& parser,
+                                         XMLElement& payload);
 
 // Raw text made safe inside markup.
 [[nodiscard]] std::wstring markupText(const std::wstring& raw);

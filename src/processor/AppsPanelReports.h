@@ -1,0 +1,36 @@
+#pragma once
+
+// The Apps panel's progress reports ("productsAppListChanged"), each delivered to the app update it
+// concerns. One report may describe several updates: each object of its productsInfo goes on as a report of
+// its own to the updates-and-requests entry whose key is the object's context. A report for a context not
+// filed yet is held (the last one per context, the newest contexts only) until its entry arrives; the entry
+// takes it when it is filed. Routing and filing both decide under the notifications manager's lock, so a
+// report is never held after its entry has looked.
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class XMLParser;
+
+class AppsPanelReports {
+  public:
+    static constexpr size_t kHeldContextsLimit = 64;
+
+    // The reports of a parsed "productsAppListChanged" payload, in document order; an object without a
+    // context is skipped. The number of objects that reached an entry. Host thread.
+    size_t route(XMLParser& payload, const std::wstring& payloadText);
+    // The report held for that update context, taken out; none when none is held. Any thread.
+    [[nodiscard]] std::optional<std::wstring> takeHeld(const std::wstring& updateContext);
+    void clear();
+
+  private:
+    void hold(const std::wstring& updateContext, std::wstring report);
+
+    std::mutex lock_;
+    std::map<std::wstring, std::wstring> held_;  // guarded by lock_; update context to its last report
+    std::deque<std::wstring> heldOrder_;         // guarded by lock_; the contexts of held_, oldest first
+};
