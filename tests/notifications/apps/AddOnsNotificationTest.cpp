@@ -136,7 +136,9 @@ TEST_F(AddOnsNotificationTest, WhatAStatusOrErrorTypeRequiresRefusesTheNotificat
     for (const Case& c : cases) {
         const std::wstring text = addOnEnvelope(addOnPayload(L"Grid", c.addOnExtra, c.state));
         EXPECT_EQ(parsed<AddOnsNotificationStatus>(text), nullptr) << c.state;
-        if (!c.logLine.empty()) EXPECT_TRUE(logged(c.logLine + text)) << c.logLine;
+        if (!c.logLine.empty()) {
+            EXPECT_TRUE(logged(c.logLine + text)) << c.logLine;
+        }
     }
     EXPECT_TRUE(logged(L"Undefined Add-On Errortype"));
     EXPECT_TRUE(logged(L"Undefined Add-On Status"));
@@ -239,7 +241,9 @@ TEST_F(AddOnsNotificationTest, AnErrorToastOpensItsPageOrAnswersFalse) {
         EXPECT_EQ(notification->takeActionOnOSTrayItem(L""), c.result) << c.state;
         EXPECT_EQ(actionMessages(), c.sent) << c.state;
         EXPECT_TRUE(eventsSinceMark().empty());
-        if (!c.browser.empty()) EXPECT_EQ(openedInBrowser(), c.browser) << c.state;
+        if (!c.browser.empty()) {
+            EXPECT_EQ(openedInBrowser(), c.browser) << c.state;
+        }
     }
     EXPECT_TRUE(logged(L"URL not whitelisted. Cancelling url launch : file:///etc/passwd", 40));
     EXPECT_FALSE(std::filesystem::exists(record)) << "the refused error page never reached the browser";
