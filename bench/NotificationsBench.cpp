@@ -2,8 +2,12 @@
 // and serialisation of the same envelopes in the same run: the manager's cost over the XML it must read.
 
 #include <benchmark/benchmark.h>
+#include <json/json.h>
 #include <pugixml.hpp>
 
+#include <memory>
+
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,7 +100,8 @@ void BM_RenderOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond);
 
-// The baseline: each envelope parsed and serialised once by pugixml, from the UTF-8 it travels in.
+// The bare baseline: each envelope parsed and serialised once by pugixml, from the UTF-8 it travels in. It
+// reads no payload and builds no fragment, so it understates the work; the fair baseline follows.
 void BM_BarePugixmlParseAndSerialise(benchmark::State& state) {
     std::vector<std::string> utf8;
     for (const std::wstring& envelope : envelopes())
@@ -113,5 +118,58 @@ void BM_BarePugixmlParseAndSerialise(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEnvelopes);
 }
 BENCHMARK(BM_BarePugixmlParseAndSerialise)->Unit(benchmark::kMillisecond);
+
+// The fair baseline: the work the manager cannot avoid, done directly with pugixml and JsonCpp. Each envelope
+// parsed from UTF-8, its payload parsed as JSON, and a fragment with the manager's fifteen elements built
+// from them and serialised into one list.
+void BM_BareEnvelopeJsonAndFragment(benchmark::State& state) {
+    std::vector<std::string> utf8;
+    for (const std::wstring& envelope : envelopes())
+        utf8.push_back(StringUtils::toUTF8(envelope));
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    for (auto _ : state) {
+        std::string list = "<htmlContent><messageName>HistoricalTimelineNotification</messageName><htmlData>"
+                           "<Notifications>";
+        for (const std::string& envelope : utf8) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_buffer(envelope.data(), envelope.size()));
+            const pugi::xml_node notification = document.child("notification");
+            const char* payload = notification.child_value("payload");
+            Json::Value parsed;
+            benchmark::DoNotOptimize(reader->parse(payload, payload + std::strlen(payload), &parsed, nullptr));
+            const Json::Value& timeline = parsed["timeline"];
+            pugi::xml_document fragment;
+            pugi::xml_node root = fragment.append_child("Notification");
+            const std::pair<const char*, std::string> fields[] = {
+                {"id", notification.child_value("notification-id")},
+                {"type", notification.child_value("type")},
+                {"subtype", notification.child_value("sub-type")},
+                {"timestamp", notification.child_value("timestamp")},
+                {"sourceId", ""},
+                {"screen", "0"},
+                {"avatarIcon", ""},
+                {"viewType", timeline["viewtype"].asString()},
+                {"serviceIcon", timeline["service"].asString()},
+                {"msgHTML", timeline["content"].asString()},
+                {"readMoreText", "Show more"},
+                {"readLessText", "Show less"},
+                {"timeString", "1 minute ago"},
+                {"state", notification.child_value("state")},
+                {"isPinned", "false"},
+            };
+            for (const auto& [name, text] : fields) {
+                pugi::xml_node element = root.append_child(name);
+                if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.c_str());
+            }
+            std::ostringstream out;
+            root.print(out, "", pugi::format_raw);
+            list += out.str();
+        }
+        list += "</Notifications></htmlData></htmlContent>";
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+}
+BENCHMARK(BM_BareEnvelopeJsonAndFragment)->Unit(benchmark::kMillisecond);
 
 }  // namespace

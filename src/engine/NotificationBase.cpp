@@ -5,13 +5,14 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "engine/GlobalContext.h"
 #include "engine/NotificationEnvelope.h"
 #include "engine/NotificationTypes.h"
 #include "engine/PanelServices.h"
+#include "engine/RenderedFragment.h"
 #include "utils/LogSink.h"
-#include "utils/XMLParser.h"
 
 namespace {
 
@@ -78,13 +79,6 @@ std::wstring timeAgoText(int64_t elapsedMs) {
         return text;
     }
     return {};
-}
-
-// Re-creates the element as the root's last child, so the patched elements always close the fragment.
-void replaceRootChild(XMLParser& parser, const XMLElement& root, const std::wstring& name,
-                      const std::wstring& text) {
-    if (const XMLElement old = parser.getNodeForXQuery(L"/*/" + name)) (void)parser.deleteNode(old);
-    (void)parser.addChildToNode(name, text, root);
 }
 
 }  // namespace
@@ -196,23 +190,22 @@ bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstri
     const bool firstRender = notificationXML.empty();
     if (firstRender && !generateNotificationXML()) return false;
 
-    XMLParser parser;
-    XMLElement root;
-    if (!parser.initWithXMLString(notificationXML) || !parser.getRootNode(root)) return false;
-    if (!firstRender) {
-        if (parser.nodeExistsXQuery(L"/*/timeString"))
-            replaceRootChild(parser, root, L"timeString", timeString);
-        if (parser.nodeExistsXQuery(L"/*/state"))
-            replaceRootChild(parser, root, L"state",
-                             state == NotificationState::InProgress ? NotificationState::New : state);
-    }
+    // The patched elements always close the fragment; a fragment just generated carries its own time
+    // text and state already.
     const bool pinShown = GlobalContext::getInstance().pinnedNotificationsFeature && isPinned;
-    replaceRootChild(parser, root, L"isPinned", pinShown ? L"true" : L"false");
-
+    const FragmentPatch patches[] = {
+        {L"timeString", timeString, true},
+        {L"state", state == NotificationState::InProgress ? std::wstring_view(NotificationState::New) : state, true},
+        {L"isPinned", pinShown ? L"true" : L"false", false},
+    };
+    const std::span<const FragmentPatch> applied = firstRender ? std::span(patches).last(1) : std::span(patches);
     std::wstring patched;
-    if (!parser.getXMLString(patched)) return false;
+    if (std::optional<std::wstring> asText = patchSerialisedFragment(notificationXML, applied))
+        patched = std::move(*asText);
+    else if (!patchFragmentThroughDom(notificationXML, applied, patched))
+        return false;
     notificationXML = patched;
-    xml = patched;
+    xml = std::move(patched);
     return true;
 }
 

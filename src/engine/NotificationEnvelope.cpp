@@ -1,16 +1,14 @@
 #include "engine/NotificationEnvelope.h"
 
+#include <string_view>
+#include <utility>
+
 #include "utils/LogSink.h"
+#include "utils/StringUtils.h"
 
 namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
-
-std::optional<std::wstring> optionalText(XMLParser& parser, const wchar_t* query) {
-    std::wstring value;
-    if (!parser.stringValueForXQuery(query, value)) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -37,31 +35,45 @@ std::shared_ptr<const NotificationEnvelope> NotificationEnvelope::fromNode(XMLPa
 }
 
 bool NotificationEnvelope::readFields() {
-    XMLParser& parser = *document_;
-    struct Required {
-        const wchar_t* query;
-        std::wstring* member;
-        const wchar_t* missingLine;
+    // The first child of each name counts, as a path query would find it; one walk reads them all.
+    std::optional<std::wstring> id;
+    std::optional<std::wstring> type;
+    std::optional<std::wstring> subType;
+    std::optional<std::wstring> pinned;
+    const std::pair<std::string_view, std::optional<std::wstring>*> fields[] = {
+        {"notification-id", &id},        {"type", &type},
+        {"sub-type", &subType},          {"state", &state_},
+        {"source-context", &sourceContext_}, {"origin", &origin_},
+        {"payload", &payload_},          {"timestamp", &timestamp_},
+        {"isPinned", &pinned},           {"metaData", &metaData_},
     };
-    const Required required[] = {
-        {L"/notification/notification-id", &id_, L"failed to get notification id from notification.. %s"},
-        {L"/notification/type", &type_, L"failed to get notification type from notification.. %s"},
-        {L"/notification/sub-type", &subType_, L"failed to get notification subtype from notification.. %s"},
+    XMLElement root;
+    if (document_->getRootNode(root) && root && root.name() == "notification") {
+        for (XMLNode child = root.firstChild(); child; child = child.nextSibling()) {
+            if (child.type() != platform::DomNodeType::Element) continue;
+            const std::string name = child.name();
+            for (const auto& [fieldName, member] : fields) {
+                if (name != fieldName) continue;
+                if (!*member) *member = StringUtils::fromUTF8(child.text());
+                break;
+            }
+        }
+    }
+    const std::pair<std::optional<std::wstring>*, const wchar_t*> required[] = {
+        {&id, L"failed to get notification id from notification.. %s"},
+        {&type, L"failed to get notification type from notification.. %s"},
+        {&subType, L"failed to get notification subtype from notification.. %s"},
     };
-    for (const Required& field : required) {
-        if (!parser.stringValueForXQuery(field.query, *field.member)) {
-            orra::logPanel(orra::LogLevel::Error, kComponent, field.missingLine, text_);
+    for (const auto& [field, missingLine] : required) {
+        if (!*field) {
+            orra::logPanel(orra::LogLevel::Error, kComponent, missingLine, text_);
             return false;
         }
     }
-    state_ = optionalText(parser, L"/notification/state");
-    sourceContext_ = optionalText(parser, L"/notification/source-context");
-    origin_ = optionalText(parser, L"/notification/origin");
-    payload_ = optionalText(parser, L"/notification/payload");
-    timestamp_ = optionalText(parser, L"/notification/timestamp");
-    if (const std::optional<std::wstring> pinned = optionalText(parser, L"/notification/isPinned"))
-        isPinned_ = *pinned == L"true";
-    metaData_ = optionalText(parser, L"/notification/metaData");
+    id_ = std::move(*id);
+    type_ = std::move(*type);
+    subType_ = std::move(*subType);
+    if (pinned) isPinned_ = *pinned == L"true";
     readMetaData();
     return true;
 }

@@ -106,7 +106,7 @@ bool TimelineNotificationsStore::showsPinned(const NotificationBase& notificatio
 std::optional<std::wstring> TimelineNotificationsStore::buildSectionMessage(const wchar_t* messageName,
                                                                             bool pinnedSection,
                                                                             const wchar_t* logFormat) {
-    NotificationList list(messageName);
+    NotificationList list(messageName, objects_.size());
     for (auto position = order_.rbegin(); position != order_.rend(); ++position) {
         const auto held = objects_.find(position->second);
         if (held == objects_.end())
@@ -120,7 +120,7 @@ std::optional<std::wstring> TimelineNotificationsStore::buildSectionMessage(cons
     }
     if (list.empty())
         return std::nullopt;
-    std::wstring message = list.message();
+    std::wstring message = std::move(list).takeMessage();
     orra::logPanel(orra::LogLevel::Debug, kComponent, logFormat, message);
     return message;
 }

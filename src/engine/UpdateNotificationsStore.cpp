@@ -109,7 +109,7 @@ std::optional<std::wstring> UpdateNotificationsStore::buildUpdatesMessage() {
     }
     if (list.empty())
         return std::nullopt;
-    std::wstring message = list.message();
+    std::wstring message = std::move(list).takeMessage();
     orra::logPanel(orra::LogLevel::Debug, kComponent, L"sending data to render on UI....%s", message);
     return message;
 }

@@ -80,6 +80,7 @@ bool CustomNotification::parseNotification(const NotificationEnvelope& envelope)
     if (!CustomNotificationBase::parseNotification(envelope)) return false;
     std::wstring scratch;
     (void)parseJsonPayload(payloadRoot, "", scratch);
+    payloadRoot = Json::Value();  // everything this family shows was taken out of it
     (void)stripScriptFromHTML(comment);
     (void)stripScriptFromHTML(content);
     if (!viewType.empty() && viewType != L"simpletimeline1" && viewType != kCommentLayout) return false;

@@ -11,10 +11,21 @@ namespace {
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 constexpr int kJsonDepthLimit = 64;
 
+// JsonCpp's defaults (comments allowed, any value as root) with a bound on the nesting depth. Built once:
+// its settings are a JSON object of their own, too dear to build per notification.
+const Json::CharReaderBuilder& readerFeatures() {
+    static const Json::CharReaderBuilder features = [] {
+        Json::CharReaderBuilder built;
+        built["stackLimit"] = kJsonDepthLimit;
+        return built;
+    }();
+    return features;
+}
+
 }  // namespace
 
 bool CustomNotificationBase::parseJson(const std::string& utf8, Json::Value& parsed) const {
-    const std::unique_ptr<Json::CharReader> reader(readerFeatures.newCharReader());
+    const std::unique_ptr<Json::CharReader> reader(readerFeatures().newCharReader());
     try {
         return reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr);
     } catch (const std::exception&) {  // JsonCpp reports a payload nested too deep by throwing
@@ -22,9 +33,7 @@ bool CustomNotificationBase::parseJson(const std::string& utf8, Json::Value& par
     }
 }
 
-CustomNotificationBase::CustomNotificationBase() {
-    readerFeatures["stackLimit"] = kJsonDepthLimit;
-}
+CustomNotificationBase::CustomNotificationBase() = default;
 
 CustomNotificationBase::~CustomNotificationBase() = default;
 

@@ -25,6 +25,4 @@ class CustomNotificationBase : public NotificationBase {
     [[nodiscard]] bool parseJson(const std::string& utf8, Json::Value& parsed) const;
 
     Json::Value payloadRoot;  // null until a parse succeeds
-    // JsonCpp's defaults (comments allowed, any value as root) with a bound on the nesting depth.
-    Json::CharReaderBuilder readerFeatures;
 };

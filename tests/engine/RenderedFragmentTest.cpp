@@ -1,0 +1,99 @@
+// Patching a rendered fragment as text must give the DOM's bytes, and must hand back (to the DOM) every
+// fragment the DOM would not write back unchanged.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/RenderedFragment.h"
+
+namespace {
+
+struct FragmentCase {
+    const wchar_t* fragment;
+    bool patchedAsText;  // in the DOM's serialised form
+};
+
+const FragmentCase kFragments[] = {
+    {L"<Notification><id>a</id><state>NEW</state><timeString>now</timeString><msgHTML>x</msgHTML></Notification>",
+     true},
+    {L"<Notification/>", true},
+    {L"<Notification><isPinned>true</isPinned></Notification>", true},
+    {L"<Notification><timeString/><state/><isPinned>false</isPinned></Notification>", true},
+    // Escapes, nesting, a same-named grandchild, mixed text, quotes and non-ASCII text.
+    {L"<Notification><msgHTML>&lt;b&gt;Ada&lt;/b&gt; &amp; \"Bo\" 's \u00e9\U0001F600</msgHTML>"
+     L"<payload><state>deep</state><comment>c</comment></payload>lead<state>READ</state>tail</Notification>",
+     true},
+    {L"<Notification><timeString>1</timeString><timeString>2</timeString><state>NEW</state></Notification>", true},
+    {L"<a:Notification><a:state>x</a:state><state>y</state></a:Notification>", true},
+    {L"<Notification><msgHTML>line\n\ttab</msgHTML></Notification>", true},
+    // Forms the DOM rewrites: each must go to the DOM.
+    {L"<Notification>\n  <state>NEW</state>\n</Notification>", false},
+    {L"<Notification><state> </state></Notification>", false},
+    {L"<Notification><state></state></Notification>", false},
+    {L"<Notification id=\"1\"><state>NEW</state></Notification>", false},
+    {L"<Notification ><state>NEW</state></Notification>", false},
+    {L"<Notification><state >NEW</state ></Notification>", false},
+    {L"<?xml version=\"1.0\"?><Notification><state>NEW</state></Notification>", false},
+    {L"<Notification><!-- c --><state>NEW</state></Notification>", false},
+    {L"<Notification><![CDATA[<x>]]><state>NEW</state></Notification>", false},
+    {L"<Notification><msgHTML>a&#65;&quot;</msgHTML></Notification>", false},
+    {L"<Notification><msgHTML>a>b</msgHTML></Notification>", false},
+    {L"<Notification><msgHTML>a\r\nb</msgHTML></Notification>", false},
+    {L"<Notification/><Other/>", false},
+    {L"<Notification></Notification>", false},
+    {L" <Notification/>", false},
+    {L"<Notification/> ", false},
+    // No XML at all: neither way patches it.
+    {L"<Notification><state>NEW</Notification>", false},
+    {L"<Notification><state>NEW</stat></Notification>", false},
+    {L"plain text", false},
+    {L"", false},
+};
+
+const std::vector<std::vector<FragmentPatch>> kPatchSets = {
+    {{L"timeString", L"5 minutes ago", true}, {L"state", L"READ", true}, {L"isPinned", L"false", false}},
+    {{L"isPinned", L"true", false}},
+    {{L"timeString", L"", true}, {L"state", L"", true}, {L"isPinned", L"", false}},
+    {{L"timeString", L"<b>&\"'\u00e9\t\r\n</b>", true}, {L"state", L"NEW", false}},
+};
+
+TEST(RenderedFragmentTest, PatchingAsTextGivesTheDomsBytesOrLeavesItToTheDom) {
+    for (const FragmentCase& item : kFragments) {
+        for (const std::vector<FragmentPatch>& patches : kPatchSets) {
+            SCOPED_TRACE(testing::Message() << "fragment " << testing::PrintToString(std::wstring(item.fragment))
+                                            << ", first patch " << testing::PrintToString(std::wstring(patches[0].text)));
+            std::wstring throughDom;
+            const bool domPatched = patchFragmentThroughDom(item.fragment, patches, throughDom);
+            const std::optional<std::wstring> asText = patchSerialisedFragment(item.fragment, patches);
+            EXPECT_EQ(asText.has_value(), item.patchedAsText);
+            if (asText) {
+                ASSERT_TRUE(domPatched);
+                EXPECT_EQ(*asText, throughDom);
+            }
+        }
+    }
+}
+
+TEST(RenderedFragmentTest, TextsTheDomWouldRewriteAreLeftToTheDom) {
+    const std::wstring fragment = L"<Notification><state>NEW</state></Notification>";
+    for (const wchar_t* text : {L"a\x01" L"b", L"a\x1f", L"\x7f ok"}) {
+        const FragmentPatch patches[] = {{L"state", text, true}};
+        std::wstring throughDom;
+        ASSERT_TRUE(patchFragmentThroughDom(fragment, patches, throughDom));
+        const std::optional<std::wstring> asText = patchSerialisedFragment(fragment, patches);
+        if (asText) {
+            EXPECT_EQ(*asText, throughDom);
+        }
+    }
+    const wchar_t surrogate[] = {L'a', static_cast<wchar_t>(0xD800), 0};
+    const wchar_t withNul[] = {L'a', 0, L'b'};
+    for (const std::wstring& text : {std::wstring(surrogate), std::wstring(withNul, 3)}) {
+        const FragmentPatch patches[] = {{L"state", text, true}};
+        EXPECT_FALSE(patchSerialisedFragment(fragment, patches).has_value());
+    }
+}
+
+}  // namespace
