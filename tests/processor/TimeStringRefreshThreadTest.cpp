@@ -23,14 +23,16 @@ class TimeStringRefreshThreadTest : public testing_support::NotificationPanelFix
         processor().setServerTimestamp(nowMs());
         NotificationPanelFixture::TearDown();
     }
-    [[nodiscard]] bool waitForTimestampUpdate() const {
+    // The thread may send a round before the clock moves, so wait for a round that carries `text`.
+    [[nodiscard]] bool waitForTimestampUpdateWith(const std::wstring& text) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (payloadsNamed(L"UpdateTimestamp").empty()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+        while (true) {
+            for (const std::wstring& payload : payloadsNamed(L"UpdateTimestamp")) {
+                if (payload.find(text) != std::wstring::npos) return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return true;
     }
 };
 
@@ -40,9 +42,7 @@ TEST_F(TimeStringRefreshThreadTest, TheThreadOfTheLoadSendsTheTimesThatChanged) 
     processor().m_bLoadDone = false;
     processor().startLoadOperations();
     processor().setServerTimestamp(nowMs() + 5LL * 60 * 60 * 1000);
-    ASSERT_TRUE(waitForTimestampUpdate());
-    EXPECT_NE(payloadsNamed(L"UpdateTimestamp").back().find(L"5 hrs ago"), std::wstring::npos)
-        << payloadsNamed(L"UpdateTimestamp").back();
+    EXPECT_TRUE(waitForTimestampUpdateWith(L"5 hrs ago"));
 }
 
 }  // namespace
