@@ -4,6 +4,7 @@
 #include "host/AppletEntryPoints.h"
 #include "host/HostBoundary.h"
 #include "notifications/apps/AppsNotificationClasses.h"
+#include "notifications/collab/CollabRegistration.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 
 namespace {
@@ -15,6 +16,7 @@ ProcessMessageManager& panelProcessor() {
 // The families' classes, before any notification can arrive.
 void registerNotificationClasses() {
     registerAppsNotificationClasses();
+    registerCollaborationNotifications();
 }
 
 // A container that unloads the library without finalize: every thread of the panel ends here, before any

@@ -349,6 +349,8 @@ std::optional<std::wstring> NotificationsManager::buildTimestampUpdateMessage() 
 }
 
 bool NotificationsManager::stop(bool /*clearMaps*/) {
+    // Outside the lock: a loader's thread may be waiting for it.
+    loaders_.stop();
     Access locked = access();
     notificationKinds_.clear();
     newNotifications_.clear();

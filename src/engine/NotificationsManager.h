@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineLoaderServices.h"
+#include "engine/NotificationLoaders.h"
 #include "engine/TimelineNotificationsStore.h"
 #include "engine/UpdateNotificationsStore.h"
 #include "platform/Event.h"
@@ -100,13 +102,17 @@ class NotificationsManager {
     // The relative-time refresh of every timeline object; none when no time text changed.
     [[nodiscard]] std::optional<std::wstring> buildTimestampUpdateMessage();
 
-    // Empties both stores, the badge set and the id-to-kind map (whatever clearMaps says: no entry may
-    // outlive its object). The caller has ended the threads that file. True.
+    // Ends the loaders' threads and resets the loaders, then empties both stores, the badge set and the
+    // id-to-kind map (whatever clearMaps says: no entry may outlive its object). The caller has ended the
+    // other threads that file, and set the shutdown flag and woken the request threads. True.
     bool stop(bool clearMaps);
 
     // Wake the two request threads.
     platform::Event urRequestsEvent{platform::ResetMode::Automatic};
     platform::Event pinnedRequestEvent{platform::ResetMode::Automatic};
+
+    // The on-load, pinned, history and updates-and-requests loaders with the two request threads.
+    [[nodiscard]] NotificationLoaders& loaders() { return loaders_; }
 
   private:
     // The object a UI message names, by the id at `query`.
@@ -128,6 +134,9 @@ class NotificationsManager {
     TimelineNotificationsStore timeline_{newNotifications_};  // guarded by lock_
     UpdateNotificationsStore updates_;                       // guarded by lock_
     std::atomic<NotificationStateListener*> listener_{nullptr};
+    // Last, so that the loaders' threads end before the stores go.
+    EngineLoaderServices loaderServices_{*this};
+    NotificationLoaders loaders_{loaderServices_, urRequestsEvent, pinnedRequestEvent};
 };
 
 // The list-item tests of a rendered fragment: its "//id", "//type" and "//subtype" name a listed pair whose

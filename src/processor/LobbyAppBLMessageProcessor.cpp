@@ -34,9 +34,6 @@ struct PayloadRoute {
 };
 constexpr PayloadRoute kPayloadRoutes[] = {
     {L"proxyCredentialsUpdated", &Processor::proxyCredentialsUpdated},
-    {L"ShowView", &Processor::ShowView},
-    {L"changePinState", &Processor::changePinState},
-    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
     // Start-up, sign-in and sign-out, user context, live data, threads and shutdown.
     {L"HEX_NETWORK_ERROR_RETRY", &Processor::HEX_NETWORK_ERROR_RETRY},
     {L"ShuttingDown", &Processor::ShuttingDown},
@@ -52,6 +49,34 @@ constexpr PayloadRoute kPayloadRoutes[] = {
     {L"qslc.lobby.BL.Notifications.Updates.Data", &Processor::updatesDataChanged},
     {L"qslc.lobby.BL.Notifications.Timeline.Data", &Processor::timelineDataChanged},
     {L"qslc.serverTimestamp", &Processor::serverTimestampChanged},
+    // Actions on notifications, the container menu, the tab name and the quick-start guide.
+    {L"GetTabDisplayName", &Processor::GetTabDisplayName},
+    {L"UpdatePanelsVisitedStatus", &Processor::UpdatePanelsVisitedStatus},
+    {L"guideClickedFromUI", &Processor::guideClickedFromUI},
+    {L"skipGuideClicked", &Processor::skipGuideClicked},
+    {L"timelineViewOSTrayAction", &Processor::timelineViewOSTrayAction},
+    {L"updateRequestViewOSTrayAction", &Processor::updateRequestViewOSTrayAction},
+    {L"timelineViewAction", &Processor::timelineViewAction},
+    {L"timelineViewActionForContrast", &Processor::timelineViewActionForContrast},
+    {L"updateRequestViewAction", &Processor::updateRequestViewAction},
+    {L"ActivityFeedEmptyViewAction", &Processor::ActivityFeedEmptyViewAction},
+    {L"DebugMessageHandler", &Processor::DebugMessageHandler},
+    {L"ContainerMenuItemClicked", &Processor::ContainerMenuItemClicked},
+    {L"GetMenuList", &Processor::GetMenuList},
+    {L"ErrorAcceptReject", &Processor::ErrorAcceptReject},
+    {L"HandleAcceptRejectViaHttp", &Processor::HandleAcceptRejectViaHttp},
+    // State and pin changes, visibility, badge and header bar.
+    {L"ShowView", &Processor::ShowView},
+    {L"changePinState", &Processor::changePinState},
+    {L"ChangeNotificationState", &Processor::ChangeNotificationState},
+    // The notification loaders.
+    {L"qslc.lobby.BL.Notifications.Group.Load.Timeline", &Processor::timelineGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.Pinned", &Processor::pinnedGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.History", &Processor::historyGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Group.Load.UpdatesRequests", &Processor::updatesRequestsGroupLoaded},
+    {L"qslc.lobby.BL.Notifications.Timeline", &Processor::timelineSignalled},
+    {L"qslc.lobby.BL.Notifications.UpdatesRequests", &Processor::updatesRequestsSignalled},
+    {L"getHistoricalNotifications", &Processor::getHistoricalNotifications},
 };
 
 // The Apps panel's properties whose changes arrive as "HandleMessagesFromAppsPanel".

@@ -71,6 +71,16 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     HandlerResult HEX_NETWORK_ERROR(const std::wstring& payload);
     HandlerResult HEX_NETWORK_ERROR_RETRY(const std::wstring& payload);
 
+    // --- The notification loaders: the service's answers to their requests and its signals, as property
+    // changes, and the UI's request for older timeline notifications. ---
+    HandlerResult timelineGroupLoaded(const std::wstring& payload);
+    HandlerResult pinnedGroupLoaded(const std::wstring& payload);
+    HandlerResult historyGroupLoaded(const std::wstring& payload);
+    HandlerResult updatesRequestsGroupLoaded(const std::wstring& payload);
+    HandlerResult timelineSignalled(const std::wstring& payload);
+    HandlerResult updatesRequestsSignalled(const std::wstring& payload);
+    HandlerResult getHistoricalNotifications(const std::wstring& payload);
+
     // The one-time load: download folder, jobs manager, locale, start data, fetchers, the time-string
     // thread and the worker. Nothing while m_bLoadDone is set.
     void startLoadOperations();
@@ -112,6 +122,32 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     void setServerTimestamp(int64_t serverTimestampMs);
     // The applet's dictionary: its folder followed by "/resource/Dictionary".
     [[nodiscard]] std::wstring dictionaryPath() const;
+
+    // --- Actions on notifications from the panel and the tray (ProcessorNotificationActions.cpp). ---
+    // Clicks in the timeline and the updates-and-requests view, reaching the object by its id.
+    HandlerResult timelineViewAction(const std::wstring& payload);
+    HandlerResult timelineViewActionForContrast(const std::wstring& payload);
+    HandlerResult updateRequestViewAction(const std::wstring& payload);
+    // Clicks on tray toasts: the container window comes up first (unless the toast restricts it).
+    HandlerResult timelineViewOSTrayAction(const std::wstring& payload);
+    HandlerResult updateRequestViewOSTrayAction(const std::wstring& payload);
+    // An invitation's answer made by the UI, and a failed one.
+    HandlerResult HandleAcceptRejectViaHttp(const std::wstring& payload);
+    HandlerResult ErrorAcceptReject(const std::wstring& payload);
+    // Opens an allowed http(s) address the UI names; "Failure", opening nothing, for any other text.
+    HandlerResult DebugMessageHandler(const std::wstring& payload);
+
+    // --- The container menu, the tab name and the quick-start guide (ProcessorMenusAndGuide.cpp). ---
+    // The "View Invites" item, enabled once the load started unless the container answers "false".
+    HandlerResult GetMenuList(const std::wstring& payload);
+    HandlerResult ContainerMenuItemClicked(const std::wstring& payload);
+    HandlerResult GetTabDisplayName(const std::wstring& payload);
+    HandlerResult UpdatePanelsVisitedStatus(const std::wstring& payload);
+    // The empty feed's two links (apps, portfolio); "Failure" for a payload that is not XML or an index that
+    // is not a number.
+    HandlerResult ActivityFeedEmptyViewAction(const std::wstring& payload);
+    HandlerResult guideClickedFromUI(const std::wstring& payload);
+    HandlerResult skipGuideClicked(const std::wstring& payload);
 
     // Moving between the container's panel tabs and the panel's two views (PanelNavigation.cpp). Host thread.
     // Informs the UI of a switch to the message's //TabId (when `notifyUI`), posts the panel's quick-start

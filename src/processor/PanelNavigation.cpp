@@ -5,35 +5,13 @@
 #include "engine/GlobalContext.h"
 #include "host/XmlRecord.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
+#include "processor/PanelTabs.h"
 #include "utils/LogSink.h"
 #include "utils/XMLParser.h"
 
 namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
-
-// The panels a switch may name; the ones with a quick-start step have its business applet and event code.
-struct PanelTab {
-    const wchar_t* tabId;
-    const wchar_t* appletId;  // nullptr: no quick-start step to mark
-    const wchar_t* quickStartCode;
-};
-constexpr PanelTab kPanelTabs[] = {
-    {L"LobbyPanel_UI", L"", nullptr},
-    {L"AppsPanel_UI", L"AppsPanel_BL", L"QSLC_LOBBY_QS_DL_APP"},
-    {L"FontsPanel_UI", L"FontsPanel_BL", L"QSLC_LOBBY_QS_ADD_FONT"},
-    {L"FilesPanel_UI", L"FilesPanel_BL", L"QSLC_LOBBY_QS_ADD_FILE"},
-    {L"BazaroPanel_UI", nullptr, nullptr},
-    {L"PixbinPanel_UI", nullptr, nullptr},
-    {L"PortfolyPanel_UI", L"PortfolyPanel_BL", L"QSLC_LOBBY_QS_LINK_PF"},
-};
-
-const PanelTab* panelTabFor(const std::wstring& tabId) {
-    for (const PanelTab& tab : kPanelTabs) {
-        if (tabId == tab.tabId) return &tab;
-    }
-    return nullptr;
-}
 
 // The UI's messages of the two views carry an empty htmlData.
 void sendViewMessageToUI(const wchar_t* messageName) {

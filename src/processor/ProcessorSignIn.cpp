@@ -1,6 +1,7 @@
 // Sign-in, the command-center and observer registrations, and sign-out.
 
 #include "engine/GlobalContext.h"
+#include "engine/NotificationsManager.h"
 #include "engine/PanelSettings.h"
 #include "host/XmlRecord.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
@@ -135,6 +136,8 @@ HandlerResult LobbyAppBLMessageProcessor::SignedOut(const std::wstring& /*payloa
     context.signedIn = false;
     (void)context.setGettingStartedState(L"NotificationsExist", L"0");
     reset(true);
+    // The next user's timeline and pinned lists are fetched from now.
+    context.notificationsManager.loaders().clearPagingPoints();
     forgetUser(context);
     if (context.documentReady)
         m_bLoadDone = false;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/GlobalContext.h"
+#include "engine/NotificationsManager.h"
 #include "engine/PanelStartData.h"
 #include "host/XmlRecord.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
@@ -154,6 +155,11 @@ void LobbyAppBLMessageProcessor::startLoadOperations() {
     (void)sendStartGuideContentToUI(context, *this);
     context.loadUserState();
     (void)context.notificationsManager.startFetchers();
+
+    NotificationLoaders& loaders = context.notificationsManager.loaders();
+    (void)loaders.requestThreads().startPinnedRequestsThread();
+    (void)loaders.onLoadFetcher().start();
+    (void)loaders.requestThreads().startURRequestsThread();
 
     if (!timeStampThread.start([this] { ThreadProcUpdateTimeStamp(); },
                                [&context] { return context.sessionQuitting.load(); }, timeStringPeriod)) {

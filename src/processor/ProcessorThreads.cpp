@@ -1,6 +1,7 @@
 // The processor's time-string thread, the common stop of every shutdown and reset, and the network alert.
 
 #include "engine/GlobalContext.h"
+#include "engine/NotificationsManager.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "utils/LogSink.h"
 

@@ -21,6 +21,7 @@ namespace {
 constexpr std::wstring_view kComponent = L"HTTPConnector";
 constexpr const char* kAgentName = "VXR";
 constexpr uint32_t kSecurePort = 443;
+constexpr uint32_t kPlainPort = 80;
 constexpr std::chrono::milliseconds kResolveTimeout{5000};
 constexpr std::chrono::milliseconds kConnectTimeout{60000};
 constexpr std::chrono::milliseconds kSendTimeout{30000};
@@ -263,13 +264,17 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
         return kHTTPLocalStepFailed;
     }
 
-    const uint32_t port = request.port == 0 ? kSecurePort : request.port;
+    // TLS follows the scheme, never the port: a server named with "http://" is plain, any other (with
+    // "https://" or none) speaks TLS. Port 0 is the scheme's own.
     std::wstring_view host = request.server;
+    bool secure = true;
     if (host.starts_with(L"https://")) {
         host.remove_prefix(8);
     } else if (host.starts_with(L"http://")) {
         host.remove_prefix(7);
+        secure = false;
     }
+    const uint32_t port = request.port != 0 ? request.port : secure ? kSecurePort : kPlainPort;
     if (!isUsableHost(host)) {
         log(LogLevel::Error, L"Failed to connect to server, in HttpSend");
         return kHTTPLocalStepFailed;
@@ -277,7 +282,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
 
     platform::HttpRequest transport;
     transport.method = StringUtils::toUTF8(request.verb);
-    transport.url = std::string(port == kSecurePort ? "https://" : "http://") + StringUtils::toUTF8(host) +
+    transport.url = std::string(secure ? "https://" : "http://") + StringUtils::toUTF8(host) +
                     ":" + std::to_string(port) + (request.objectName.starts_with(L"/") ? "" : "/") +
                     StringUtils::toUTF8(request.objectName);
     if (request.timeoutSeconds > 0) {
@@ -287,7 +292,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     addDefaultRequestHeaders(transport.headers, request);
     // A GET or HEAD request carries no body.
     if (request.verb != L"GET" && request.verb != L"HEAD") transport.body = body;
-    transport.collectCertificates = request.collectRootCACertCN && responseHeaders && port == kSecurePort;
+    transport.collectCertificates = request.collectRootCACertCN && responseHeaders && secure;
 
     HTTPRequestContext context;
     if (!proxyUserName_.empty() && proxyAuthenticationScheme != 0) {
@@ -372,7 +377,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
             log(LogLevel::Debug, L"Response Message - \n %s", lengthOnly(responseBody.size()));
     }
 
-    if (result == kHTTPSuccess && request.collectRootCACertCN && responseHeaders && port == kSecurePort) {
+    if (result == kHTTPSuccess && request.collectRootCACertCN && responseHeaders && secure) {
         if (const std::optional<std::string> root = exchange.connection().rootCertificateName()) {
             responseHeaders->emplace(L"rootCACertCN", StringUtils::fromUTF8(*root));
         }

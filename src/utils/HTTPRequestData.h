@@ -17,13 +17,14 @@ struct HeaderNameLess {
 using HTTPHeaderMap = std::map<std::wstring, std::wstring, HeaderNameLess>;
 
 struct HTTPRequestData {
-    std::wstring server;      // host name, optionally preceded by "https://" or "http://"
+    std::wstring server;      // host name, optionally preceded by "https://" or "http://"; the scheme
+                              // decides TLS, and a bare host name is https
     std::wstring objectName;  // path and query
     std::wstring verb;        // HTTP method, passed unchanged
     HTTPHeaderMap headers;    // added after the defaults
     std::wstring body;        // sent as UTF-8 unless the verb is "GET" or "HEAD"
     int32_t timeoutSeconds = 0;
-    uint32_t port = 0;  // 0 means 443
+    uint32_t port = 0;  // 0 means the scheme's port: 443, or 80 for "http://"
     bool acceptEncoding = false;
     bool collectRootCACertCN = false;
 };

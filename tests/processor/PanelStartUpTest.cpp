@@ -26,6 +26,14 @@ const std::set<std::wstring> kRoadNames = {L"GetUserProfileXml",
                                            L"InitData",
                                            L"selfUpdatedNotificationRequestToContainer"};
 
+// The notification loaders' page requests, which their threads send beside the road.
+[[nodiscard]] bool isLoaderRequest(const emulator::SentMessage& sent) {
+    XMLParser parser;
+    std::wstring action;
+    return sent.name == L"qslc.notifications" && parser.initWithXMLString(sent.payload) &&
+           parser.stringValueForXQuery(L"/NEMessage/@action", action) && action == L"GetDataByTime";
+}
+
 class PanelStartUpTest : public testing_support::LoadedPanel {
   protected:
     void SetUp() override {
@@ -47,7 +55,7 @@ class PanelStartUpTest : public testing_support::LoadedPanel {
     [[nodiscard]] std::vector<std::wstring> roadSinceMark() const {
         std::vector<std::wstring> names;
         for (const emulator::SentMessage& sent : sentSinceMark()) {
-            if (kRoadNames.contains(sent.name))
+            if (kRoadNames.contains(sent.name) && !isLoaderRequest(sent))
                 names.push_back(sent.name);
         }
         return names;
@@ -55,7 +63,7 @@ class PanelStartUpTest : public testing_support::LoadedPanel {
     [[nodiscard]] std::vector<emulator::SentMessage> sentNamed(const std::wstring& name) const {
         std::vector<emulator::SentMessage> found;
         for (const emulator::SentMessage& sent : sentSinceMark()) {
-            if (sent.name == name)
+            if (sent.name == name && !isLoaderRequest(sent))
                 found.push_back(sent);
         }
         return found;

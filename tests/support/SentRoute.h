@@ -25,4 +25,12 @@ namespace testing_support {
     return sent;
 }
 
+// The messages named `name` that the library sent after the first `skipped`.
+[[nodiscard]] inline std::vector<emulator::SentMessage> sentNamedAfter(const emulator::ContainerEmulator& host,
+                                                                      size_t skipped, const std::wstring& name) {
+    std::vector<emulator::SentMessage> named = sentAfter(host, skipped);
+    std::erase_if(named, [&name](const emulator::SentMessage& sent) { return sent.name != name; });
+    return named;
+}
+
 }  // namespace testing_support

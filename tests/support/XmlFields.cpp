@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "utils/StringUtils.h"
+#include "utils/XMLParser.h"
 
 namespace testing_support {
 namespace {
@@ -46,6 +47,23 @@ ParsedElement parseRoot(const std::wstring& xml) {
 ParsedElement parseChild(const std::wstring& xml, const std::string& childName) {
     pugi::xml_document document;
     return describe(rootOf(document, xml).child(childName.c_str()));
+}
+
+std::vector<std::wstring> textsOf(const std::wstring& xml, const std::wstring& query) {
+    XMLParser parser;
+    std::vector<std::wstring> texts;
+    int32_t count = 0;
+    if (!parser.initWithXMLString(xml))
+        return texts;
+    const XMLNodeList nodes = parser.getNodeListForXQuery(query, &count);
+    for (int32_t index = 0; index < count; ++index)
+        texts.push_back(StringUtils::fromUTF8(nodes.item(index).text()));
+    return texts;
+}
+
+std::wstring textOf(const std::wstring& xml, const std::wstring& query) {
+    std::vector<std::wstring> texts = textsOf(xml, query);
+    return texts.empty() ? std::wstring() : texts.front();
 }
 
 }  // namespace testing_support

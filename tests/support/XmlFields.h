@@ -24,4 +24,9 @@ struct ParsedElement {
 // The child element `childName` of the root, parsed the same way.
 [[nodiscard]] ParsedElement parseChild(const std::wstring& xml, const std::string& childName);
 
+// The texts of the nodes that a query of the system's XMLParser selects (positions count from 0), in
+// document order; none when the text is not XML. textOf is the first of them, or empty.
+[[nodiscard]] std::vector<std::wstring> textsOf(const std::wstring& xml, const std::wstring& query);
+[[nodiscard]] std::wstring textOf(const std::wstring& xml, const std::wstring& query);
+
 }  // namespace testing_support

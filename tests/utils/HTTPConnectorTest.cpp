@@ -100,7 +100,7 @@ class HTTPConnectorTest : public ::testing::Test {
 
     HTTPRequestData requestFor(const std::wstring& path, const std::wstring& verb = L"GET") const {
         HTTPRequestData request;
-        request.server = L"127.0.0.1";
+        request.server = L"http://127.0.0.1";
         request.port = static_cast<uint32_t>(server.port());
         request.objectName = path;
         request.verb = verb;
@@ -509,7 +509,7 @@ class HTTPConnectorSecureTest : public HTTPConnectorTest {
 
 TEST_F(HTTPConnectorSecureTest, PortZeroIsHttpsAndNamesTheRootCertificate) {
     setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
-    for (const wchar_t* server : {L"lobby.test", L"http://lobby.test", L"https://lobby.test"}) {
+    for (const wchar_t* server : {L"lobby.test", L"https://lobby.test"}) {
         HTTPRequestData request = secureRequest(server);
         request.collectRootCACertCN = true;
         const Answer answer = send(request);
@@ -521,6 +521,36 @@ TEST_F(HTTPConnectorSecureTest, PortZeroIsHttpsAndNamesTheRootCertificate) {
     const Answer notAsked = send(secureRequest(L"lobby.test"));
     EXPECT_EQ(notAsked.result, 0);
     EXPECT_EQ(notAsked.headers.count(L"rootCACertCN"), 0u);
+}
+
+TEST_F(HTTPConnectorSecureTest, AServerNamedWithHttpsUsesTlsOnItsOwnPort) {
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    HTTPRequestData request = requestFor(L"/badge?x=1");
+    request.server = L"https://127.0.0.1";
+    request.port = static_cast<uint32_t>(secureServer->port());
+    const Answer answer = send(request);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.body, L"cleared");
+}
+
+TEST_F(HTTPConnectorSecureTest, TheSchemeDecidesTlsNeverThePort) {
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    HTTPRequestData plainToSecure = requestFor(L"/badge");  // the plain server's own port, made the TLS one's
+    plainToSecure.port = static_cast<uint32_t>(secureServer->port());
+    EXPECT_NE(send(plainToSecure).result, 0) << "http:// stays plain on a TLS server's port";
+
+    HTTPRequestData bareToPlain = requestFor(L"/ok");
+    bareToPlain.server = L"127.0.0.1";
+    EXPECT_NE(send(bareToPlain).result, 0) << "a bare host name is https, whatever its port";
+
+    // Port 0 of http:// is 80: routed to the plain server, it answers there.
+    platform::HttpClient::setConnectRoutes(
+        {std::string(testing_support::kTestServerHost) + ":80:127.0.0.1:" + std::to_string(server.port())});
+    HTTPRequestData plainRequest = secureRequest(L"http://lobby.test");
+    plainRequest.objectName = L"/ok";
+    const Answer plainPortZero = send(plainRequest);
+    EXPECT_EQ(plainPortZero.result, 0);
+    EXPECT_EQ(plainPortZero.headers.count(L"rootCACertCN"), 0u);
 }
 
 TEST_F(HTTPConnectorSecureTest, AnUntrustedServerIsASecureChannelFailure) {

@@ -1,0 +1,57 @@
+#pragma once
+
+// The payload of a collaboration notification: the fields its classes read, and the walk that fills them
+// from the JSON along a class's table of known paths. Paths are dotted from the root (".user.firstName"),
+// compared exactly; every other member is skipped with everything below it. The walk never fails: a value
+// of another type than expected leaves its field empty. Pure functions; any thread.
+
+#include <json/json.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/ActionRequest.h"
+
+// Everything the collaboration families read from a payload or an envelope. A class fills the members its
+// paths name; the others stay empty. Names shown in the panel are escaped after the walk; the raw copies
+// keep them as received, for the tray.
+struct CollabPayloadFields {
+    std::wstring notificationUserAvatar;     // ".user.avatar"; never escaped
+    std::wstring notificationUserFirstName;  // escaped after the walk
+    std::wstring notificationUserLastName;   // escaped after the walk
+    std::wstring notificationUserURL;        // the acting user's profile page; never escaped
+    std::wstring notificationFolderName;     // the project's, folder's or library's name; escaped
+    std::wstring notificationTargetURL;      // the object's page; never escaped
+    std::wstring notificationFolderNameRaw;
+    std::wstring notificationUserFirstNameRaw;
+    std::wstring notificationUserLastNameRaw;
+    std::wstring notificationCloudId;  // the envelope's cloud id; empty for the public cloud
+    ActionRequest acceptRequest;
+    ActionRequest rejectRequest;
+};
+
+// What a known path holds: an object to walk into, a text field, or an invitation's request (its "url",
+// "method", "body" and "headers").
+enum class PayloadPathKind { Object, Field, Request };
+
+struct PayloadPath {
+    std::string_view path;
+    PayloadPathKind kind;
+    std::wstring CollabPayloadFields::*field = nullptr;     // for Field
+    ActionRequest CollabPayloadFields::*request = nullptr;  // for Request
+};
+
+// Fills `fields` from `root` along `paths`. A root that is no object reads nothing.
+void walkPayload(const Json::Value& root, std::span<const PayloadPath> paths, CollabPayloadFields& fields);
+
+// A scalar's text: null empty, integers (any 64-bit) their digits, reals fixed with three decimals, strings
+// as wide text, booleans "true" or "false"; arrays and objects empty.
+[[nodiscard]] std::wstring payloadScalarText(const Json::Value& value);
+
+// The value as JSON text the way a request body is stored: three blanks per level, ending in a line break.
+[[nodiscard]] std::wstring styledJsonText(const Json::Value& value);
+
+// Parses a payload text with JsonCpp's defaults (comments allowed, any value as root), nesting bounded at
+// 64 levels; false for text that is no JSON or nests deeper.
+[[nodiscard]] bool parsePayloadJson(const std::wstring& payload, Json::Value& root);
