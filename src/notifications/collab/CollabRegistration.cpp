@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/NotificationFactory.h"
+#include "notifications/collab/AssetCommentRows.h"
 #include "notifications/collab/CollabNotification.h"
 #include "notifications/collab/YonderNotifications.h"
 
@@ -24,5 +25,9 @@ void registerRows(std::span<const CollabClassRow> rows) {
 
 void registerCollaborationNotifications() {
     static std::once_flag registered;
-    std::call_once(registered, [] { registerRows(yonderClassRows()); });
+    std::call_once(registered, [] {
+        registerRows(yonderClassRows());
+        registerRows(yonderAssetCommentRows());
+        installAssetThumbnailStop();
+    });
 }
