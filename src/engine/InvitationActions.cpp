@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <mutex>
+#include <set>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -45,7 +47,8 @@ LockedValue<ReachabilityCheckAddresses>& reachabilitySetting() {
 // the allow-list, none for any other address or when the container has no token.
 class AuthorizationValue {
   public:
-    explicit AuthorizationValue(const std::wstring& url) : url_(url) {}
+    explicit AuthorizationValue(const std::wstring& url, std::list<std::wstring> alsoAllowed = {})
+        : url_(url), alsoAllowed_(std::move(alsoAllowed)) {}
 
     [[nodiscard]] const std::optional<std::wstring>& get() {
         if (!fetched_) {
@@ -59,7 +62,8 @@ class AuthorizationValue {
     [[nodiscard]] std::optional<std::wstring> fetch() const {
         GlobalContext& context = GlobalContext::getInstance();
         const std::optional<ParsedUrl> parsed = parseUrl(url_);
-        if (!parsed || parsed->scheme != L"https" || !isURLWhitelisted(url_, context.urlAllowList())) {
+        if (!parsed || parsed->scheme != L"https" ||
+            (!isURLWhitelisted(url_, context.urlAllowList()) && !isURLWhitelisted(url_, alsoAllowed_))) {
             orra::logPanel(orra::LogLevel::Warn, kComponent,
                            L"Authorization left out: the address is not an allowed https address");
             return std::nullopt;
@@ -72,8 +76,37 @@ class AuthorizationValue {
     }
 
     const std::wstring& url_;
+    const std::list<std::wstring> alsoAllowed_;
     bool fetched_ = false;
     std::optional<std::wstring> value_;
+};
+
+// The connectors of the direct calls under way, for a cancel at shutdown.
+struct CallsUnderWay {
+    std::mutex lock;
+    std::set<HTTPConnector*> connectors;  // guarded by lock
+};
+
+CallsUnderWay& callsUnderWay() {
+    static CallsUnderWay calls;
+    return calls;
+}
+
+class CallUnderWay {
+  public:
+    explicit CallUnderWay(HTTPConnector& connector) : connector_(connector) {
+        std::lock_guard guard(callsUnderWay().lock);
+        callsUnderWay().connectors.insert(&connector_);
+    }
+    ~CallUnderWay() {
+        std::lock_guard guard(callsUnderWay().lock);
+        callsUnderWay().connectors.erase(&connector_);
+    }
+    CallUnderWay(const CallUnderWay&) = delete;
+    CallUnderWay& operator=(const CallUnderWay&) = delete;
+
+  private:
+    HTTPConnector& connector_;
 };
 
 [[nodiscard]] std::wstring runHttpUrlMessage(const std::wstring& notificationId, const ActionRequest& request) {
@@ -161,14 +194,15 @@ bool sendAcceptOrRejectCallToUI(const std::wstring& notificationId, const Action
     return services != nullptr && !message.empty() && services->sendHTMLContentToUI(message);
 }
 
-uint32_t sendInvitationActionViaHttp(const ActionRequest& request, const std::wstring& body) {
+uint32_t sendInvitationActionViaHttp(const ActionRequest& request, const std::wstring& body,
+                                     const std::list<std::wstring>& alsoAllowed) {
     HTTPRequestData record;
     fillAddress(record, request.url);
     record.verb = request.method;
     record.body = body;
     record.timeoutSeconds = kInvitationTimeoutSeconds;
 
-    AuthorizationValue authorization(request.url);
+    AuthorizationValue authorization(request.url, alsoAllowed);
     for (const auto& [name, value] : request.headers) {
         if (!sameHeaderName(name, kAuthorization)) {
             record.headers[name] = value;
@@ -188,5 +222,11 @@ uint32_t sendInvitationActionViaHttp(const ActionRequest& request, const std::ws
                                             StringUtils::toUTF8(credentials.password));
     }
     std::wstring responseBody;
+    const CallUnderWay underWay(connector);
     return static_cast<uint32_t>(connector.SendHTTPRequest(record, nullptr, responseBody));
+}
+
+void cancelInvitationCalls() {
+    std::lock_guard guard(callsUnderWay().lock);
+    for (HTTPConnector* connector : callsUnderWay().connectors) connector->cancel();
 }

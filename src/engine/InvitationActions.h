@@ -7,6 +7,7 @@
 // caller's thread and wait on the network, so the caller holds no lock.
 
 #include <cstdint>
+#include <list>
 #include <string>
 
 #include "engine/ActionRequest.h"
@@ -29,4 +30,9 @@ void setReachabilityCheckAddresses(ReachabilityCheckAddresses addresses);
 // Makes the request here with `body` (the text the UI supplied, not the stored body) and a time-out of 30 s;
 // the connector's result: 0 on success, its error code otherwise. The address keeps its scheme, port, path and
 // query; an address that is not http or https reaches the connector empty, which refuses it.
-[[nodiscard]] uint32_t sendInvitationActionViaHttp(const ActionRequest& request, const std::wstring& body);
+// `alsoAllowed`: patterns that count as listed for this call's token beside the allow-list (a private cloud's
+// own address). A call under way ends with the connector's cancel result when cancelInvitationCalls runs.
+[[nodiscard]] uint32_t sendInvitationActionViaHttp(const ActionRequest& request, const std::wstring& body,
+                                                   const std::list<std::wstring>& alsoAllowed = {});
+// Cancels the calls of sendInvitationActionViaHttp under way, at shutdown. Any thread.
+void cancelInvitationCalls();

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/GlobalContext.h"
+#include "engine/InvitationActions.h"
 #include "engine/PanelSettings.h"
 #include "host/XmlRecord.h"
 #include "utils/LogSink.h"
@@ -136,6 +137,7 @@ int32_t LobbyAppBLMessageProcessor::finalize(const std::wstring& /*text*/) {
     if (finalized_.exchange(true)) {
         return 1;
     }
+    cancelInvitationCalls();
     (void)sendToCore(L"UnloadApplet", L"<applet appletID=\"LobbyPanel_UI\" appletVersion=\"1.0\"/>");
     (void)resetThreadHandles();
     GlobalContext::getInstance().finalize();

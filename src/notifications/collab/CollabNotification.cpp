@@ -28,23 +28,6 @@ std::wstring link(const wchar_t* number, const std::wstring& text) {
     return L"<a id=\"" + std::wstring(number) + L"\">" + text + L"</a>";
 }
 
-// A whole decimal number with an optional sign, blanks around it allowed; none for any other text.
-std::optional<long long> wholeNumber(const std::wstring& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::iswspace(text[begin])) ++begin;
-    while (end > begin && std::iswspace(text[end - 1])) --end;
-    size_t digits = begin;
-    if (digits < end && (text[digits] == L'-' || text[digits] == L'+')) ++digits;
-    if (digits == end || end - digits > 18) return std::nullopt;
-    long long value = 0;
-    for (size_t at = digits; at < end; ++at) {
-        if (text[at] < L'0' || text[at] > L'9') return std::nullopt;
-        value = value * 10 + (text[at] - L'0');
-    }
-    return text[begin] == L'-' ? -value : value;
-}
-
 // The page's activity section: a query of its own or one more parameter, before any fragment.
 std::wstring withActivitySection(const std::wstring& address) {
     const size_t hash = address.find(L'#');
@@ -59,6 +42,22 @@ bool isHttpsAddress(const std::wstring& url) {
 }
 
 }  // namespace
+
+std::optional<long long> clickIndexNumber(const std::wstring& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::iswspace(text[begin])) ++begin;
+    while (end > begin && std::iswspace(text[end - 1])) --end;
+    size_t digits = begin;
+    if (digits < end && (text[digits] == L'-' || text[digits] == L'+')) ++digits;
+    if (digits == end || end - digits > 18) return std::nullopt;
+    long long value = 0;
+    for (size_t at = digits; at < end; ++at) {
+        if (text[at] < L'0' || text[at] > L'9') return std::nullopt;
+        value = value * 10 + (text[at] - L'0');
+    }
+    return text[begin] == L'-' ? -value : value;
+}
 
 CollabNotification::CollabNotification(const CollabClassRow& row) : row_(row) {}
 CollabNotification::~CollabNotification() = default;
@@ -171,13 +170,7 @@ bool CollabNotification::generateMessageStrings() {
 
 bool CollabNotification::takeActionOnItem(const std::wstring& message) {
     CollabServices& services = collabServices();
-    if (row_.feedReadType) {
-        AnalyticsEventData event;
-        event.eventCode = L"QSLC_LOBBY_FEED_READ";
-        (void)event.addParam(L"QSLC_NotificationType", L"TimeLineEntry");
-        (void)event.addParam(L"QSLC_newsFeed_type", row_.feedReadType);
-        services.sendAnalyticsEvent(event);
-    }
+    sendFeedReadEvent();
     const ClickMap& clicks = row_.clicks;
     ClickAction action = ClickAction::Nothing;
     if (clicks.reading == ClickIndex::Ignored) {
@@ -198,10 +191,10 @@ bool CollabNotification::takeActionOnItem(const std::wstring& message) {
                 if (itemIndex == item.index) action = item.action;
             }
         } else {
-            const std::optional<long long> number = wholeNumber(present ? itemIndex : clicks.missingIndex);
+            const std::optional<long long> number = clickIndexNumber(present ? itemIndex : clicks.missingIndex);
             if (!number) return false;
             for (const ClickItem& item : clicks.items) {
-                if (wholeNumber(item.index) == number) action = item.action;
+                if (clickIndexNumber(item.index) == number) action = item.action;
             }
         }
     }
@@ -230,9 +223,22 @@ bool CollabNotification::takeActionOnItem(const std::wstring& message) {
     return true;
 }
 
+void CollabNotification::sendFeedReadEvent() const {
+    if (!row_.feedReadType) return;
+    AnalyticsEventData event;
+    event.eventCode = L"QSLC_LOBBY_FEED_READ";
+    (void)event.addParam(L"QSLC_NotificationType", L"TimeLineEntry");
+    (void)event.addParam(L"QSLC_newsFeed_type", row_.feedReadType);
+    collabServices().sendAnalyticsEvent(event);
+}
+
+bool CollabNotification::isAddressAllowed(const std::wstring& url) const {
+    return collabServices().isURLAllowed(url);
+}
+
 bool CollabNotification::openObjectPage(const std::wstring& address, bool activitySection) const {
     CollabServices& services = collabServices();
-    if (!services.isURLAllowed(address)) {
+    if (!isAddressAllowed(address)) {
         orra::logPanel(orra::LogLevel::Warn, kComponent, L"%s : URL not whitelisted. Cancelling url launch : %s",
                        row_.className, address);
         return false;
@@ -257,7 +263,7 @@ void CollabNotification::answerInvitation(ClickAction answer) {
         setState(NotificationState::InProgress);
     });
     // The request leaves with the user's token: only over https, to an allowed server.
-    const bool sendable = isHttpsAddress(request.url) && services.isURLAllowed(request.url);
+    const bool sendable = isHttpsAddress(request.url) && isAddressAllowed(request.url);
     if (!sendable) {
         orra::logPanel(orra::LogLevel::Warn, kComponent,
                        L"%s : request address is not https or not allowed. Not handed over", row_.className);

@@ -8,10 +8,15 @@
 
 #include <json/json.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/NotificationBase.h"
 #include "notifications/collab/CollabClassRow.h"
+
+// A click's item index as a whole decimal number with an optional sign, blanks around it allowed; none for
+// any other text.
+[[nodiscard]] std::optional<long long> clickIndexNumber(const std::wstring& text);
 
 class CollabNotification : public NotificationBase {
   public:
@@ -41,7 +46,11 @@ class CollabNotification : public NotificationBase {
     // re-render when the request was not handed over, then the analytics event.
     void answerInvitation(ClickAction answer);
     [[nodiscard]] bool openObjectPage(const std::wstring& address, bool activitySection) const;
+    // Whether a page or a request may go to `url`: the allow-list, unless a family knows more addresses.
+    [[nodiscard]] virtual bool isAddressAllowed(const std::wstring& url) const;
     void sendInvitationEvent(const wchar_t* code, const wchar_t* actionOnRequest) const;
+    // The row's feed-read event, when it has one.
+    void sendFeedReadEvent() const;
     // The argument's text; `fullNameTemplate` is the localized "{0} {1}" of a user's name.
     [[nodiscard]] std::wstring argumentText(MessageArgument argument, const std::wstring& fullNameTemplate) const;
 

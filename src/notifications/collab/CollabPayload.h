@@ -27,6 +27,7 @@ struct CollabPayloadFields {
     std::wstring notificationUserFirstNameRaw;
     std::wstring notificationUserLastNameRaw;
     std::wstring notificationCloudId;  // the envelope's cloud id; empty for the public cloud
+    std::wstring recipientRole;        // the role an invitation offers the user; empty when none is given
     ActionRequest acceptRequest;
     ActionRequest rejectRequest;
 };

@@ -6,6 +6,7 @@
 #include "engine/NotificationFactory.h"
 #include "notifications/collab/AssetCommentRows.h"
 #include "notifications/collab/CollabNotification.h"
+#include "notifications/collab/SharedCollabRows.h"
 #include "notifications/collab/YonderNotifications.h"
 
 namespace {
@@ -28,6 +29,7 @@ void registerCollaborationNotifications() {
     std::call_once(registered, [] {
         registerRows(yonderClassRows());
         registerRows(yonderAssetCommentRows());
+        registerSharedCollabNotifications();
         installAssetThumbnailStop();
     });
 }
