@@ -8,6 +8,7 @@
 #include "notifications/collab/AssetAddress.h"
 #include "notifications/collab/AssetThumbnailJob.h"
 #include "notifications/collab/CollabServices.h"
+#include "notifications/collab/SharedCollabNotification.h"
 #include "utils/LogSink.h"
 #include "utils/XMLParser.h"
 
@@ -21,12 +22,6 @@ std::wstring localized(LocalizedStringId id) {
 
 const Json::Value* member(const Json::Value& object, const char* name) {
     return object.isObject() ? object.find(name, name + std::char_traits<char>::length(name)) : nullptr;
-}
-
-CloudRecord cloudRecord(const std::wstring& cloudId) {
-    const std::map<std::wstring, CloudRecord> clouds = GlobalContext::getInstance().cloudList.get();
-    const auto found = clouds.find(cloudId);
-    return found == clouds.end() ? CloudRecord() : found->second;
 }
 
 bool isHttpsAddress(const std::wstring& url) {
@@ -163,7 +158,7 @@ bool AssetCommentNotification::generateMessageStrings() {
                                        : L"<b>" + read.notificationFolderName + L"</b>";
     const bool privateCloud = !read.notificationCloudId.empty() && kind_.privatePanelText;
     if (privateCloud) {
-        std::wstring cloudName = cloudRecord(read.notificationCloudId).name;
+        std::wstring cloudName = cloudRecordFor(read.notificationCloudId).name;
         const std::wstring cloudNameRaw = cloudName;
         (void)escapeXMLEntities(cloudName);
         msgHTML = formatPlaceholders(localized(*kind_.privatePanelText), {panelName, assetLink, cloudName});
@@ -218,7 +213,7 @@ bool AssetCommentNotification::openAssetPage() const {
                        row().className, address);
         return false;
     }
-    const CloudRecord cloud = cloudRecord(cloudId);
+    const CloudRecord cloud = cloudRecordFor(cloudId);
     JumpURLRequest request;
     request.clientId = cloud.jumpTargetClientId;
     request.redirectURI = address;

@@ -6,7 +6,9 @@
 #include "engine/GlobalContext.h"
 #include "notifications/collab/AssetCommentNotification.h"
 #include "notifications/collab/AssetThumbnailJob.h"
+#include "notifications/collab/SharedCollabRows.h"
 #include "notifications/collab/YonderNotifications.h"
+#include "utils/LogSink.h"
 
 namespace {
 
@@ -33,6 +35,44 @@ const AssetCommentClass kYonderAssetComment{
     .trayText = Id::Tray_YonderTeamProject_Asset_Comment_Tray,
 };
 
+const AssetCommentClass kFolderCollabAssetComment{
+    .map = folderCollabThumbnailMap,
+    .assetLinkAlways = false,
+    .panelText = Id::FolderCollab_Asset_Comment,
+    .trayText = Id::Tray_FolderCollab_Asset_Comment_Tray,
+    .privatePanelText = Id::FolderCollab_Asset_Comment_For_SLEP,
+    .privateTrayText = Id::Tray_FolderCollab_Asset_Comment_Tray_For_SLEP,
+    .presentedFrom = kPrivateSharedFolderType,
+    .presentedAs = kSharedFolderType,
+};
+
+// Shared folders come in on the Files panel's feature, and on a private cloud on that cloud's feature.
+bool sharedFolderEnabled(const std::wstring& type) {
+    const GlobalContext& context = GlobalContext::getInstance();
+    if (type == kSharedFolderType && !context.filesPanelEnabled.load()) {
+        orra::logPanel(orra::LogLevel::Info, L"LobbyPanel_BL",
+                       L"Files Panel not enabled for this user on public cloud. Rejecting the notification.");
+        return false;
+    }
+    if (type == kPrivateSharedFolderType && !context.slePrivate.load()) {
+        orra::logPanel(orra::LogLevel::Info, L"LobbyPanel_BL",
+                       L"Files Panel not enabled for this user on private cloud. Rejecting the notification for "
+                       L"private cloud.");
+        return false;
+    }
+    return true;
+}
+
+const CollabFamily kFolderCollabFamily{
+    .types = {kSharedFolderType, kPrivateSharedFolderType},
+    .payloadParseFailure = L"failed to parse Json payload Folder Collab Notification.. %s",
+    .readsCloudId = true,
+    .feedType = L"FolderCollaborationInvite",
+    .collabType = L"SL_Invites",
+    .invitationGroupKey = L"sharing.invite",
+    .enabled = sharedFolderEnabled,
+};
+
 template <const AssetCommentClass& kind>
 std::shared_ptr<CollabNotification> makeAssetComment(const CollabClassRow& row) {
     return std::make_shared<AssetCommentNotification>(row, kind);
@@ -40,8 +80,8 @@ std::shared_ptr<CollabNotification> makeAssetComment(const CollabClassRow& row) 
 
 }  // namespace
 
-std::span<const CollabClassRow> yonderAssetCommentRows() {
-    static const std::array<CollabClassRow, 1> kRows{{
+std::span<const CollabClassRow> assetCommentRows() {
+    static const std::array<CollabClassRow, 2> kRows{{
         {
             .className = L"YonderNotificationAssetComment",
             .family = &yonderFamily(),
@@ -51,6 +91,17 @@ std::span<const CollabClassRow> yonderAssetCommentRows() {
             .trayTitle = Id::TITLE_YONDERTEAMPROJECT_ASSET_COMMENT,
             .popupRestriction = L"RestrictPopup",
             .create = makeAssetComment<kYonderAssetComment>,
+        },
+        {
+            .className = L"FolderCollabNotificationAssetComment",
+            .family = &kFolderCollabFamily,
+            .subType = L"notification.asset.comment",
+            .store = CollabStore::Timeline,
+            .paths = kAssetCommentPaths,
+            .trayTitle = Id::TITLE_FOLDERCOLLAB_ASSET_COMMENT,
+            .feedReadType = L"FolderCollabAssetComment",
+            .popupRestriction = L"RestrictPopup",
+            .create = makeAssetComment<kFolderCollabAssetComment>,
         },
     }};
     return kRows;

@@ -7,8 +7,8 @@
 
 #include "notifications/collab/CollabClassRow.h"
 
-// YonderNotificationAssetComment.
-[[nodiscard]] std::span<const CollabClassRow> yonderAssetCommentRows();
+// YonderNotificationAssetComment, FolderCollabNotificationAssetComment.
+[[nodiscard]] std::span<const CollabClassRow> assetCommentRows();
 
 // Installs the thumbnails' part in the panel's stop. Once, before the first load.
 void installAssetThumbnailStop();

@@ -28,7 +28,7 @@ void registerCollaborationNotifications() {
     static std::once_flag registered;
     std::call_once(registered, [] {
         registerRows(yonderClassRows());
-        registerRows(yonderAssetCommentRows());
+        registerRows(assetCommentRows());
         registerSharedCollabNotifications();
         installAssetThumbnailStop();
     });

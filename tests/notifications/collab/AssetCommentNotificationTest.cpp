@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/GlobalContext.h"
 #include "notifications/collab/AssetCommentNotification.h"
 #include "support/LogCapture.h"
 
@@ -106,6 +107,70 @@ TEST(AssetCommentNotificationTest, APrivateCloudsPageOpensWithTheCloudsClientOve
     ASSERT_TRUE(insecure);
     EXPECT_FALSE(insecure->takeActionOnOSTrayItem(L""));
     EXPECT_EQ(services.jumps.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// The shared-folder twin, made by the timeline factory for its two namespaces.
+std::shared_ptr<CollabNotification> folderComment(const AssetCommentPayload& payload, const wchar_t* type,
+                                                  const std::wstring& cloudId = L"") {
+    registerCollaborationNotifications();
+    EnvelopeText text = commentEnvelope(payload);
+    text.cloudId = cloudId;
+    std::wstring xml = text.text();
+    xml.replace(xml.find(kYonderType), std::wcslen(kYonderType), type);
+    const auto envelope = NotificationEnvelope::fromText(xml);
+    auto object = std::dynamic_pointer_cast<CollabNotification>(
+        timelineNotificationFactory().create(type, L"notification.asset.comment"));
+    if (!envelope || !object || !object->parseNotification(*envelope)) return nullptr;
+    return object;
+}
+
+TEST(FolderAssetCommentTest, WordsThePublicAndThePrivateCloudAndShowsThePrivateUnderThePublicType) {
+    RecordingCollabServices services;
+    const auto publicCloud = folderComment({}, L"com.quillon.nimbulo.v1");
+    ASSERT_TRUE(publicCloud);
+    std::wstring xml;
+    ASSERT_TRUE(publicCloud->getNotificationXML(L"", xml));
+    EXPECT_EQ(textOf(xml, L"/Notification/msgHTML"), L"Ann Lee commented on <a id=\"0\">Cover.png</a>");
+    EXPECT_EQ(publicCloud->getTrayTitle(), L"New Comment");
+
+    // A cloud the list does not hold has no name; the type shown is the public one.
+    const auto privateCloud = folderComment({}, L"com.quillon.slep.v1", L"corp-unknown");
+    ASSERT_TRUE(privateCloud);
+    ASSERT_TRUE(privateCloud->getNotificationXML(L"", xml));
+    EXPECT_EQ(textOf(xml, L"/Notification/type"), L"com.quillon.nimbulo.v1");
+    EXPECT_EQ(textOf(xml, L"/Notification/msgHTML"), L"Ann Lee commented on <a id=\"0\">Cover.png</a> on ");
+    EXPECT_EQ(privateCloud->getTrayMessage(), L"Ann Lee commented on Cover.png on : \"Nice!\"");
+
+    // Without an address the asset's name is bold and clicks open nothing.
+    AssetCommentPayload noAddress;
+    noAddress.assetURL = L"";
+    const auto bold = folderComment(noAddress, L"com.quillon.nimbulo.v1");
+    ASSERT_TRUE(bold);
+    ASSERT_TRUE(bold->getNotificationXML(L"", xml));
+    EXPECT_EQ(textOf(xml, L"/Notification/msgHTML"), L"Ann Lee commented on <b>Cover.png</b>");
+    EXPECT_FALSE(bold->takeActionOnItem(L"<actionMessage><itemIndex>0</itemIndex></actionMessage>"));
+    EXPECT_FALSE(bold->takeActionOnOSTrayItem(L""));
+    ASSERT_FALSE(services.events.empty());
+    EXPECT_EQ(services.events.back().eventCode, L"QSLC_LOBBY_FEED_READ");
+}
+
+TEST(FolderAssetCommentTest, EachNamespaceNeedsItsFeature) {
+    RecordingCollabServices services;
+    GlobalContext& context = GlobalContext::getInstance();
+    context.filesPanelEnabled = false;
+    EXPECT_FALSE(folderComment({}, L"com.quillon.nimbulo.v1"));
+    EXPECT_TRUE(folderComment({}, L"com.quillon.slep.v1", L"corp"));
+    context.filesPanelEnabled = true;
+    context.slePrivate = false;
+    EXPECT_FALSE(folderComment({}, L"com.quillon.slep.v1", L"corp"));
+    EXPECT_TRUE(folderComment({}, L"com.quillon.nimbulo.v1"));
+    context.slePrivate = true;
 }
 
 }  // namespace
