@@ -179,7 +179,7 @@ class AssetCommentPanel : public LoadedPanel {
     }
     void TearDown() override {
         assets.server().release();
-        (void)host.finalize(L"");
+        if (!finalized) (void)host.finalize(L"");
         LoadedPanel::TearDown();
     }
 
@@ -239,10 +239,6 @@ class AssetCommentPanel : public LoadedPanel {
         deliverComments({envelope(id, payload, type)});
         const auto shown = waitFor(L"FreshTimelineNotification", before);
         EXPECT_TRUE(shown) << "not shown: " << StringUtils::toUTF8(id);
-        if (!shown) {
-            for (const auto& line : host.logLines()) std::cerr << "LOG " << StringUtils::toUTF8(line.text).substr(0, 300) << "\n";
-            for (const auto& sent : host.sentMessages()) std::cerr << "SENT " << StringUtils::toUTF8(sent.targetID) << " " << StringUtils::toUTF8(sent.name) << "\n";
-        }
         return shown ? shown->payload : std::wstring();
     }
 
@@ -258,6 +254,7 @@ class AssetCommentPanel : public LoadedPanel {
         return update;
     }
 
+    bool finalized = false;  // the test finalized the library itself
     TestCertificates certificates;
     FakeAssetService assets{certificates};
     NotificationService service{host};
