@@ -41,6 +41,9 @@ struct DownloadInput {
     DownloadPreference preference;
     bool adaptiveThreadControl = true;
     bool writeResumeRecords = true;
+    // Redirects only to the URL's own scheme, host and port, so that the request's headers (a token) reach
+    // no other server; off: any redirect, never from https to http.
+    bool sameOriginRedirectsOnly = false;
 };
 
 // The error the caller reads. `code` is an engine error code (EngineErrors.h), `action` an ErrorAction.

@@ -41,6 +41,7 @@ struct EffectiveDownloadPreference : DownloadPreference {
     bool proxyAuthenticationRequired = false;  // kept by the HTTP layer
     uint32_t proxyAuthenticationScheme = 0;    // kept by the HTTP layer
     bool bypassAutoProxyDetection = false;
+    bool sameOriginRedirectsOnly = false;
     bool isSingleStreamFileDownload = false;
     bool freshDownload = true;
     bool noRetryActive = false;

@@ -10,7 +10,7 @@ constexpr size_t kMostIdleConnections = 64;
 
 HttpConnectionShelf::Connections HttpConnectionShelf::take(const platform::HttpClientOptions& options) {
     std::lock_guard guard(lock_);
-    Connections& kept = shelves_[options.userAgent];
+    Connections& kept = shelves_[{options.userAgent, options.redirects}];
     if (!kept.client) kept.client = std::make_shared<platform::HttpClient>(options);
     Connections taken;
     taken.client = kept.client;
@@ -21,7 +21,8 @@ HttpConnectionShelf::Connections HttpConnectionShelf::take(const platform::HttpC
 void HttpConnectionShelf::putBack(Connections connections) {
     if (!connections.client) return;
     std::lock_guard guard(lock_);
-    Connections& kept = shelves_[connections.client->options().userAgent];
+    const platform::HttpClientOptions& options = connections.client->options();
+    Connections& kept = shelves_[{options.userAgent, options.redirects}];
     if (kept.client != connections.client) return;  // the leftovers go with `connections`, unlocked
     while (!connections.idle.empty() && kept.idle.size() < kMostIdleConnections) {
         kept.idle.push_back(std::move(connections.idle.back()));

@@ -68,7 +68,9 @@ bool HttpSession::openSession(EffectiveDownloadPreference* preference, DownloadE
     platform::HttpClientOptions options;
     options.userAgent = StringUtils::toUTF8(preference->userAgent);
     options.proxy.mode = platform::HttpProxyMode::Environment;
-    options.redirects = platform::HttpRedirects::Follow;  // never from https to http
+    // Never from https to http.
+    options.redirects =
+        preference->sameOriginRedirectsOnly ? platform::HttpRedirects::SameOrigin : platform::HttpRedirects::Follow;
     {
         std::lock_guard guard(shared_->mutex);
         options.timeouts = platformTimeouts(shared_->timeouts);

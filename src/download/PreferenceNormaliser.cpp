@@ -92,6 +92,7 @@ bool validateInput(EffectiveDownloadPreference& target, const DownloadInput& inp
     target.writeResumeRecords = input.writeResumeRecords;
     target.adaptiveThreadControl = input.adaptiveThreadControl;
     target.bypassAutoProxyDetection = input.bypassAutoProxyDetection;
+    target.sameOriginRedirectsOnly = input.sameOriginRedirectsOnly;
     target.userAgent = input.userAgent.empty() ? L"Skyloft" : input.userAgent;
     target.referer = input.referer.empty() ? L"Quillon.referer" : input.referer;
     return true;

@@ -159,11 +159,14 @@ bool GlobalContext::stopWorkerThread(bool clearAll) {
         std::lock_guard guard(jobManagerLock_);
         jobs.swap(jobManager_);
     }
+    if (void (*cancel)() = cancelBackgroundWork.load())
+        cancel();
     if (jobs)
         (void)jobs->stopThreads();
     jobs.reset();
     (void)notificationsManager.stop(clearAll);
-    // Then the asset downloader's engine is released once it exists.
+    if (void (*release)() = releaseBackgroundWork.load())
+        release();
     userStateLoaded = false;
     (void)userState.resetGettingStartedState();
     running = true;

@@ -132,6 +132,12 @@ class GlobalContext {
     // The jobs manager; null until created and again after the stop. Any thread.
     [[nodiscard]] std::shared_ptr<JobsManager> jobManager() const;
 
+    // The notification families' background work that a stop ends: `cancelBackgroundWork` runs before the
+    // jobs manager's threads are joined, so that their network calls end at once; `releaseBackgroundWork`
+    // after the stores are emptied. Set once, before the first load; null: none.
+    std::atomic<void (*)()> cancelBackgroundWork{nullptr};
+    std::atomic<void (*)()> releaseBackgroundWork{nullptr};
+
     // The patterns a URL must match to be opened: the user's, then the installation's.
     [[nodiscard]] std::list<std::wstring> urlAllowList() const;
 

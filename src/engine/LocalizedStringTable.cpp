@@ -49,7 +49,7 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"TITLE_PORTFOLY_COLLECTION_FOLLOWER", L"New Follower of Your Portfoly Collection"},  // 37
     {kPanel, L"TITLE_PORTFOLY_FOLLOWER", L"New Follower on Portfoly"},  // 38
     {kPanel, L"TITLE_FOLDERCOLLAB_ASSET_COMMENT", L"New Comment"},  // 39
-    {kPanel, L"TITLE_YONDERTEAMPROJECT_ASSET_COMMENT", L"New Team Project Comment"},  // 40
+    {kPanel, L"TITLE_YONDERTEAMPROJECT_ASSET_COMMENT", L"New Comment"},  // 40
     {kPanel, L"LOC_TIME_SECONDS", L"few seconds ago"},  // 41
     {kPanel, L"LOC_TIME_MINUTE_ONE", L"1 min ago"},  // 42
     {kPanel, L"LOC_TIME_MINUTES", L"{0} mins ago"},  // 43
@@ -169,7 +169,7 @@ constexpr std::array<LocalizedStringEntry, kLocalizedStringCount> kEntries = {{
     {kPanel, L"YonderTeamProject_CollaborationRemove", L"{0} removed you from the team project {1}"},  // 157
     {kTray, L"YonderTeamProject_CollaborationRemove", L"{0} removed you from the team project {1}"},  // 158
     {kPanel, L"YonderTeamProject_AcceptSelf", L"You joined the team project {0}"},  // 159
-    {kPanel, L"YonderTeamProject_Asset_Comment", L"{0} commented on {1} in the team project {2}"},  // 160
+    {kPanel, L"YonderTeamProject_Asset_Comment", L"{0} commented on {1}"},  // 160
     {kTray, L"YonderTeamProject_Asset_Comment_Tray", L"{0} commented on {1}: \"{2}\""},  // 161
     {kPanel, L"Portfoly_Social_Join", L"Your {0} friend {1} joined Portfoly"},  // 162
     {kTray, L"Portfoly_Social_Join", L"Your {0} friend {1} has joined Portfoly"},  // 163

@@ -47,8 +47,9 @@ constexpr std::wstring_view kLibraryTray[] = {L"sharing.invite.accept.other", L"
 constexpr std::wstring_view kYonderTimeline[] = {L"sharing.invite.accept.self", L"sharing.invite.accept.other",
                                                  L"notification.asset.comment", L"sharing.invite.revoke",
                                                  L"sharing.collaboration.remove"};
+// Asset comments are listed and toasted, as the shared folders' are: their thumbnails are fetched for the list.
 constexpr std::wstring_view kYonderListed[] = {L"sharing.invite", L"sharing.invite.accept.self",
-                                               L"sharing.invite.accept.other"};
+                                               L"sharing.invite.accept.other", L"notification.asset.comment"};
 constexpr std::wstring_view kInvitation[] = {L"sharing.invite"};
 constexpr std::wstring_view kAppsInstalled[] = {L"APP_INSTALL_NOTIFICATIONS", L"UPDATE_INSTALL_NOTIFICATIONS"};
 constexpr std::wstring_view kAppsAvailable[] = {L"UPDATES_AVAILABLE_NOTIFICATIONS", L"NEWAPP_AVAILABLE_NOTIFICATIONS"};

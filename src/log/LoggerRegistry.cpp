@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 
 #include "log/LogTargetBase.h"
@@ -102,7 +103,9 @@ std::vector<LogTargetBase*> LoggerRegistry::targets(std::wstring_view module) co
 
 LoggerRegistry& getLoggerRegistry() {
     // Never destroyed: targets owned by other statics unregister during exit, in whatever order those go.
-    static LoggerRegistry* const registry = new LoggerRegistry;
+    // Kept in static storage rather than on the heap, so that unloading the library leaves nothing behind.
+    alignas(LoggerRegistry) static unsigned char storage[sizeof(LoggerRegistry)];
+    static LoggerRegistry* const registry = new (storage) LoggerRegistry;
     return *registry;
 }
 

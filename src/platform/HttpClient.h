@@ -6,7 +6,8 @@
 // `HttpConnection`s on one client at once. The client must outlive its connections.
 //
 // Certificates: the system's bundle, plus the PEM file that `LOBBY_CA_BUNDLE` names when it is set
-// (read when the client is made). Redirects are followed up to 10 times, never from https to http.
+// (read when the client is made). Redirects are followed up to 10 times, never from https to http; with
+// `SameOrigin` only to the same scheme, host and port.
 
 #include <chrono>
 #include <memory>
@@ -34,7 +35,7 @@ struct HttpProxy {
     std::string list;
 };
 
-enum class HttpRedirects { Follow, Refuse };
+enum class HttpRedirects { Follow, Refuse, SameOrigin };
 
 struct HttpClientOptions {
     std::string userAgent;

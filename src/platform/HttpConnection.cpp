@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -43,6 +45,35 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 bool hasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Whether `location`, read against the address now requested, names the same scheme, host and port.
+bool isSameOrigin(CURL* easy, const std::string& location) {
+    char* current = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || current == nullptr) return false;
+    struct Origin {
+        std::string scheme, host, port;
+    };
+    const auto originOf = [&](bool resolveLocation) -> std::optional<Origin> {
+        CURLU* url = curl_url();
+        if (url == nullptr) return std::nullopt;
+        Origin origin;
+        bool parsed = curl_url_set(url, CURLUPART_URL, current, 0) == CURLUE_OK &&
+                      (!resolveLocation || curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK);
+        for (auto [part, text] : {std::pair{CURLUPART_SCHEME, &origin.scheme}, std::pair{CURLUPART_HOST, &origin.host},
+                                  std::pair{CURLUPART_PORT, &origin.port}}) {
+            char* value = nullptr;
+            parsed = parsed && curl_url_get(url, part, &value, CURLU_DEFAULT_PORT) == CURLUE_OK;
+            if (value != nullptr) *text = value;
+            curl_free(value);
+        }
+        curl_url_cleanup(url);
+        return parsed ? std::optional(origin) : std::nullopt;
+    };
+    const std::optional<Origin> from = originOf(false);
+    const std::optional<Origin> to = originOf(true);
+    return from && to && equalsIgnoringCase(from->scheme, to->scheme) && equalsIgnoringCase(from->host, to->host) &&
+           from->port == to->port;
 }
 
 bool isRedirect(int32_t statusCode) {
@@ -190,7 +221,7 @@ bool HttpConnection::send(const HttpRequest& request) {
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, transfer.secure ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.redirects == HttpRedirects::Follow ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.redirects == HttpRedirects::Refuse ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaximumRedirects);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -457,8 +488,10 @@ size_t HttpConnection::onHeader(char* data, size_t size, size_t count, void* sel
     const int32_t code = parsed.statusCode;
     if (code >= 100 && code < 200) return length;
     const std::optional<std::string> location = parsed.headers.find("Location");
-    if (connection.client_.options().redirects == HttpRedirects::Follow && isRedirect(code) && location) {
-        if (transfer.secure && startsWithIgnoringCase(*location, "http:")) {
+    const HttpRedirects redirects = connection.client_.options().redirects;
+    if (redirects != HttpRedirects::Refuse && isRedirect(code) && location) {
+        if ((transfer.secure && startsWithIgnoringCase(*location, "http:")) ||
+            (redirects == HttpRedirects::SameOrigin && !isSameOrigin(transfer.easy, *location))) {
             transfer.refusedRedirect = true;
             return 0;  // ends the transfer
         }

@@ -6,6 +6,7 @@
 #include "engine/NotificationsManager.h"
 #include "engine/PanelStartData.h"
 #include "host/XmlRecord.h"
+#include "platform/UserFolders.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "utils/FileUtils.h"
 #include "utils/LogSink.h"
@@ -36,7 +37,7 @@ constexpr wchar_t kError[] = L"<error/>";
     return fallback;
 }
 
-// A folder of its own under the user's temporary folder for downloaded files, made once per load.
+// A private folder of its own under the user's temporary folder for downloaded files, made once per load.
 void createDownloadFolder(GlobalContext& context) {
     if (!context.downloadFolderPath.get().empty())
         return;
@@ -46,7 +47,8 @@ void createDownloadFolder(GlobalContext& context) {
         return;
     path += guid;
     orra::logPanel(LogLevel::Debug, kComponent, L"Creating download folder : %s", path);
-    if (FileUtils::createDirectoryIfMissing(path))
+    // Private to the user (mode 0700), so that no one else can plant or read what lands there.
+    if (platform::ensurePrivateFolder(StringUtils::toUTF8(path)))
         context.downloadFolderPath.set(path);
 }
 

@@ -256,6 +256,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     const bool impersonating = changeThreadContextToExplorerContext(nullptr);
     platform::HttpClientOptions options;
     options.userAgent = kAgentName;
+    if (request.sameOriginRedirectsOnly) options.redirects = platform::HttpRedirects::SameOrigin;
     if (!proxyText.empty()) options.proxy = {platform::HttpProxyMode::Named, StringUtils::toUTF8(proxyText)};
     platform::HttpClient client(options);
     if (impersonating) revertThreadContextToProcessContext(nullptr);

@@ -27,4 +27,6 @@ struct HTTPRequestData {
     uint32_t port = 0;  // 0 means the scheme's port: 443, or 80 for "http://"
     bool acceptEncoding = false;
     bool collectRootCACertCN = false;
+    // Redirects only to the server's own scheme, host and port, so its headers reach no other server.
+    bool sameOriginRedirectsOnly = false;
 };

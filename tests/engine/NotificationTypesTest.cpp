@@ -69,8 +69,8 @@ const PairCase kPairCases[] = {
     {kLibrary, L"sharing.invite", kListedInvitation},
     {kSlepLibrary, L"sharing.invite", kListedInvitation},
     {kLibrary, L"notification.asset.comment", kNone},
-    // yonder: comments, revocations and removals are stored only.
-    {kYonder, L"notification.asset.comment", kTimelineOnly},
+    // yonder: asset comments are listed and toasted; revocations and removals are stored only.
+    {kYonder, L"notification.asset.comment", kListedTimeline},
     {kYonder, L"sharing.invite.revoke", kTimelineOnly},
     {kYonder, L"sharing.collaboration.remove", kTimelineOnly},
     {kYonder, L"sharing.invite.accept.self", kListedTimeline},

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -596,6 +597,48 @@ TEST_F(HTTPConnectorThreadTest, TheCancelEventEndsTheWaitAtOnce) {
     EXPECT_EQ(answer.result, kHTTPCancelled);
     EXPECT_EQ(answer.body, L"");
     EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+}  // namespace
+
+namespace {
+
+// Redirects to the test's server and to another one.
+class HTTPConnectorRedirectTest : public HTTPConnectorTest {
+  protected:
+    void addRoutes() override {
+        other.routes().Get("/record", [this](const httplib::Request&, httplib::Response& response) {
+            ++reached;
+            response.set_content("elsewhere", "text/plain");
+        });
+        ASSERT_TRUE(other.start());
+        const std::string elsewhere = other.url("/record");
+        server.routes().Get("/away", [elsewhere](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(elsewhere);
+        });
+        server.routes().Get("/home", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/record");
+        });
+    }
+
+    TestHttpServer other;
+    std::atomic<int> reached{0};
+};
+
+// A request that asks for it follows redirects only to its own server, so its headers reach no other.
+TEST_F(HTTPConnectorRedirectTest, ASameOriginRequestFollowsNoRedirectToAnotherServer) {
+    HTTPRequestData request = requestFor(L"/away");
+    request.sameOriginRedirectsOnly = true;
+    EXPECT_NE(send(request).result, kHTTPSuccess);
+    EXPECT_EQ(reached.load(), 0);
+    request.objectName = L"/home";
+    const Answer home = send(request);
+    EXPECT_EQ(home.result, kHTTPSuccess);
+    EXPECT_EQ(home.body, L"recorded");
+
+    request = requestFor(L"/away");
+    EXPECT_EQ(send(request).result, kHTTPSuccess);
+    EXPECT_EQ(reached.load(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/NotificationFactory.h"
+#include "notifications/collab/AssetCommentRows.h"
 #include "notifications/collab/CollabNotification.h"
 #include "notifications/collab/PortfolyNotifications.h"
 #include "notifications/collab/SharedCollabRows.h"
@@ -29,6 +30,8 @@ void registerCollaborationNotifications() {
     std::call_once(registered, [] {
         registerRows(yonderClassRows());
         registerRows(portfolyClassRows());
+        registerRows(assetCommentRows());
         registerSharedCollabNotifications();
+        installAssetThumbnailStop();
     });
 }
