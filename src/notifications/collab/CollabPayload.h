@@ -7,6 +7,8 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +64,29 @@ struct PayloadPath {
     ActionRequest CollabPayloadFields::*request = nullptr;  // for Request
     std::vector<std::wstring> CollabPayloadFields::*list = nullptr;  // for List
 };
+
+// Path tables put together at compile time from pieces several families share.
+template <size_t... Sizes>
+constexpr auto joinedPaths(const std::array<PayloadPath, Sizes>&... parts) {
+    std::array<PayloadPath, (Sizes + ...)> all{};
+    size_t at = 0;
+    ((std::copy(parts.begin(), parts.end(), all.begin() + at), at += parts.size()), ...);
+    return all;
+}
+
+// The user who acted, as every collaboration payload names them.
+inline constexpr std::array<PayloadPath, 5> kActingUserPaths{{
+    {".user", PayloadPathKind::Object},
+    {".user.avatar", PayloadPathKind::Field, &CollabPayloadFields::notificationUserAvatar},
+    {".user.firstName", PayloadPathKind::Field, &CollabPayloadFields::notificationUserFirstName},
+    {".user.lastName", PayloadPathKind::Field, &CollabPayloadFields::notificationUserLastName},
+    {".user.url", PayloadPathKind::Field, &CollabPayloadFields::notificationUserURL},
+}};
+// An invitation's two requests.
+inline constexpr std::array<PayloadPath, 2> kInvitationRequestPaths{{
+    {".acceptRequest", PayloadPathKind::Request, nullptr, &CollabPayloadFields::acceptRequest},
+    {".rejectRequest", PayloadPathKind::Request, nullptr, &CollabPayloadFields::rejectRequest},
+}};
 
 // Fills `fields` from `root` along `paths`. A root that is no object reads nothing.
 void walkPayload(const Json::Value& root, std::span<const PayloadPath> paths, CollabPayloadFields& fields);

@@ -20,25 +20,6 @@ constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
 // --- Payload paths ---
 
-template <size_t... Sizes>
-constexpr auto joined(const std::array<PayloadPath, Sizes>&... parts) {
-    std::array<PayloadPath, (Sizes + ...)> all{};
-    size_t at = 0;
-    ((std::copy(parts.begin(), parts.end(), all.begin() + at), at += parts.size()), ...);
-    return all;
-}
-
-constexpr std::array<PayloadPath, 5> kUser{{
-    {".user", Kind::Object},
-    {".user.avatar", Kind::Field, &Fields::notificationUserAvatar},
-    {".user.firstName", Kind::Field, &Fields::notificationUserFirstName},
-    {".user.lastName", Kind::Field, &Fields::notificationUserLastName},
-    {".user.url", Kind::Field, &Fields::notificationUserURL},
-}};
-constexpr std::array<PayloadPath, 2> kRequests{{
-    {".acceptRequest", Kind::Request, nullptr, &Fields::acceptRequest},
-    {".rejectRequest", Kind::Request, nullptr, &Fields::rejectRequest},
-}};
 constexpr std::array<PayloadPath, 4> kProject{{
     {".project", Kind::Object},
     {".project.name", Kind::Field, &Fields::notificationProjectName},
@@ -66,15 +47,15 @@ constexpr std::array<PayloadPath, 1> kCollectionIcons{{
 constexpr std::array<PayloadPath, 1> kComment{{{".comment", Kind::Field, &Fields::notificationComment}}};
 constexpr std::array<PayloadPath, 1> kNetwork{{{".network", Kind::Field, &Fields::notificationNetwork}}};
 
-constexpr auto kCoOwnCollectionPaths = joined(kUser, kRequests, kCollection);
-constexpr auto kCoOwnProjectPaths = joined(kUser, kRequests, kProject);
-constexpr auto kFeedbackCirclePaths = joined(kUser, kRequests);
-constexpr auto kCollectionFollowerPaths = joined(kUser, kCollection, kCollectionIcon);
-constexpr auto kProjectPaths = joined(kUser, kProject);
-constexpr auto kCollectionAddPaths = joined(kUser, kProject, kCollection, kCollectionIcons);
-constexpr auto kProjectCommentPaths = joined(kUser, kComment, kProject);
-constexpr auto kWorkCommentPaths = joined(kUser, kComment, kWork);
-constexpr auto kNetworkPaths = joined(kUser, kNetwork);
+constexpr auto kCoOwnCollectionPaths = joinedPaths(kActingUserPaths, kInvitationRequestPaths, kCollection);
+constexpr auto kCoOwnProjectPaths = joinedPaths(kActingUserPaths, kInvitationRequestPaths, kProject);
+constexpr auto kFeedbackCirclePaths = joinedPaths(kActingUserPaths, kInvitationRequestPaths);
+constexpr auto kCollectionFollowerPaths = joinedPaths(kActingUserPaths, kCollection, kCollectionIcon);
+constexpr auto kProjectPaths = joinedPaths(kActingUserPaths, kProject);
+constexpr auto kCollectionAddPaths = joinedPaths(kActingUserPaths, kProject, kCollection, kCollectionIcons);
+constexpr auto kProjectCommentPaths = joinedPaths(kActingUserPaths, kComment, kProject);
+constexpr auto kWorkCommentPaths = joinedPaths(kActingUserPaths, kComment, kWork);
+constexpr auto kNetworkPaths = joinedPaths(kActingUserPaths, kNetwork);
 
 // --- Message pieces: every link is written, whether or not the address behind it is known ---
 
@@ -298,7 +279,7 @@ std::vector<CollabClassRow> makeRows() {
                     Id::TITLE_PORTFOLY_WIP_COMMENT, {fieldItem(L"projectIcon", &F::notificationProjectIcon)},
                     profileOn({L"10"}, pageOtherwise(&F::notificationProjectURL)),
                     L"PortfolyProjectWIPComment", true),
-        timelineRow(L"PortfolyNotificationUserFollower", L"notification.user.follower", kUser,
+        timelineRow(L"PortfolyNotificationUserFollower", L"notification.user.follower", kActingUserPaths,
                     {Id::Portfoly_User_Follower, {&userLink<0>}},
                     {Id::Tray_Portfoly_User_Follower, {trayUser}}, Id::TITLE_PORTFOLY_FOLLOWER, {},
                     profileOn({L"10", L"0"}, {nullptr, ClickAction::Nothing}), L"PortfolyUserFollower", true),

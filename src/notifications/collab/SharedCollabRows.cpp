@@ -13,35 +13,25 @@ using Fields = CollabPayloadFields;
 using Arg = MessageArgument;
 
 // The item and the acting user, which every class reads, then what only the invitations read.
-constexpr PayloadPath kLibraryInvitationPaths[] = {
+constexpr std::array<PayloadPath, 3> kLibraryPaths{{
     {".library", Kind::Object},
     {".library.name", Kind::Field, &Fields::notificationFolderName},
     {".library.url", Kind::Field, &Fields::notificationTargetURL},
-    {".user", Kind::Object},
-    {".user.firstName", Kind::Field, &Fields::notificationUserFirstName},
-    {".user.lastName", Kind::Field, &Fields::notificationUserLastName},
-    {".user.avatar", Kind::Field, &Fields::notificationUserAvatar},
-    {".user.url", Kind::Field, &Fields::notificationUserURL},
-    {".recipient", Kind::Object},
-    {".recipient.role", Kind::Field, &Fields::recipientRole},
-    {".acceptRequest", Kind::Request, nullptr, &Fields::acceptRequest},
-    {".rejectRequest", Kind::Request, nullptr, &Fields::rejectRequest},
-};
-constexpr PayloadPath kFolderInvitationPaths[] = {
+}};
+constexpr std::array<PayloadPath, 3> kFolderPaths{{
     {".folder", Kind::Object},
     {".folder.name", Kind::Field, &Fields::notificationFolderName},
     {".folder.url", Kind::Field, &Fields::notificationTargetURL},
-    {".user", Kind::Object},
-    {".user.firstName", Kind::Field, &Fields::notificationUserFirstName},
-    {".user.lastName", Kind::Field, &Fields::notificationUserLastName},
-    {".user.avatar", Kind::Field, &Fields::notificationUserAvatar},
-    {".user.url", Kind::Field, &Fields::notificationUserURL},
+}};
+constexpr std::array<PayloadPath, 2> kRecipientPaths{{
     {".recipient", Kind::Object},
     {".recipient.role", Kind::Field, &Fields::recipientRole},
-    {".acceptRequest", Kind::Request, nullptr, &Fields::acceptRequest},
-    {".rejectRequest", Kind::Request, nullptr, &Fields::rejectRequest},
-};
-constexpr size_t kItemAndUserPaths = 8;
+}};
+constexpr auto kLibraryInvitationPaths =
+    joinedPaths(kLibraryPaths, kActingUserPaths, kRecipientPaths, kInvitationRequestPaths);
+constexpr auto kFolderInvitationPaths =
+    joinedPaths(kFolderPaths, kActingUserPaths, kRecipientPaths, kInvitationRequestPaths);
+constexpr size_t kItemAndUserPaths = kLibraryPaths.size() + kActingUserPaths.size();
 
 const CollabFamily kLibraryCollab{
     .types = {kSharedLibraryType, kPrivateSharedLibraryType},

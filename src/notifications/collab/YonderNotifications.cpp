@@ -9,19 +9,14 @@ using Kind = PayloadPathKind;
 using Fields = CollabPayloadFields;
 
 // The invitation: the project, the inviting user and the two requests.
-constexpr PayloadPath kInvitationPaths[] = {
+constexpr std::array<PayloadPath, 2> kProjectPaths{{
     {".folder", Kind::Object},
     {".folder.name", Kind::Field, &Fields::notificationFolderName},
-    {".user", Kind::Object},
-    {".user.firstName", Kind::Field, &Fields::notificationUserFirstName},
-    {".user.lastName", Kind::Field, &Fields::notificationUserLastName},
-    {".user.avatar", Kind::Field, &Fields::notificationUserAvatar},
-    {".user.url", Kind::Field, &Fields::notificationUserURL},
-    {".acceptRequest", Kind::Request, nullptr, &Fields::acceptRequest},
-    {".rejectRequest", Kind::Request, nullptr, &Fields::rejectRequest},
-};
+}};
+constexpr auto kInvitationPaths = joinedPaths(kProjectPaths, kActingUserPaths, kInvitationRequestPaths);
 // The membership notifications read the same project and user, without the two requests.
-constexpr std::span<const PayloadPath> kMembershipPaths = std::span(kInvitationPaths).first(7);
+constexpr std::span<const PayloadPath> kMembershipPaths =
+    std::span(kInvitationPaths).first(kProjectPaths.size() + kActingUserPaths.size());
 
 const CollabFamily kYonderFamily{
     .types = {L"com.quillon.yonder.production.v1"},
