@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOBBY_SANITIZERS=address,undefined
 cmake --build build/debug -j "$jobs"
