@@ -2,15 +2,10 @@
 
 #include <vector>
 
+#include "engine/SerialisedXml.h"
 #include "utils/XMLParser.h"
 
 namespace {
-
-// A character the UTF-8 round trip keeps as it is.
-bool isScalarValue(wchar_t c) {
-    const auto value = static_cast<uint32_t>(c);
-    return value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-}
 
 bool isWhitespace(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
@@ -18,7 +13,7 @@ bool isWhitespace(wchar_t c) {
 
 bool isNameStart(wchar_t c) {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || c == L':' ||
-           (c >= 0x80 && isScalarValue(c));
+           (c >= 0x80 && isXmlScalarValue(c));
 }
 
 bool isNameCharacter(wchar_t c) {
@@ -32,34 +27,13 @@ bool isSerialisedText(std::wstring_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (!isWhitespace(c)) blank = false;
-        if (c == L'>' || c == L'\r' || (c < 0x20 && c != L'\t' && c != L'\n') || !isScalarValue(c)) return false;
+        if (c == L'>' || c == L'\r' || (c < 0x20 && c != L'\t' && c != L'\n') || !isXmlScalarValue(c)) return false;
         if (c == L'&') {
             const std::wstring_view rest = text.substr(i + 1);
             if (!rest.starts_with(L"amp;") && !rest.starts_with(L"lt;") && !rest.starts_with(L"gt;")) return false;
         }
     }
     return !blank;
-}
-
-// A new element's text as the DOM writes it; false when the text holds a character it would rewrite.
-bool appendEscaped(std::wstring& out, std::wstring_view text) {
-    for (const wchar_t c : text) {
-        if ((c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || !isScalarValue(c)) return false;
-        switch (c) {
-            case L'&':
-                out += L"&amp;";
-                break;
-            case L'<':
-                out += L"&lt;";
-                break;
-            case L'>':
-                out += L"&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return true;
 }
 
 // One child of the root: an element (named) or a text (no name), as a piece of the fragment.
@@ -162,15 +136,8 @@ std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
             children.erase(old);
         else if (patch.onlyIfPresent)
             continue;
-        std::wstring element = L"<";
-        element.append(patch.name);
-        if (patch.text.empty()) {
-            element += L"/>";
-        } else {
-            element += L'>';
-            if (!appendEscaped(element, patch.text)) return std::nullopt;
-            element.append(L"</").append(patch.name) += L'>';
-        }
+        std::wstring element;
+        if (!appendSerialisedElement(element, patch.name, patch.text)) return std::nullopt;
         added.push_back(std::move(element));
         children.push_back({patch.name, added.back()});
     }
