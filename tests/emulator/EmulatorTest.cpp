@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sstream>
+
 #include "emulator/Scenario.h"
 #include "emulator/Transcript.h"
 
@@ -34,6 +37,30 @@ TEST(ScenarioTest, StepsAndRepliesAreReadInOrder) {
     EXPECT_EQ(scenario.steps[2].text, L"InvalidArguments");
     EXPECT_EQ(scenario.steps[3].timeout, std::chrono::milliseconds(5));
     EXPECT_EQ(scenario.steps[4].text, L"bye");
+}
+
+TEST(ScenarioTest, ClockTokensBecomeTheEmulatorsClockMovedBySeconds) {
+    const auto nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    emulator::Scenario scenario;
+    std::string error;
+    const int64_t before = nowMs();
+    ASSERT_TRUE(emulator::parseScenario(
+        "<scenario><note>{now-3600} {now} {now+60}|{nowhere}|{now-}</note></scenario>", scenario, error))
+        << error;
+    const int64_t after = nowMs();
+    std::vector<std::wstring> parts;
+    std::wistringstream words(scenario.steps.at(0).text);
+    for (std::wstring word; words >> word;) parts.push_back(word);
+    ASSERT_EQ(parts.size(), 3u);
+    const int64_t now = std::stoll(parts[1]);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+    EXPECT_EQ(std::stoll(parts[0]), now - 3600 * 1000);
+    EXPECT_EQ(parts[2], std::to_wstring(now + 60 * 1000) + L"|{nowhere}|{now-}");
 }
 
 TEST(ScenarioTest, UnknownStepIsRefused) {

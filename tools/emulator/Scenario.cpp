@@ -2,10 +2,13 @@
 
 #include <pugixml.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include "utils/StringUtils.h"
@@ -144,13 +147,34 @@ std::wstring messageLabel(const ScenarioStep& step) {
     return label;
 }
 
+// "{now}", "{now-3600}" and "{now+60}" become the emulator's clock, moved by so many seconds, in
+// milliseconds since 1970: the service's timestamps in a scenario then read as recent on any day.
+std::string expandClockTokens(const std::string& xml) {
+    const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    static const std::regex token(R"(\{now(?:([+-])([0-9]{1,9}))?\})");
+    std::string expanded;
+    auto last = xml.cbegin();
+    for (std::sregex_iterator match(xml.cbegin(), xml.cend(), token), end; match != end; ++match) {
+        expanded.append(last, (*match)[0].first);
+        int64_t shiftSeconds = (*match)[2].matched ? std::stoll((*match)[2].str()) : 0;
+        if ((*match)[1].str() == "-") shiftSeconds = -shiftSeconds;
+        expanded += std::to_string(nowMs + shiftSeconds * 1000);
+        last = (*match)[0].second;
+    }
+    expanded.append(last, xml.cend());
+    return expanded;
+}
+
 std::wstring quoted(const std::wstring& text) {
     return L"\"" + text + L"\"";
 }
 
 }  // namespace
 
-bool parseScenario(const std::string& xml, Scenario& scenario, std::string& error) {
+bool parseScenario(const std::string& text, Scenario& scenario, std::string& error) {
+    const std::string xml = expandClockTokens(text);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size());
     if (!parsed) {

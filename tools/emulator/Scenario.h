@@ -10,6 +10,8 @@
 //   <expectNoMessage target=".." name=".." forMs=".."/>
 // expectMessage waits for a sent message to that target with that name whose payload passes every XPath
 // test (each read as a boolean); expectNoMessage fails when such a message is sent during the time given.
+// Anywhere in the file "{now}", "{now-3600}" or "{now+60}" stand for the emulator's clock moved by so many
+// seconds, in milliseconds since 1970, so the service's timestamps read as recent on any day.
 // Every step's outcome lands in the emulator's transcript; failed expectations are collected.
 
 #include <chrono>
