@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/CaseLabel.h"
 #include "notifications/collab/CollabPayload.h"
 
 namespace {
@@ -29,6 +30,10 @@ struct ScalarCase {
     const wchar_t* json;
     const wchar_t* text;
 };
+
+void PrintTo(const ScalarCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.json)});
+}
 
 class PayloadScalarTest : public ::testing::TestWithParam<ScalarCase> {};
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseLabel.h"
 #include "notifications/collab/PortfolyNotifications.h"
 #include "support/LogCapture.h"
 #include "utils/StringUtils.h"
@@ -78,6 +79,10 @@ struct ShownCase {
     std::vector<std::string> order;  // the children of the fragment as rendered
     XmlPairs payload;                // empty: no payload element
 };
+
+void PrintTo(const ShownCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.subType)});
+}
 
 const std::vector<std::string> kAvatarAfterScreen{"id",      "type",      "subtype", "timestamp",
                                                   "state",   "sourceId",  "screen",  "avatarIcon",
@@ -350,6 +355,10 @@ struct ClassClicks {
     const wchar_t* feedRead;  // the feed-read event's feed name; null for the invitations
     std::vector<std::pair<std::optional<std::wstring>, Opens>> items;
 };
+
+void PrintTo(const ClassClicks& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.subType)});
+}
 
 const std::map<Opens, std::wstring> kOpened{
     {Opens::Profile, L"https://portfoly.example/ann"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseLabel.h"
 #include "support/LogCapture.h"
 
 #include "notifications/collab/SharedCollabTestSupport.h"
@@ -33,6 +34,10 @@ struct GateCase {
     bool accepted;
     const wchar_t* refusal;  // the INFO line, when refused
 };
+
+void PrintTo(const GateCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.type), labelPart(c.subType), c.libraries ? L"libraries" : L"", c.filesPanel ? L"filesPanel" : L"", c.privateCloud ? L"privateCloud" : L""});
+}
 
 class SharedGateTest : public SharedCollabTest, public ::testing::WithParamInterface<GateCase> {};
 
@@ -109,6 +114,10 @@ struct FragmentCase {
     const wchar_t* handleViaAJAX;  // null: no such element
 };
 
+void PrintTo(const FragmentCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.type), labelPart(c.subType)});
+}
+
 class SharedFragmentTest : public SharedCollabTest, public ::testing::WithParamInterface<FragmentCase> {};
 
 TEST_P(SharedFragmentTest, ShowsThePublicTypeAndAnnouncesTheInvitationsRoad) {
@@ -159,6 +168,10 @@ struct WordingCase {
     const wchar_t* trayText;
     const wchar_t* trayTitle;
 };
+
+void PrintTo(const WordingCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.type), labelPart(c.subType), labelPart(c.cloudId), labelPart(c.role)});
+}
 
 class SharedWordingTest : public SharedCollabTest, public ::testing::WithParamInterface<WordingCase> {};
 
@@ -279,6 +292,10 @@ struct ClickCase {
     const wchar_t* feedType;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.type), labelPart(c.subType), labelPart(c.itemIndex)});
+}
+
 class SharedClickTest : public SharedCollabTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(SharedClickTest, PostsTheFeedReadEventAndOpensWhatTheIndexNames) {
@@ -353,6 +370,10 @@ struct TrayCase {
     const wchar_t* restriction;
     bool inTimeline;
 };
+
+void PrintTo(const TrayCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.type), labelPart(c.subType)});
+}
 
 class SharedTrayTest : public SharedCollabTest, public ::testing::WithParamInterface<TrayCase> {};
 

@@ -11,6 +11,7 @@
 
 #include "engine/NotificationsManager.h"
 #include "support/TestCertificates.h"
+#include "utils/StringUtils.h"
 
 #include "notifications/collab/SharedCollabTestSupport.h"
 
@@ -57,24 +58,33 @@ TEST_F(SharedCollabThreadTest, FeaturesAndCloudsChangeWhileTheWorkerParsesAPage)
     }
 
     std::atomic<bool> stop{false};
-    std::atomic<int> filed{0};
+    std::atomic<int> passes{0};
     std::thread worker([&] {
         while (!stop.load()) {
             for (const SharedEnvelope& envelope : page) {
-                if (manager.fileNotification(NotificationEnvelope::fromText(envelope.text()), 0)) ++filed;
+                (void)manager.fileNotification(NotificationEnvelope::fromText(envelope.text()), 0);
                 std::wstring xml;
                 int32_t kind = -1;
                 (void)manager.getNotificationXML(envelope.id, xml, kind);
             }
+            ++passes;
         }
     });
-    for (int round = 0; round < 300; ++round) {
+    // Which phase each filing meets is up to the scheduler (the two threads can fall into step), so the
+    // changes go on until the worker has walked the page a few times, and what is checked is the state
+    // they leave: with everything on again, the whole page is filed.
+    for (int round = 0; round < 300 || passes.load() < 3; ++round) {
         EXPECT_EQ(reply(processor().UserContextData(userContext(round % 2 == 0))), L"Success");
         EXPECT_EQ(reply(processor().UpdateCloudList(cloudList(round))), L"Success");
     }
     stop = true;
     worker.join();
-    EXPECT_GT(filed.load(), 0);
+
+    EXPECT_EQ(reply(processor().UserContextData(userContext(true))), L"Success");
+    for (SharedEnvelope envelope : page) {
+        envelope.id = L"after-" + envelope.id;
+        EXPECT_TRUE(manager.fileNotification(NotificationEnvelope::fromText(envelope.text()), 0)) << StringUtils::toUTF8(envelope.id);
+    }
 }
 
 TEST_F(SharedCollabThreadTest, APrivateCallIsUnderWayWhileTheWorkerRendersTheSameInvitation) {

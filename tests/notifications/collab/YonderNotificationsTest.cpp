@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseLabel.h"
 #include "notifications/collab/YonderNotifications.h"
 #include "support/LogCapture.h"
 #include "utils/StringUtils.h"
@@ -57,6 +58,10 @@ struct ShownCase {
     const wchar_t* trayTitle;
     std::vector<std::pair<std::string, std::string>> payload;  // empty: no payload element
 };
+
+void PrintTo(const ShownCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.subType)});
+}
 
 class YonderShownTest : public ::testing::TestWithParam<ShownCase> {};
 
@@ -209,6 +214,10 @@ struct ClickCase {
     std::vector<std::pair<std::wstring, std::wstring>> events;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.itemIndex)});
+}
+
 class YonderInvitationClickTest : public ::testing::TestWithParam<ClickCase> {};
 
 TEST_P(YonderInvitationClickTest, DoesWhatItsItemSays) {
@@ -351,6 +360,10 @@ struct TimelineClickCase {
     bool answer;
     size_t profiles;
 };
+
+void PrintTo(const TimelineClickCase& c, std::ostream* out) {
+    printCaseLabel(out, {labelPart(c.itemIndex)});
+}
 
 class YonderTimelineClickTest : public ::testing::TestWithParam<TimelineClickCase> {};
 
