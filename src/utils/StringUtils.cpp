@@ -162,13 +162,16 @@ bool convertUTF8ToNative(std::string_view text, std::wstring& out) {
 }
 
 std::string toUTF8(std::wstring_view text) {
+    // A failed conversion leaves `out` empty; returned by name so the text is never copied.
     std::string out;
-    return convertNativeToUTF8(text, out) ? out : std::string();
+    (void)convertNativeToUTF8(text, out);
+    return out;
 }
 
 std::wstring fromUTF8(std::string_view text) {
     std::wstring out;
-    return convertUTF8ToNative(text, out) ? out : std::wstring();
+    (void)convertUTF8ToNative(text, out);
+    return out;
 }
 
 std::string toUTF16LE(std::wstring_view text) {
