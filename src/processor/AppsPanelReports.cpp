@@ -13,52 +13,75 @@ namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 constexpr wchar_t kObjects[] = L"//productsInfo/objects/object";
+constexpr wchar_t kUpdateProducts[] = L"//productsInfo/actionDetails/UpdateProducts";
 
-// The report of one object: the payload with every other object removed, so that the report keeps its
-// actionDetails and whatever else the Apps panel sent around it.
-std::wstring reportOfObject(const std::wstring& payloadText, int32_t index) {
-    XMLParser report;
+// The report of one object in `report`: the payload with every other object removed, so that the report
+// keeps its actionDetails and whatever else the Apps panel sent around it. False when it cannot be made.
+bool reduceToObject(const std::wstring& payloadText, int32_t index, XMLParser& report, std::wstring& text) {
     int32_t count = 0;
-    if (!report.initWithXMLString(payloadText)) return {};
+    if (!report.initWithXMLString(payloadText)) return false;
     const XMLNodeList objects = report.getNodeListForXQuery(kObjects, &count);
     std::vector<XMLElement> others;
     for (int32_t other = 0; other < count; ++other) {
         if (other != index) others.push_back(report.getNodeAtIndexFromNodeList(objects, other));
     }
     for (const XMLElement& other : others) (void)report.deleteNode(other);
-    std::wstring text;
-    return report.getXMLString(text) ? text : std::wstring();
+    return report.getXMLString(text) && !text.empty();
+}
+
+void deliver(NotificationBase& entry, const AppsPanelReport& report) {
+    if (auto* taker = dynamic_cast<AppsPanelReportTaker*>(&entry))
+        (void)taker->handleAppsPanelReport(report);
+    else
+        (void)entry.handleAppsPanelMessage(report.text);
 }
 
 }  // namespace
+
+AppsPanelReport readAppsPanelReport(XMLParser& document, const std::wstring& text) {
+    AppsPanelReport report{text, document.nodeExistsXQuery(kUpdateProducts), std::nullopt};
+    if (report.updatesProducts) {
+        if (const XMLElement first = document.getNodeForXQuery(L"//productsInfo/objects/object[0]"))
+            report.object = document.getMapFromNode(first);
+    }
+    return report;
+}
 
 size_t AppsPanelReports::route(XMLParser& payload, const std::wstring& payloadText) {
     int32_t count = 0;
     const XMLNodeList objects = payload.getNodeListForXQuery(kObjects, &count);
     size_t delivered = 0;
     for (int32_t index = 0; index < count; ++index) {
-        const XMLStringMap children =
-            payload.getMapFromNode(payload.getNodeAtIndexFromNodeList(objects, index));
+        XMLStringMap children = payload.getMapFromNode(payload.getNodeAtIndexFromNodeList(objects, index));
         const auto context = children.find(L"context");
         if (context == children.end() || context->second.empty()) {
             orra::logPanel(orra::LogLevel::Warn, kComponent,
                            L"Apps panel report without a context. Ignoring...");
             continue;
         }
-        // A report of one object is passed on as the Apps panel sent it.
-        std::wstring report = count == 1 ? payloadText : reportOfObject(payloadText, index);
-        if (report.empty()) continue;
+        const std::wstring updateContext = context->second;
+        // A report of one object is passed on as the Apps panel sent it, read from the parse at hand.
+        const bool whole = count == 1;
+        XMLParser reduced;
+        std::wstring reducedText;
+        if (!whole && !reduceToObject(payloadText, index, reduced, reducedText)) continue;
+        const std::wstring& text = whole ? payloadText : reducedText;
         std::shared_ptr<NotificationBase> entry;
         {
             NotificationsManager::Access locked = GlobalContext::getInstance().notificationsManager.access();
-            entry = locked.updates().findAppUpdate(context->second);
-            if (!entry) hold(context->second, std::move(report));
+            entry = locked.updates().findAppUpdate(updateContext);
+            if (!entry) hold(updateContext, text);
         }
+        if (!entry) continue;
         // The entry takes the manager's lock itself and sends once it is released.
-        if (entry) {
-            (void)entry->handleAppsPanelMessage(report);
-            ++delivered;
+        if (whole) {
+            AppsPanelReport report{text, payload.nodeExistsXQuery(kUpdateProducts), std::nullopt};
+            if (report.updatesProducts) report.object = std::move(children);
+            deliver(*entry, report);
+        } else {
+            deliver(*entry, readAppsPanelReport(reduced, text));
         }
+        ++delivered;
     }
     return delivered;
 }

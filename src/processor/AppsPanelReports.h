@@ -14,7 +14,26 @@
 #include <optional>
 #include <string>
 
-class XMLParser;
+#include "utils/XMLParser.h"
+
+// One object's report as its entry reads it, taken from the parsed document so it is not parsed again.
+struct AppsPanelReport {
+    const std::wstring& text;  // as the entry logs it
+    bool updatesProducts = false;        // its actionDetails name UpdateProducts
+    std::optional<XMLStringMap> object;  // the direct children of its first object; read only for updates
+};
+
+// The report in `document`, the parse of `text`.
+[[nodiscard]] AppsPanelReport readAppsPanelReport(XMLParser& document, const std::wstring& text);
+
+// An entry that takes its reports already parsed; any other entry is handed the report's text.
+class AppsPanelReportTaker {
+  public:
+    [[nodiscard]] virtual bool handleAppsPanelReport(const AppsPanelReport& report) = 0;
+
+  protected:
+    ~AppsPanelReportTaker() = default;
+};
 
 class AppsPanelReports {
   public:
@@ -25,6 +44,7 @@ class AppsPanelReports {
     size_t route(XMLParser& payload, const std::wstring& payloadText);
     // The report held for that update context, taken out; none when none is held. Any thread.
     [[nodiscard]] std::optional<std::wstring> takeHeld(const std::wstring& updateContext);
+    // Every held report dropped, as they belong to the user who signed out.
     void clear();
 
   private:

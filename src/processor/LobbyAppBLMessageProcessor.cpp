@@ -192,8 +192,12 @@ std::wstring LobbyAppBLMessageProcessor::sendMessageToUIApplet(const std::wstrin
     if (!parser.initWithXMLString(payload) || !parser.getXMLString(normalised)) {
         return {};
     }
-    ContainerMessage message = makeContainerMessage(L"Applet", identity(), {kUIApplet, L"1.0", L""}, name,
-                                                    normalised, 1);
+    return sendSerialisedToUIApplet(name, std::move(normalised));
+}
+
+std::wstring LobbyAppBLMessageProcessor::sendSerialisedToUIApplet(const std::wstring& name, std::wstring payload) {
+    ContainerMessage message = makeContainerMessage(L"Applet", identity(), {kUIApplet, L"1.0", L""}, name, {}, 1);
+    message.payload = std::move(payload);  // a long list is not copied again
     return send(message);
 }
 
@@ -210,6 +214,28 @@ bool LobbyAppBLMessageProcessor::sendHTMLContentToUI(const std::wstring& content
         return false;
     }
     (void)sendMessageToUIApplet(messageName, data);
+    return true;
+}
+
+bool LobbyAppBLMessageProcessor::sendSerialisedHTMLContentToUI(const std::wstring& content) {
+    constexpr std::wstring_view head = L"<htmlContent><messageName>";
+    constexpr std::wstring_view nameEnd = L"</messageName><htmlData>";
+    constexpr std::wstring_view dataEnd = L"</htmlData></htmlContent>";
+    constexpr std::wstring_view rootEnd = L"</htmlContent>";
+    const std::wstring_view text = content;
+    // The name's text is its value unless it holds an escape.
+    const size_t nameEndAt = text.find_first_of(L"<&", head.size());
+    if (!text.starts_with(head) || nameEndAt == std::wstring_view::npos || nameEndAt == head.size() ||
+        text.substr(nameEndAt, nameEnd.size()) != nameEnd ||
+        text.size() < nameEndAt + nameEnd.size() + dataEnd.size() || !text.ends_with(dataEnd)) {
+        return sendHTMLContentToUI(content);
+    }
+    if (uiQuit) {
+        return false;
+    }
+    const size_t dataAt = nameEndAt + nameEnd.size() - std::wstring_view(L"<htmlData>").size();
+    (void)sendSerialisedToUIApplet(content.substr(head.size(), nameEndAt - head.size()),
+                                   content.substr(dataAt, text.size() - rootEnd.size() - dataAt));
     return true;
 }
 

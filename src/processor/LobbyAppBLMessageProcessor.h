@@ -115,6 +115,11 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     [[nodiscard]] bool isBadgeShown() const override { return badgeShown; }
     [[nodiscard]] bool isTrayIconBadged() const override { return trayIconBadged; }
 
+    // The same for a document already in the DOM's serialised form, one that parsing and serialising again
+    // would leave byte for byte as it is, with messageName and one htmlData as its children: htmlData is
+    // sent as it stands, without the DOM. Any other document goes through sendHTMLContentToUI.
+    bool sendSerialisedHTMLContentToUI(const std::wstring& content);
+
     // A one-way "Applet" message to LobbyPanel_UI 1.0 with the payload re-serialised; the reply text.
     std::wstring sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload);
     // The UI applet's locale from the localization extension; "en_US" when it does not answer.
@@ -225,6 +230,9 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
 
   private:
     LobbyAppBLMessageProcessor();
+
+    // sendMessageToUIApplet's message with the payload as it stands.
+    std::wstring sendSerialisedToUIApplet(const std::wstring& name, std::wstring payload);
 
     void registerHandlers();
 

@@ -136,8 +136,10 @@ HandlerResult LobbyAppBLMessageProcessor::SignedOut(const std::wstring& /*payloa
     context.signedIn = false;
     (void)context.setGettingStartedState(L"NotificationsExist", L"0");
     reset(true);
-    // The next user's timeline and pinned lists are fetched from now.
+    // The next user's timeline and pinned lists are fetched from now, and the Apps panel's reports held
+    // for updates not filed yet are not applied to theirs.
     context.notificationsManager.loaders().clearPagingPoints();
+    appsPanelReports.clear();
     forgetUser(context);
     if (context.documentReady)
         m_bLoadDone = false;

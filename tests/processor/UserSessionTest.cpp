@@ -35,6 +35,11 @@ constexpr wchar_t kClouds[] =
     L"<name>Private</name><jumpTargetClientId>id</jumpTargetClientId><jumpTargetScope>sc</jumpTargetScope></cloud>"
     L"</clouds>";
 
+constexpr wchar_t kHeldReport[] =
+    L"<propertyChange><propertyID>productsAppListChanged</propertyID><data><productsInfo><actionDetails>"
+    L"<UpdateProducts/></actionDetails><objects><object><context>held-1</context><mode>progress</mode>"
+    L"<progress>40</progress></object></objects></productsInfo></data></propertyChange>";
+
 std::wstring serverTimestamp(int64_t timestampMs, int32_t badgeCount) {
     return L"<qns><server-timestamp>" + std::to_wstring(timestampMs) + L"</server-timestamp><badge-count>" +
            std::to_wstring(badgeCount) + L"</badge-count></qns>";
@@ -104,6 +109,8 @@ TEST_F(UserSessionTest, NothingOfTheFirstUserRemainsAfterSignOutAndASecondSignIn
     ASSERT_EQ(processor().UserContextData(kUserContext).rawText, std::wstring(L"Success"));
     ASSERT_EQ(processor().UpdateCloudList(kClouds).rawText, std::wstring(L"Success"));
     ASSERT_EQ(processor().serverTimestampChanged(serverTimestamp(nowMs(), 3)).rawText, std::wstring(L"Success"));
+    // An Apps panel report for an update not filed yet is held for the user's entry.
+    ASSERT_EQ(processor().HandleMessagesFromAppsPanel(kHeldReport).rawText, std::wstring(L"Success"));
     EXPECT_EQ(context().userId.get(), L"user-1");
     EXPECT_EQ(context().lastBadgeCount, 3);
 
@@ -126,6 +133,7 @@ TEST_F(UserSessionTest, NothingOfTheFirstUserRemainsAfterSignOutAndASecondSignIn
     EXPECT_EQ(context().lastBadgeCount, 0);
     EXPECT_FALSE(processor().badgeShown);
     EXPECT_FALSE(processor().trayIconBadged);
+    EXPECT_EQ(processor().appsPanelReports.takeHeld(L"held-1"), std::nullopt);
 }
 
 TEST_F(UserSessionTest, OnlyAnHttpsNotificationServerIsTakenFromTheConfiguration) {

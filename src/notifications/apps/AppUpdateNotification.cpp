@@ -6,6 +6,7 @@
 #include "engine/AnalyticsEvents.h"
 #include "engine/NotificationList.h"
 #include "engine/PanelServices.h"
+#include "engine/SerialisedXml.h"
 #include "host/XmlRecord.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "utils/LogSink.h"
@@ -37,16 +38,31 @@ void replaceState(XMLParser& fragment, const std::wstring& state) {
     (void)fragment.addChildToNode(L"state", state, root);
 }
 
-void sendToUI(const std::wstring& content) {
-    if (PanelServices* services = GlobalContext::getInstance().services())
+// `readBack`: the content is in the DOM's serialised form, which the UI's send takes as it stands.
+void sendToUI(const std::wstring& content, bool readBack) {
+    PanelServices* services = GlobalContext::getInstance().services();
+    if (services == nullptr) return;
+    if (readBack)
+        (void)LobbyAppBLMessageProcessor::getInstance().sendSerialisedHTMLContentToUI(content);
+    else
         (void)services->sendHTMLContentToUI(content);
 }
+
+// Text the parser reads back as it was written: none, or not blank (blank text is dropped) and without a
+// carriage return (read as a line feed).
+bool readsBackAsWritten(std::wstring_view text) {
+    return text.empty() ||
+           (text.find(L'\r') == std::wstring_view::npos && text.find_first_not_of(L" \t\n") != std::wstring_view::npos);
+}
+
+constexpr std::wstring_view kPayloadEnd = L"</payload>";
+constexpr std::wstring_view kRootEnd = L"</Notification>";
 
 // The "UpdateNotification" message of one fragment.
 std::wstring updateMessage(const std::wstring& fragment) {
     NotificationList list(L"UpdateNotification");
     (void)list.append(fragment);
-    std::wstring message = list.message();
+    std::wstring message = std::move(list).takeMessage();
     orra::logPanel(LogLevel::Debug, kComponent, L"sending data to render on UI....%s", message);
     return message;
 }
@@ -70,6 +86,40 @@ void storeIgnoredUpdates() {
 }
 
 }  // namespace
+
+void ReportFragmentText::take(XMLParser& generated, const XMLElement& payload) {
+    head_.clear();
+    headReadBack_ = false;
+    std::wstring withoutState;
+    std::wstring payloadText;
+    const XMLElement state = generated.getNodeForXQuery(L"//state");
+    if (!state || !generated.deleteNode(state) || !generated.getXMLString(withoutState) ||
+        !generated.getXMLStringOfNode(payload, payloadText) || !payloadText.ends_with(kPayloadEnd) ||
+        !withoutState.ends_with(payloadText + std::wstring(kRootEnd)))
+        return;
+    head_ = withoutState.substr(0, withoutState.size() - kPayloadEnd.size() - kRootEnd.size());
+    XMLParser again;
+    std::wstring reserialised;
+    headReadBack_ =
+        again.initWithXMLString(withoutState) && again.getXMLString(reserialised) && reserialised == withoutState;
+}
+
+std::optional<std::wstring> ReportFragmentText::write(const FragmentChildren& added, std::wstring_view state,
+                                                      bool& readBack) const {
+    if (head_.empty()) return std::nullopt;
+    std::wstring fragment;
+    fragment.reserve(head_.size() + 256);
+    fragment = head_;
+    readBack = headReadBack_ && readsBackAsWritten(state);
+    for (const auto& [name, text] : added) {
+        if (!appendSerialisedElement(fragment, name, text)) return std::nullopt;
+        readBack = readBack && readsBackAsWritten(text);
+    }
+    fragment += kPayloadEnd;
+    if (!appendSerialisedElement(fragment, L"state", state)) return std::nullopt;
+    fragment += kRootEnd;
+    return fragment;
+}
 
 bool decideUnderManagerLock(const std::function<bool(AfterUnlockSteps&)>& decide) {
     auto steps = std::make_shared<AfterUnlockSteps>();
@@ -161,6 +211,7 @@ bool AppUpdateNotification::generateNotificationXML() {
         orra::logPanel(LogLevel::Error, kComponent, L"%s : Notification Generation Failed", kind.className);
         return false;
     }
+    reportText_.take(parser, payload);
     notificationXML = fragment;
     generatedFragment_ = std::move(fragment);
     generatedTimeString_ = timeString;
@@ -168,7 +219,7 @@ bool AppUpdateNotification::generateNotificationXML() {
     return true;
 }
 
-bool AppUpdateNotification::loadFreshFragment(XMLParser& parser, XMLElement& payload) {
+bool AppUpdateNotification::refreshGeneratedFragment() {
     (void)computeTimeAgoText();
     if (generatedFragment_.empty() || timeString != generatedTimeString_) {
         const std::wstring reported = notificationXML;
@@ -178,9 +229,27 @@ bool AppUpdateNotification::loadFreshFragment(XMLParser& parser, XMLElement& pay
         notificationXML = reported;
         showsFailedAttempt_ = failedShown;
     }
+    return true;
+}
+
+bool AppUpdateNotification::renderReport(std::wstring_view shownState, const FragmentChildren& added,
+                                         const XMLStringMap* completion, std::wstring& fragment,
+                                         bool& readBack) {
+    if (completion == nullptr) {
+        if (std::optional<std::wstring> text = reportText_.write(added, shownState, readBack)) {
+            fragment = std::move(*text);
+            return true;
+        }
+    }
+    readBack = false;
+    XMLParser parser;
     if (!parser.initWithXMLString(generatedFragment_)) return false;
-    payload = parser.getNodeForXQuery(L"/Notification/payload");
-    return static_cast<bool>(payload);
+    const XMLElement payload = parser.getNodeForXQuery(L"/Notification/payload");
+    if (!payload) return false;
+    replaceState(parser, std::wstring(shownState));
+    for (const auto& [name, text] : added) (void)parser.addChildToNode(name, text, payload);
+    if (completion != nullptr) takeCompletion(*completion, parser, payload);
+    return parser.getXMLString(fragment);
 }
 
 bool AppUpdateNotification::generateMessageStrings() {
@@ -261,7 +330,7 @@ void AppUpdateNotification::decideItem(int32_t item, AfterUnlockSteps& steps) {
             state = NotificationState::Expired;
             std::wstring fragment;
             if (getNotificationXML(id, fragment))
-                steps.push_back([message = updateMessage(fragment)] { sendToUI(message); });
+                steps.push_back([message = updateMessage(fragment)] { sendToUI(message, false); });
             if (GlobalContext::getInstance().userState.appendIgnoredUpdate(fields.updateContext))
                 steps.push_back(storeIgnoredUpdates);
             steps.push_back([event = actionEvent(L"Ignore")]() mutable { sendAnalyticsEvent(event); });
@@ -320,10 +389,19 @@ bool AppUpdateNotification::takeActionOnOSTrayItem(const std::wstring& /*message
 }
 
 bool AppUpdateNotification::handleAppsPanelMessage(const std::wstring& report) {
-    return decideUnderManagerLock([&](AfterUnlockSteps& steps) { return applyReport(report, steps); });
+    return decideUnderManagerLock([&](AfterUnlockSteps& steps) {
+        if (!acceptsReport(report)) return false;
+        XMLParser document;
+        return document.initWithXMLString(report) && applyReport(readAppsPanelReport(document, report), steps);
+    });
 }
 
-bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockSteps& steps) {
+bool AppUpdateNotification::handleAppsPanelReport(const AppsPanelReport& report) {
+    return decideUnderManagerLock(
+        [&](AfterUnlockSteps& steps) { return acceptsReport(report.text) && applyReport(report, steps); });
+}
+
+bool AppUpdateNotification::acceptsReport(const std::wstring& report) const {
     if (state == NotificationState::Expired) return false;
     orra::logPanel(LogLevel::Debug, kComponent, L"Received progress message for update : %s.", report);
     if (GlobalContext::getInstance().userState.isUpdateIgnored(fields.updateContext)) {
@@ -331,14 +409,13 @@ bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockS
                        L"Update ignored earlier : %s. Ignoring the update progress.", fields.updateContext);
         return false;
     }
+    return true;
+}
+
+bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlockSteps& steps) {
     // The first object's fields: the Apps panel writes them as its direct children.
-    XMLParser reportDocument;
-    if (!reportDocument.initWithXMLString(report) ||
-        !reportDocument.nodeExistsXQuery(L"//productsInfo/actionDetails/UpdateProducts"))
-        return false;
-    const XMLElement firstObject = reportDocument.getNodeForXQuery(L"//productsInfo/objects/object[0]");
-    if (!firstObject) return false;
-    const XMLStringMap object = reportDocument.getMapFromNode(firstObject);
+    if (!report.updatesProducts || !report.object) return false;
+    const XMLStringMap& object = *report.object;
     const auto field = [&object](const wchar_t* name, std::wstring fallback = {}) {
         const auto found = object.find(name);
         return found == object.end() ? fallback : found->second;
@@ -348,59 +425,56 @@ bool AppUpdateNotification::applyReport(const std::wstring& report, AfterUnlockS
     const std::wstring activity = field(L"currUIActivity");
     const bool uninstalling = kind.uninstallReportsIgnored && activity == L"Uninstall";
 
-    XMLParser fragment;
-    XMLElement payload;
-    if (!loadFreshFragment(fragment, payload)) return false;
+    if (!refreshGeneratedFragment()) return false;
     std::wstring newState = state;
+    const wchar_t* shownState = NotificationState::New;
+    FragmentChildren added;  // to the payload, in order
+    bool completed = false;
     bool refreshHeader = false;
     if (std::find_if(kind.cancelledModes.begin(), kind.cancelledModes.end(), [&](const wchar_t* cancelled) {
             return mode == cancelled;
         }) != kind.cancelledModes.end()) {
         newState = NotificationState::New;
-        replaceState(fragment, newState);
         refreshHeader = true;
         orra::logPanel(LogLevel::Debug, kComponent, L"Update cancelled ... Sending COMPLETE to container");
     } else if (mode == L"error") {
         if (uninstalling) return true;
         newState = NotificationState::New;
-        replaceState(fragment, newState);
-        (void)fragment.addChildToNode(L"errorText", localizedText(kind.failedText), payload);
+        added.emplace_back(L"errorText", localizedText(kind.failedText));
         refreshHeader = true;
         orra::logPanel(LogLevel::Debug, kComponent, L"Update error ... Sending COMPLETE to container");
     } else if (mode == L"progress") {
         if (uninstalling) return true;
-        replaceState(fragment, NotificationState::New);
         const std::wstring progressText = field(L"progressText");
         const std::wstring progress = field(L"progress");
-        const std::wstring cancelEnabled = field(L"isCanceledEnabled", L"true");
         const auto word = std::find_if(kind.progressWords.begin(), kind.progressWords.end(),
                                        [&](const ProgressWord& known) { return progressText == known.word; });
         if (word == kind.progressWords.end() && progress.empty())
             return false;  // nothing to show: no number and no word the panel knows
-        (void)fragment.addChildToNode(L"isCanceledEnabled", cancelEnabled, payload);
+        added.emplace_back(L"isCanceledEnabled", field(L"isCanceledEnabled", L"true"));
         if (word != kind.progressWords.end()) {
-            (void)fragment.addChildToNode(L"progressText", localizedText(word->text), payload);
-            (void)fragment.addChildToNode(L"progressPercentage", L"-1", payload);
+            added.emplace_back(L"progressText", localizedText(word->text));
+            added.emplace_back(L"progressPercentage", L"-1");
         } else {
-            (void)fragment.addChildToNode(L"progressPercentage", progress, payload);
-            (void)fragment.addChildToNode(L"progressText",
-                                          localizedText(LocalizedStringId::ProgPercent, {progress}), payload);
+            added.emplace_back(L"progressPercentage", progress);
+            added.emplace_back(L"progressText", localizedText(LocalizedStringId::ProgPercent, {progress}));
         }
     } else if (mode == L"uptodate") {
         newState = NotificationState::Expired;
-        replaceState(fragment, newState);
-        takeCompletion(object, fragment, payload);
+        shownState = NotificationState::Expired;
+        completed = true;
     } else {
         return false;
     }
 
-    std::wstring cached;
-    if (!fragment.getXMLString(cached)) return false;
-    notificationXML = std::move(cached);
+    std::wstring fragment;
+    bool readBack = false;
+    if (!renderReport(shownState, added, completed ? &object : nullptr, fragment, readBack)) return false;
+    notificationXML = std::move(fragment);
     showsFailedAttempt_ = mode == L"error";
     state = newState;
     if (refreshHeader)
         steps.push_back([] { LobbyAppBLMessageProcessor::getInstance().refreshUpdatesHeaderForTimeline(); });
-    steps.push_back([message = updateMessage(notificationXML)] { sendToUI(message); });
+    steps.push_back([message = updateMessage(notificationXML), readBack] { sendToUI(message, readBack); });
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "notifications/apps/AppsNotificationBase.h"
 #include "notifications/apps/ClickActions.h"
 #include "notifications/apps/TimelineFragment.h"
+#include "processor/AppsPanelReports.h"
 
 // A progress word of the Apps panel and the text the panel shows for it.
 struct ProgressWord {
@@ -59,7 +61,25 @@ struct AppUpdateFields {
 // Work collected under the manager's lock, carried out in order once it is released.
 using AfterUnlockSteps = std::vector<std::function<void()>>;
 
-class AppUpdateNotification : public AppsNotificationBase {
+// The generated fragment as the text a report's changes are written into without the DOM: all of it up to
+// the end of its payload's children, its state left out (a report re-creates the state as the root's last
+// child). Empty when the payload is not the root's last child; the DOM then takes every report.
+class ReportFragmentText {
+  public:
+    // From the document of the generated fragment, whose state element it removes.
+    void take(XMLParser& generated, const XMLElement& payload);
+    // The fragment with these children added to its payload and that state: the bytes the DOM would write.
+    // None when a text needs the DOM. `readBack` tells whether parsing and serialising the result again
+    // leaves every byte as it is.
+    [[nodiscard]] std::optional<std::wstring> write(const FragmentChildren& added, std::wstring_view state,
+                                                    bool& readBack) const;
+
+  private:
+    std::wstring head_;
+    bool headReadBack_ = false;
+};
+
+class AppUpdateNotification : public AppsNotificationBase, public AppsPanelReportTaker {
   public:
     explicit AppUpdateNotification(const AppUpdateKind& kind);
     ~AppUpdateNotification() override;
@@ -76,6 +96,8 @@ class AppUpdateNotification : public AppsNotificationBase {
     // One report of the Apps panel for this update; true when it was taken (and rendered, unless it is an
     // uninstall's error or progress, taken without a change).
     [[nodiscard]] bool handleAppsPanelMessage(const std::wstring& report) override;
+    // The same report already parsed.
+    [[nodiscard]] bool handleAppsPanelReport(const AppsPanelReport& report) override;
     [[nodiscard]] std::wstring getPopupRestriction() const override { return fields.updateContext; }
     // Pending, kind 0, while NEW.
     [[nodiscard]] bool getPendingRequestInfo(int32_t& kind, bool& pending) const override;
@@ -109,17 +131,24 @@ class AppUpdateNotification : public AppsNotificationBase {
                                         AppUpdateFields& own) const;
     // The fragment in `parser`; false, with its log line, when it cannot be built.
     [[nodiscard]] bool buildFragment(XMLParser& parser, XMLElement& payload);
-    // A fresh fragment for a report: the one generated last, built again only when its time text is stale.
-    [[nodiscard]] bool loadFreshFragment(XMLParser& parser, XMLElement& payload);
+    // The fragment generated last made fresh for a report: built again only when its time text is stale.
+    [[nodiscard]] bool refreshGeneratedFragment();
+    // The generated fragment with a report's changes: that state, children added to the payload and, for a
+    // completion, the class's own changes. `readBack` as ReportFragmentText::write says.
+    [[nodiscard]] bool renderReport(std::wstring_view shownState, const FragmentChildren& added,
+                                    const XMLStringMap* completion, std::wstring& fragment, bool& readBack);
     // The UserAction to the Apps panel for this update; no componentMode when it is null.
     [[nodiscard]] std::function<void()> userAction(const wchar_t* propertyId, const wchar_t* componentMode,
                                                    const wchar_t* log) const;
-    [[nodiscard]] bool applyReport(const std::wstring& report, AfterUnlockSteps& steps);
+    // Whether a report is looked at at all; logs it.
+    [[nodiscard]] bool acceptsReport(const std::wstring& report) const;
+    [[nodiscard]] bool applyReport(const AppsPanelReport& report, AfterUnlockSteps& steps);
     void decideItem(int32_t item, AfterUnlockSteps& steps);
 
     bool showsFailedAttempt_ = false;   // the cached fragment carries the errorText of a failed attempt
     std::wstring generatedFragment_;    // what generateNotificationXML built last, before any report
     std::wstring generatedTimeString_;  // the time text in it
+    ReportFragmentText reportText_;     // of generatedFragment_
 };
 
 // Runs `decide` under the notifications manager's lock and carries out the steps it collected once the
