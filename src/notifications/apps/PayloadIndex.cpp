@@ -25,6 +25,7 @@ bool isNamed(std::string_view name, std::wstring_view step) {
 PayloadIndex::PayloadIndex(XMLParser& payload) {
     XMLElement root;
     if (!payload.getRootNode(root) || !root) return;
+    entries_.reserve(16);  // a payload of the tables' size
     // Depth first without recursion, so that a deeply nested payload costs no stack.
     XMLNode node = root;
     int32_t parent = -1;

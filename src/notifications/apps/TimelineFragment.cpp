@@ -16,13 +16,15 @@ constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 // text fails.
 bool collectChildren(NotificationBase& notification, const wchar_t* className,
                      const FragmentChildren& iconChildren, FragmentChildren& children) {
-    children = {{L"id", notification.getId()},
-                {L"type", notification.getType()},
-                {L"subtype", notification.getSubType()},
-                {L"timestamp", notification.getTimestamp()},
-                {L"state", notification.getState()},
-                {L"sourceId", notification.getSourceContext()},
-                {L"screen", L"0"}};
+    children.clear();
+    children.reserve(9 + iconChildren.size());
+    children.emplace_back(L"id", notification.getId());
+    children.emplace_back(L"type", notification.getType());
+    children.emplace_back(L"subtype", notification.getSubType());
+    children.emplace_back(L"timestamp", notification.getTimestamp());
+    children.emplace_back(L"state", notification.getState());
+    children.emplace_back(L"sourceId", notification.getSourceContext());
+    children.emplace_back(L"screen", L"0");
     children.insert(children.end(), iconChildren.begin(), iconChildren.end());
     if (!notification.generateMessageStrings()) return false;
     if (!notification.computeTimeAgoText()) {
