@@ -61,10 +61,10 @@ std::wstring fontText(const XMLNode& font) {
 
 // The names of the locale element that matches the product's language best: one naming the region wins
 // over one naming only the language, and a later one over an earlier of the same kind.
+// `locale` holds its tags as compared.
 void readLocalizedNames(const XMLNode& i18n, const ProductLocale& locale, FontProperties& names) {
-    std::vector<std::wstring> regionTags;
-    for (const std::wstring& tag : locale.regionTags) regionTags.push_back(comparableTag(tag));
-    const std::wstring language = comparableTag(locale.language);
+    const std::vector<std::wstring>& regionTags = locale.regionTags;
+    const std::wstring& language = locale.language;
     int bestRank = 0;
     const auto [locales] = childrenNamed<1>(i18n, {"locales"});
     for (XMLNode element = locales ? locales.firstChild() : XMLNode(); element;
@@ -82,7 +82,8 @@ void readLocalizedNames(const XMLNode& i18n, const ProductLocale& locale, FontPr
     }
 }
 
-// One font; none, with its log, when it lacks an id, a status or any name.
+// One font; none, with its log, when it lacks an id, a status or any name. `locale` holds its tags as
+// compared.
 std::optional<FontRecord> readFont(const XMLNode& font, const ProductLocale& locale) {
     FontRecord record;
     const auto [idNode, statusNode, properties] = childrenNamed<3>(font, {"id", "status", "properties"});
@@ -130,7 +131,9 @@ bool readFonts(XMLParser& payload, const std::wstring& payloadText, FontsByStatu
     std::wstring code;
     (void)utilGetProductLocale(code);
     orra::logPanel(LogLevel::Trace, kComponent, L"Current OS Locale: %s", code);
-    const ProductLocale locale = productLocaleOf(code);
+    ProductLocale locale = productLocaleOf(code);
+    for (std::wstring& tag : locale.regionTags) tag = comparableTag(tag);
+    locale.language = comparableTag(locale.language);
     fonts.clear();
     for (XMLNode font = list.firstChild(); font; font = font.nextSibling()) {
         if (font.type() != platform::DomNodeType::Element || font.name() != "font") continue;
