@@ -197,20 +197,18 @@ BENCHMARK(BM_BarePugixmlForTheThousandFonts)->Unit(benchmark::kMillisecond);
 
 // Where the time goes: the envelopes parsed alone, and each family object taking its envelope outside the
 // manager (its payload, its texts and its fragment).
-void BM_EnvelopeParseOnly(benchmark::State& state) {
+void envelopeParseOnly(benchmark::State& state, const std::vector<std::wstring>& envelopes) {
     for (auto _ : state) {
-        for (const std::wstring& envelope : familyEnvelopes())
+        for (const std::wstring& envelope : envelopes)
             benchmark::DoNotOptimize(NotificationEnvelope::fromText(envelope));
     }
-    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(envelopes.size()));
 }
-BENCHMARK(BM_EnvelopeParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_FamilyObjectsOnly(benchmark::State& state) {
+void familyObjectsOnly(benchmark::State& state, const std::vector<std::wstring>& envelopes) {
     registerAppsNotificationClasses();
     std::vector<std::shared_ptr<const NotificationEnvelope>> parsed;
-    for (const std::wstring& envelope : familyEnvelopes())
-        parsed.push_back(NotificationEnvelope::fromText(envelope));
+    for (const std::wstring& envelope : envelopes) parsed.push_back(NotificationEnvelope::fromText(envelope));
     for (auto _ : state) {
         for (const auto& envelope : parsed) {
             auto notification = timelineNotificationFactory().create(envelope->type(), envelope->subType());
@@ -218,8 +216,27 @@ void BM_FamilyObjectsOnly(benchmark::State& state) {
             benchmark::DoNotOptimize(notification);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(envelopes.size()));
+}
+
+void BM_EnvelopeParseOnly(benchmark::State& state) {
+    envelopeParseOnly(state, familyEnvelopes());
+}
+BENCHMARK(BM_EnvelopeParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FamilyObjectsOnly(benchmark::State& state) {
+    familyObjectsOnly(state, familyEnvelopes());
 }
 BENCHMARK(BM_FamilyObjectsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandFontsEnvelopeParseOnly(benchmark::State& state) {
+    envelopeParseOnly(state, {thousandFontsEnvelope()});
+}
+BENCHMARK(BM_ThousandFontsEnvelopeParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandFontsObjectOnly(benchmark::State& state) {
+    familyObjectsOnly(state, {thousandFontsEnvelope()});
+}
+BENCHMARK(BM_ThousandFontsObjectOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,13 +28,13 @@ AddOnsNotificationBase::~AddOnsNotificationBase() = default;
 bool AddOnsNotificationBase::parseNotification(const NotificationEnvelope& envelope) {
     return takeDelivery(
         *this, envelope,
-        [&](XMLParser& payload, AddOnFields& fields) {
+        [&](const PayloadIndex& payload, AddOnFields& fields) {
             return readAddOnFields(payload, fields, envelope.text());
         },
         addOn);
 }
 
-bool AddOnsNotificationBase::readAddOnFields(XMLParser& payload, AddOnFields& fields,
+bool AddOnsNotificationBase::readAddOnFields(const PayloadIndex& payload, AddOnFields& fields,
                                              const std::wstring& envelopeText) {
     if (!readPayloadFields<AddOnFields>(payload, kAddOnFields, fields, envelopeText)) return false;
     if (fields.iconPath.empty())

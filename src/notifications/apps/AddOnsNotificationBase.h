@@ -29,7 +29,7 @@ class AddOnsNotificationBase : public NotificationBase {
 
   protected:
     // The add-on's fields from the payload document into `fields`; false when a required one is missing.
-    [[nodiscard]] static bool readAddOnFields(XMLParser& payload, AddOnFields& fields,
+    [[nodiscard]] static bool readAddOnFields(const PayloadIndex& payload, AddOnFields& fields,
                                               const std::wstring& envelopeText);
 
     AddOnFields addOn;

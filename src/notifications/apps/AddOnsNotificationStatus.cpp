@@ -93,7 +93,8 @@ const ErrorRow* knownError(const std::wstring& errorType) {
 }
 
 // The status and, for an error, what its type requires; a status or error type without texts is refused.
-bool readStatusFields(XMLParser& payload, AddOnStatusFields& fields, const std::wstring& envelopeText) {
+bool readStatusFields(const PayloadIndex& payload, AddOnStatusFields& fields,
+                      const std::wstring& envelopeText) {
     if (!readPayloadField(payload, kStatusRule, fields.status, envelopeText)) return false;
     if (fields.status != L"error") return knownSuccess(fields.status) != nullptr;
     if (!readPayloadField(payload, kErrorTypeRule, fields.errorType, envelopeText)) return false;
@@ -116,7 +117,7 @@ AddOnsNotificationStatus::~AddOnsNotificationStatus() = default;
 bool AddOnsNotificationStatus::parseNotification(const NotificationEnvelope& envelope) {
     return takeDelivery(
                *this, envelope,
-               [&](XMLParser& payload, AddOnFields& addOnRead, AddOnStatusFields& statusRead) {
+               [&](const PayloadIndex& payload, AddOnFields& addOnRead, AddOnStatusFields& statusRead) {
                    return readAddOnFields(payload, addOnRead, envelope.text()) &&
                           readStatusFields(payload, statusRead, envelope.text());
                },

@@ -38,7 +38,7 @@ class AppsNotificationBase : public NotificationBase {
                                           std::span<const PayloadField<Own>> fields, Own& own) {
         return takeDelivery(
             *this, envelope,
-            [&](XMLParser& payload, ProductFields& readProduct, Own& readOwn) {
+            [&](const PayloadIndex& payload, ProductFields& readProduct, Own& readOwn) {
                 return readPayloadFields(payload, productFields(), readProduct, envelope.text()) &&
                        readPayloadFields(payload, fields, readOwn, envelope.text());
             },

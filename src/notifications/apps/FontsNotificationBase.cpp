@@ -1,6 +1,7 @@
 #include "notifications/apps/FontsNotificationBase.h"
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 #include <optional>
 
@@ -16,18 +17,31 @@ using orra::LogLevel;
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
-// The first child element of that name; a null node when there is none.
-XMLNode childNamed(const XMLNode& parent, std::string_view name) {
-    for (XMLNode child = parent.firstChild(); child; child = child.nextSibling()) {
-        if (child.type() == platform::DomNodeType::Element && child.name() == name) return child;
+// The first child element of each name, found in one walk of the children; a null node where there is
+// none.
+template <size_t Count>
+std::array<XMLNode, Count> childrenNamed(const XMLNode& parent,
+                                         const std::array<std::string_view, Count>& names) {
+    std::array<XMLNode, Count> found;
+    size_t missing = Count;
+    for (XMLNode child = parent.firstChild(); child && missing > 0; child = child.nextSibling()) {
+        if (child.type() != platform::DomNodeType::Element) continue;
+        const std::string name = child.name();
+        for (size_t index = 0; index < Count; ++index) {
+            if (name != names[index]) continue;
+            if (!found[index]) {
+                found[index] = child;
+                --missing;
+            }
+            break;
+        }
     }
-    return {};
+    return found;
 }
 
-std::optional<std::wstring> childText(const XMLNode& parent, std::string_view name) {
-    const XMLNode child = childNamed(parent, name);
-    if (!child) return std::nullopt;
-    return StringUtils::fromUTF8(child.text());
+std::optional<std::wstring> textOf(const XMLNode& node) {
+    if (!node) return std::nullopt;
+    return StringUtils::fromUTF8(node.text());
 }
 
 // A locale tag as compared: lower case, "_" read as "-".
@@ -47,35 +61,39 @@ std::wstring fontText(const XMLNode& font) {
 
 // The names of the locale element that matches the product's language best: one naming the region wins
 // over one naming only the language, and a later one over an earlier of the same kind.
-void readLocalizedNames(const XMLNode& properties, const ProductLocale& locale, FontProperties& names) {
-    std::vector<std::wstring> regionTags;
-    for (const std::wstring& tag : locale.regionTags) regionTags.push_back(comparableTag(tag));
-    const std::wstring language = comparableTag(locale.language);
+// `locale` holds its tags as compared.
+void readLocalizedNames(const XMLNode& i18n, const ProductLocale& locale, FontProperties& names) {
+    const std::vector<std::wstring>& regionTags = locale.regionTags;
+    const std::wstring& language = locale.language;
     int bestRank = 0;
-    const XMLNode locales = childNamed(childNamed(properties, "i18n"), "locales");
+    const auto [locales] = childrenNamed<1>(i18n, {"locales"});
     for (XMLNode element = locales ? locales.firstChild() : XMLNode(); element;
          element = element.nextSibling()) {
         if (element.type() != platform::DomNodeType::Element || element.name() != "locale") continue;
-        const std::wstring tag = comparableTag(childText(element, "ianaTag").value_or(L""));
+        const auto [ianaTag] = childrenNamed<1>(element, {"ianaTag"});
+        const std::wstring tag = comparableTag(textOf(ianaTag).value_or(L""));
         const bool namesRegion = std::find(regionTags.begin(), regionTags.end(), tag) != regionTags.end();
         const int rank = tag.empty() ? 0 : namesRegion ? 2 : tag == language ? 1 : 0;
         if (rank == 0 || rank < bestRank) continue;
         bestRank = rank;
-        names.fullName = childText(element, "fullName").value_or(L"");
-        names.familyName = childText(element, "familyName").value_or(L"");
+        const auto [fullName, familyName] = childrenNamed<2>(element, {"fullName", "familyName"});
+        names.fullName = textOf(fullName).value_or(L"");
+        names.familyName = textOf(familyName).value_or(L"");
     }
 }
 
-// One font; none, with its log, when it lacks an id, a status or any name.
+// One font; none, with its log, when it lacks an id, a status or any name. `locale` holds its tags as
+// compared.
 std::optional<FontRecord> readFont(const XMLNode& font, const ProductLocale& locale) {
     FontRecord record;
-    const std::optional<std::wstring> id = childText(font, "id");
+    const auto [idNode, statusNode, properties] = childrenNamed<3>(font, {"id", "status", "properties"});
+    const std::optional<std::wstring> id = textOf(idNode);
     if (!id) {
         orra::logPanel(LogLevel::Error, kComponent, L"failed to get notification fonts id.. %s",
                        fontText(font));
         return std::nullopt;
     }
-    const std::optional<std::wstring> status = childText(font, "status");
+    const std::optional<std::wstring> status = textOf(statusNode);
     if (!status) {
         orra::logPanel(LogLevel::Error, kComponent, L"failed to get notification font status.. %s",
                        fontText(font));
@@ -83,22 +101,22 @@ std::optional<FontRecord> readFont(const XMLNode& font, const ProductLocale& loc
     }
     record.id = *id;
     record.status = *status;
-    const XMLNode properties = childNamed(font, "properties");
+    const auto [variationName, sortOrder, familyURL, i18n, familyName, fullName] = childrenNamed<6>(
+        properties, {"variationName", "sortOrder", "familyURL", "i18n", "familyName", "fullName"});
     FontProperties& names = record.properties;
-    names.variationName = childText(properties, "variationName").value_or(L"");
-    names.sortOrder = childText(properties, "sortOrder").value_or(L"");
-    names.familyURL = childText(properties, "familyURL").value_or(L"");
-    readLocalizedNames(properties, locale, names);
+    names.variationName = textOf(variationName).value_or(L"");
+    names.sortOrder = textOf(sortOrder).value_or(L"");
+    names.familyURL = textOf(familyURL).value_or(L"");
+    readLocalizedNames(i18n, locale, names);
     if (names.fullName.empty() || names.familyName.empty()) {
-        const std::optional<std::wstring> familyName = childText(properties, "familyName");
-        if (!familyName || familyName->empty()) {
+        const std::optional<std::wstring> family = textOf(familyName);
+        if (!family || family->empty()) {
             orra::logPanel(LogLevel::Error, kComponent,
                            L"failed to get fonts property familyname from notification.. %s", fontText(font));
             return std::nullopt;
         }
-        names.familyName = *familyName;
-        if (const std::optional<std::wstring> fullName = childText(properties, "fullName"))
-            names.fullName = *fullName;
+        names.familyName = *family;
+        if (const std::optional<std::wstring> full = textOf(fullName)) names.fullName = *full;
     }
     if (names.fullName.empty()) names.fullName = names.familyName;
     return record;
@@ -113,7 +131,9 @@ bool readFonts(XMLParser& payload, const std::wstring& payloadText, FontsByStatu
     std::wstring code;
     (void)utilGetProductLocale(code);
     orra::logPanel(LogLevel::Trace, kComponent, L"Current OS Locale: %s", code);
-    const ProductLocale locale = productLocaleOf(code);
+    ProductLocale locale = productLocaleOf(code);
+    for (std::wstring& tag : locale.regionTags) tag = comparableTag(tag);
+    locale.language = comparableTag(locale.language);
     fonts.clear();
     for (XMLNode font = list.firstChild(); font; font = font.nextSibling()) {
         if (font.type() != platform::DomNodeType::Element || font.name() != "font") continue;

@@ -7,6 +7,23 @@ namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
+// A field's rule applied to what the payload holds at its path: none when nothing is there.
+bool takeFoundField(std::optional<std::wstring> found, const PayloadFieldRule& rule, std::wstring& value,
+                    const std::wstring& envelopeText) {
+    if (!found) {
+        if (rule.absentLog != nullptr)
+            orra::logPanel(rule.absentLevel, kComponent, rule.absentLog, envelopeText);
+        if (rule.whenAbsent == WhenAbsent::Clears) value.clear();
+        return rule.whenAbsent != WhenAbsent::Refuses;
+    }
+    if (found->empty() && rule.emptyLog != nullptr) {
+        orra::logPanel(orra::LogLevel::Error, kComponent, rule.emptyLog, envelopeText);
+        return false;
+    }
+    value = std::move(*found);
+    return true;
+}
+
 }  // namespace
 
 bool loadXmlPayload(const NotificationEnvelope& envelope, XMLParser& payload) {
@@ -27,16 +44,12 @@ bool loadXmlPayload(const NotificationEnvelope& envelope, XMLParser& payload) {
 bool readPayloadField(XMLParser& payload, const PayloadFieldRule& rule, std::wstring& value,
                       const std::wstring& envelopeText) {
     std::wstring text;
-    if (!payload.stringValueForXQuery(rule.query, text)) {
-        if (rule.absentLog != nullptr)
-            orra::logPanel(rule.absentLevel, kComponent, rule.absentLog, envelopeText);
-        if (rule.whenAbsent == WhenAbsent::Clears) value.clear();
-        return rule.whenAbsent != WhenAbsent::Refuses;
-    }
-    if (text.empty() && rule.emptyLog != nullptr) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, rule.emptyLog, envelopeText);
-        return false;
-    }
-    value = std::move(text);
-    return true;
+    std::optional<std::wstring> found;
+    if (payload.stringValueForXQuery(rule.query, text)) found = std::move(text);
+    return takeFoundField(std::move(found), rule, value, envelopeText);
+}
+
+bool readPayloadField(const PayloadIndex& payload, const PayloadFieldRule& rule, std::wstring& value,
+                      const std::wstring& envelopeText) {
+    return takeFoundField(payload.find(rule.query), rule, value, envelopeText);
 }

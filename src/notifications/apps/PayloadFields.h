@@ -5,12 +5,15 @@
 // means. Values are kept as the service sent them; whoever pastes one into markup escapes it there. Pure
 // functions on the caller's documents; the notification's lock is the caller's.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
+#include "notifications/apps/PayloadIndex.h"
 #include "utils/LogLevel.h"
 #include "utils/XMLParser.h"
 
@@ -19,7 +22,7 @@
 enum class WhenAbsent { Keeps, Clears, Refuses };
 
 struct PayloadFieldRule {
-    const wchar_t* query;  // on the payload document
+    const wchar_t* query;  // on the payload document, in a form PayloadIndex finds
     WhenAbsent whenAbsent;
     orra::LogLevel absentLevel;          // the level of absentLog
     const wchar_t* absentLog = nullptr;  // a line with one %s, the envelope; none when null
@@ -36,13 +39,16 @@ struct PayloadField {
 // payload is no XML.
 [[nodiscard]] bool loadXmlPayload(const NotificationEnvelope& envelope, XMLParser& payload);
 
-// One field into `value`, by its rule; false when the rule refuses the notification.
+// One field into `value`, by its rule, from the payload document or from its index; false when the rule
+// refuses the notification.
 [[nodiscard]] bool readPayloadField(XMLParser& payload, const PayloadFieldRule& rule, std::wstring& value,
                                     const std::wstring& envelopeText);
+[[nodiscard]] bool readPayloadField(const PayloadIndex& payload, const PayloadFieldRule& rule,
+                                    std::wstring& value, const std::wstring& envelopeText);
 
 // Every field of the table into `record`, in order; false at the first refusal.
-template <typename Record>
-[[nodiscard]] bool readPayloadFields(XMLParser& payload, std::span<const PayloadField<Record>> fields,
+template <typename Record, typename Payload>
+[[nodiscard]] bool readPayloadFields(Payload& payload, std::span<const PayloadField<Record>> fields,
                                      Record& record, const std::wstring& envelopeText) {
     for (const PayloadField<Record>& field : fields) {
         if (!readPayloadField(payload, field.rule, record.*field.member, envelopeText)) return false;
@@ -50,17 +56,27 @@ template <typename Record>
     return true;
 }
 
-// Takes one delivery into a family object from one parse of its payload: `read` (payload document, then a
-// copy of each record, starting from its current values) fills the copies or refuses, then the envelope's
+// Takes one delivery into a family object from one parse of its payload: `read` (the payload, then a copy
+// of each record, starting from its current values) fills the copies or refuses, then the envelope's
 // common fields are taken; the copies replace the records only when both passed, so a refused delivery
-// leaves the object as it was.
+// leaves the object as it was. `read` takes the payload as its document (XMLParser&) or as its index
+// (const PayloadIndex&), which walks the document once for all the fields.
 template <typename Read, typename... Records>
 [[nodiscard]] bool takeDelivery(NotificationBase& notification, const NotificationEnvelope& envelope,
                                 Read&& read, Records&... records) {
     XMLParser payload;
     if (!loadXmlPayload(envelope, payload)) return false;
     std::tuple<Records...> copies{records...};
-    const bool taken = std::apply([&](Records&... copy) { return read(payload, copy...); }, copies);
+    const bool taken = std::apply(
+        [&](Records&... copy) {
+            if constexpr (std::is_invocable_v<Read&, XMLParser&, Records&...>) {
+                return read(payload, copy...);
+            } else {
+                const PayloadIndex index(payload);
+                return read(index, copy...);
+            }
+        },
+        copies);
     if (!taken || !notification.NotificationBase::parseNotification(envelope)) return false;
     std::tie(records...) = std::move(copies);
     return true;

@@ -2,6 +2,7 @@
 
 #include "engine/GlobalContext.h"
 #include "engine/NotificationBase.h"
+#include "engine/SerialisedXml.h"
 #include "engine/XmlEscaping.h"
 #include "utils/LogSink.h"
 #include "utils/XMLParser.h"
@@ -10,8 +11,81 @@ namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
+// The fragment's children in order: the common fields, the family's icon children, then the message and
+// time texts, generated after the common fields were taken; false, with the time text's ERROR, where a
+// text fails.
+bool collectChildren(NotificationBase& notification, const wchar_t* className,
+                     const FragmentChildren& iconChildren, FragmentChildren& children) {
+    children.clear();
+    children.reserve(9 + iconChildren.size());
+    children.emplace_back(L"id", notification.getId());
+    children.emplace_back(L"type", notification.getType());
+    children.emplace_back(L"subtype", notification.getSubType());
+    children.emplace_back(L"timestamp", notification.getTimestamp());
+    children.emplace_back(L"state", notification.getState());
+    children.emplace_back(L"sourceId", notification.getSourceContext());
+    children.emplace_back(L"screen", L"0");
+    children.insert(children.end(), iconChildren.begin(), iconChildren.end());
+    if (!notification.generateMessageStrings()) return false;
+    if (!notification.computeTimeAgoText()) {
+        orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : TimeString Generation Failed", className);
+        return false;
+    }
+    children.emplace_back(L"msgHTML", notification.getMsgHTML());
+    children.emplace_back(L"timeString", notification.getTimeString());
+    return true;
+}
+
+// What the elements take when no character of theirs needs escaping.
+size_t plainLength(const FragmentChildren& children) {
+    size_t length = 0;
+    for (const auto& [name, text] : children)
+        length += 2 * std::char_traits<wchar_t>::length(name) + 5 + text.size();
+    return length;
+}
+
+bool appendElements(std::wstring& out, const FragmentChildren& children) {
+    for (const auto& [name, text] : children) {
+        if (!appendSerialisedElement(out, name, text)) return false;
+    }
+    return true;
+}
+
+// The fragment written as the DOM would serialise it; false when a text holds a character that only the
+// DOM writes right.
+bool writeFragment(const FragmentChildren& children, const FragmentChildren& payloadChildren,
+                   std::wstring& fragment) {
+    std::wstring out;
+    out.reserve(plainLength(children) + plainLength(payloadChildren) + 64);
+    out += L"<Notification>";
+    if (!appendElements(out, children)) return false;
+    if (!payloadChildren.empty()) {
+        out += L"<payload>";
+        if (!appendElements(out, payloadChildren)) return false;
+        out += L"</payload>";
+    }
+    out += L"</Notification>";
+    fragment = std::move(out);
+    return true;
+}
+
 void addChildren(XMLParser& parser, const XMLElement& parent, const FragmentChildren& children) {
     for (const auto& [name, text] : children) (void)parser.addChildToNode(name, text, parent);
+}
+
+bool buildFragmentDocument(const wchar_t* className, const FragmentChildren& children,
+                           const FragmentChildren& payloadChildren, XMLParser& parser, XMLElement& payload) {
+    XMLElement root;
+    if (!parser.initWithXMLString(L"<Notification/>") || !parser.getRootNode(root)) {
+        orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
+        return false;
+    }
+    addChildren(parser, root, children);
+    if (!payloadChildren.empty()) {
+        (void)parser.addChildToNode(L"payload", L"", root, payload);
+        addChildren(parser, payload, payloadChildren);
+    }
+    return true;
 }
 
 }  // namespace
@@ -19,10 +93,12 @@ void addChildren(XMLParser& parser, const XMLElement& parent, const FragmentChil
 bool renderTimelineFragment(NotificationBase& notification, const wchar_t* className,
                             const FragmentChildren& iconChildren, const FragmentChildren& payloadChildren,
                             std::wstring& fragment) {
+    FragmentChildren children;
+    if (!collectChildren(notification, className, iconChildren, children)) return false;
+    if (writeFragment(children, payloadChildren, fragment)) return true;
     XMLParser parser;
     XMLElement payload;
-    if (!buildTimelineFragment(notification, className, iconChildren, payloadChildren, parser, payload))
-        return false;
+    if (!buildFragmentDocument(className, children, payloadChildren, parser, payload)) return false;
     if (!parser.getXMLString(fragment)) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
         return false;
@@ -33,32 +109,9 @@ bool renderTimelineFragment(NotificationBase& notification, const wchar_t* class
 bool buildTimelineFragment(NotificationBase& notification, const wchar_t* className,
                            const FragmentChildren& iconChildren, const FragmentChildren& payloadChildren,
                            XMLParser& parser, XMLElement& payload) {
-    XMLElement root;
-    if (!parser.initWithXMLString(L"<Notification/>") || !parser.getRootNode(root)) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
-        return false;
-    }
-    addChildren(parser, root,
-                {{L"id", notification.getId()},
-                 {L"type", notification.getType()},
-                 {L"subtype", notification.getSubType()},
-                 {L"timestamp", notification.getTimestamp()},
-                 {L"state", notification.getState()},
-                 {L"sourceId", notification.getSourceContext()},
-                 {L"screen", L"0"}});
-    addChildren(parser, root, iconChildren);
-    if (!notification.generateMessageStrings()) return false;
-    if (!notification.computeTimeAgoText()) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : TimeString Generation Failed", className);
-        return false;
-    }
-    addChildren(parser, root,
-                {{L"msgHTML", notification.getMsgHTML()}, {L"timeString", notification.getTimeString()}});
-    if (!payloadChildren.empty()) {
-        (void)parser.addChildToNode(L"payload", L"", root, payload);
-        addChildren(parser, payload, payloadChildren);
-    }
-    return true;
+    FragmentChildren children;
+    return collectChildren(notification, className, iconChildren, children) &&
+           buildFragmentDocument(className, children, payloadChildren, parser, payload);
 }
 
 std::wstring markupText(const std::wstring& raw) {
@@ -80,5 +133,6 @@ std::wstring spanMarkup(const wchar_t* className, const std::wstring& inner) {
 }
 
 std::wstring localizedText(LocalizedStringId text, const std::vector<std::wstring>& arguments) {
-    return formatPlaceholders(GlobalContext::getInstance().localizedStrings.get(text), arguments);
+    std::wstring localized = GlobalContext::getInstance().localizedStrings.get(text);
+    return arguments.empty() ? localized : formatPlaceholders(localized, arguments);
 }

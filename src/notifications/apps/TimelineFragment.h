@@ -1,8 +1,10 @@
 #pragma once
 
 // The timeline fragment of the app, add-on and font notifications, and the bits of panel markup their
-// sentences are made of. The fragment is built with the DOM, so every value in it is escaped once, there;
-// a payload value inside the panel markup is escaped once by the markup helpers, which take raw text.
+// sentences are made of. The fragment is written as the very text the DOM serialises (the DOM builds it
+// only where a value holds a character that only the DOM writes right), so every value in it is escaped
+// once, there; a payload value inside the panel markup is escaped once by the markup helpers, which take
+// raw text.
 
 #include <string>
 #include <utility>
