@@ -82,6 +82,10 @@ class AppUpdatesThreadTest : public testing_support::FamilyTestFixture {
 TEST_F(AppUpdatesThreadTest, TheWorkerFilesWhileTheHostActsReportsAndCallsBack) {
     GlobalContext& context = GlobalContext::getInstance();
     LobbyAppBLMessageProcessor& panel = processor();
+    // Every update is filed once before the rounds, so the clicks find entries however far behind the worker
+    // runs; the rounds' deliveries then reach the worker while the host acts.
+    for (int index = 0; index < kContexts; ++index) ASSERT_TRUE(context.messageQueue.enqueueMessage(data(index)));
+    while (context.messageQueue.getCount() > 0) std::this_thread::yield();
     for (int round = 0; round < 3; ++round) {
         for (int index = 0; index < kContexts; ++index) {
             ASSERT_TRUE(context.messageQueue.enqueueMessage(data(index)));
