@@ -65,6 +65,13 @@ constexpr std::array<TimeAgoRow, 6> kTimeAgoRows{{
 // A timestamp a little ahead of the clock shows nothing; one far ahead counts as just now.
 constexpr int64_t kSlightlyAheadMs = -4999;
 
+// std::to_wstring's text without its trip through the C library's wide formatting.
+std::wstring decimalText(int64_t value) {
+    std::array<char, 24> digits{};
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    return std::wstring(digits.data(), error == std::errc() ? end : digits.data());
+}
+
 std::wstring timeAgoText(int64_t elapsedMs) {
     const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
     if (elapsedMs < 0) {
@@ -75,7 +82,7 @@ std::wstring timeAgoText(int64_t elapsedMs) {
         if (elapsedMs < row.from) continue;
         std::wstring text = texts.get(row.text);
         if (row.divisor != 0)
-            (void)replaceFirstOccurrence(text, L"{0}", std::to_wstring(elapsedMs / row.divisor));
+            (void)replaceFirstOccurrence(text, L"{0}", decimalText(elapsedMs / row.divisor));
         return text;
     }
     return {};

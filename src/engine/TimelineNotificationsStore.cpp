@@ -84,8 +84,8 @@ TimelineNotificationsStore::Filing TimelineNotificationsStore::addNew(const Noti
     if (!timestamp)
         return {};
     const OrderKey key{*timestamp, nextSequence_++};
-    order_.emplace(key, envelope.id());
-    objects_.emplace(envelope.id(), Entry{notification, key});
+    const Objects::iterator held = objects_.emplace(envelope.id(), Entry{notification, key}).first;
+    order_.emplace(key, held);
     Filing filing;
     filing.filed = true;
     filing.serverNotificationFiled = trackNewNotification(notification);
@@ -108,9 +108,7 @@ std::optional<std::wstring> TimelineNotificationsStore::buildSectionMessage(cons
                                                                             const wchar_t* logFormat) {
     NotificationList list(messageName, objects_.size());
     for (auto position = order_.rbegin(); position != order_.rend(); ++position) {
-        const auto held = objects_.find(position->second);
-        if (held == objects_.end())
-            continue;
+        const Objects::iterator held = position->second;
         NotificationBase& notification = *held->second.object;
         if (showsPinned(notification) != pinnedSection || isFinished(notification) || !isListedInTimeline(notification))
             continue;
@@ -178,9 +176,9 @@ bool TimelineNotificationsStore::isShownInTimeline(const std::wstring& id) const
 
 std::wstring TimelineNotificationsStore::getNewestServerTimestamp() const {
     for (auto position = order_.rbegin(); position != order_.rend(); ++position) {
-        const auto held = objects_.find(position->second);
-        if (held != objects_.end() && held->second.object->getOrigin() == L"SERVER")
-            return held->second.object->getTimestamp();
+        const NotificationBase& notification = *position->second->second.object;
+        if (notification.getOrigin() == L"SERVER")
+            return notification.getTimestamp();
     }
     return {};
 }

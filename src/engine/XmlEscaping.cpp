@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/SerialisedXml.h"
 #include "utils/LogSink.h"
 #include "utils/StringUtils.h"
 
@@ -155,6 +156,16 @@ struct StringWriter : pugi::xml_writer {
     return StringUtils::convertUTF8ToNative(writer.text, markup);
 }
 
+// Text that parsing and serialising give back as it is: no markup, no escapes, no line ends to normalise
+// and no character the serialiser rewrites.
+bool isPlainText(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) {
+        if (isPlainXmlCharacter(c)) return true;
+        if (c == L'&' || c == L'<' || c == L'>' || c == L'\r') return false;
+        return (c >= 0x20 || c == L'\t' || c == L'\n') && isXmlScalarValue(c);
+    });
+}
+
 }  // namespace
 
 bool escapeXMLEntities(std::wstring& text) {
@@ -176,6 +187,7 @@ bool escapeXMLEntities(std::wstring& text) {
 }
 
 bool stripScriptFromHTML(std::wstring& content) {
+    if (isPlainText(content)) return true;  // its own sanitised form
     std::wstring markup;
     bool parsed = false;
     if (sanitisedMarkup(content, markup, parsed)) {

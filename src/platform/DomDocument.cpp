@@ -219,6 +219,26 @@ DomNodeList DomNode::children() const {
     return DomNodeList(std::move(items));
 }
 
+void DomNode::forEachChildElement(
+    const std::function<void(std::string_view name, std::string_view text)>& visit) const {
+    follow();
+    if (attribute_ || !node_)
+        return;
+    for (pugi::xml_node child : nodeOf(node_).children()) {
+        if (child.type() != pugi::node_element || child.internal_object() == content_->holder)
+            continue;
+        // The common element holds a single text, which is read where it lies.
+        const pugi::xml_node first = child.first_child();
+        if (!first) {
+            visit(child.name(), {});
+        } else if (!first.next_sibling() && isTextNode(first)) {
+            visit(child.name(), first.value());
+        } else {
+            visit(child.name(), DomNode(content_, child.internal_object()).text());
+        }
+    }
+}
+
 DomNodeList DomNode::attributes() const {
     follow();
     if (type() != DomNodeType::Element)

@@ -13,6 +13,7 @@
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
 #include "support/XmlFields.h"
+#include "utils/StringUtils.h"
 
 namespace {
 
@@ -210,6 +211,26 @@ TEST_F(NotificationBaseTest, AnEnvelopeIsTakenFromItsElementInsideAFetchedList) 
     EXPECT_EQ(second->id(), L"second");
     EXPECT_EQ(second->state(), std::optional<std::wstring>(L"READ"));
     EXPECT_EQ(second->text(), envelopeText(EnvelopeFields{}.withId(L"second").withState(L"READ")));
+}
+
+TEST_F(NotificationBaseTest, ThePayloadInUtf8IsWhatItsWideTextConvertsTo) {
+    const std::wstring payloads[] = {
+        L"",
+        L"{\"a\":\"&lt;b&gt; &amp; ascii\"}",
+        L"{\"a\":\"\u00e9\u4e2d\U0001F600\"}",
+        L"&#xD800;lone",  // a character reference the wide text cannot hold
+        L"before&#0;after",
+    };
+    for (const std::wstring& payload : payloads) {
+        const auto envelope = NotificationEnvelope::fromText(
+            envelopeText(EnvelopeFields{}.withExtra(L"<payload>" + payload + L"</payload>")));
+        ASSERT_NE(envelope, nullptr) << StringUtils::toUTF8(payload);
+        ASSERT_TRUE(envelope->payload().has_value());
+        EXPECT_EQ(envelope->payloadUTF8(), StringUtils::toUTF8(*envelope->payload())) << StringUtils::toUTF8(payload);
+    }
+    const auto without = NotificationEnvelope::fromText(envelopeText(EnvelopeFields{}));
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->payloadUTF8(), "");
 }
 
 TEST_F(NotificationBaseTest, ARefusedReDeliveryChangesNothing) {

@@ -110,6 +110,18 @@ TEST(StripScriptFromHTMLTest, StructureAndTextSurvive) {
     });
 }
 
+TEST(StripScriptFromHTMLTest, TextWithoutMarkupComesBackAsTheParserAndSerialiserLeaveIt) {
+    expectEach(sanitised, {
+        {L"  ", L"  "},
+        {L"plain \"q\" 's'\tend\n", L"plain \"q\" 's'\tend\n"},
+        {L"\u00e9\U0001F600 \u4e2d\uFFFD", L"\u00e9\U0001F600 \u4e2d\uFFFD"},
+        {L"a\rb", L"a\nb"},
+        {L"a\r\nb", L"a\nb"},
+        {L"a > b", L"a &gt; b"},
+        {L"bell\x07", L"bell&#07;"},
+    });
+}
+
 TEST(StripScriptFromHTMLTest, DeepNestingIsHandledWithoutRecursion) {
     std::wstring markup;
     for (int i = 0; i < 200000; ++i) markup += L"<span>";

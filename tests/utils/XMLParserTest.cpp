@@ -370,6 +370,28 @@ TEST_F(XMLParserTest, MapFromNodeNamesTextChildrenAsTheDomDoes) {
               (XMLStringMap{{L"#text", L"loose"}, {L"#cdata-section", L"raw"}, {L"a", L"1"}}));
 }
 
+TEST_F(XMLParserTest, ChildElementWalkGivesEachElementsNameAndTextAsItsHandleDoes) {
+    load(L"<n>loose<a>1</a><!-- c --><b/><c>x<d>deep</d><![CDATA[raw]]>y</c><e><![CDATA[only]]></e>"
+         L"<f>&lt;&amp;\u00e9</f><a>2</a></n>");
+    const XMLElement root = parser_.getNodeForXQuery(L"/n");
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (XMLNode child = root.firstChild(); child; child = child.nextSibling()) {
+        if (child.type() == platform::DomNodeType::Element)
+            expected.emplace_back(child.name(), child.text());
+    }
+    std::vector<std::pair<std::string, std::string>> walked;
+    root.forEachChildElement([&walked](std::string_view name, std::string_view text) {
+        walked.emplace_back(name, text);
+    });
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(walked.size(), 6u);
+    XMLElement leaf = parser_.getNodeForXQuery(L"//d");
+    int visits = 0;
+    leaf.forEachChildElement([&visits](std::string_view, std::string_view) { ++visits; });
+    XMLNode().forEachChildElement([&visits](std::string_view, std::string_view) { ++visits; });
+    EXPECT_EQ(visits, 0);
+}
+
 TEST_F(XMLParserTest, MapOfNodeHoldsItsNameAndTextUnlessEmpty) {
     load(L"<n><a>1</a><b/></n>");
     EXPECT_EQ(parser_.getMapOfNode(parser_.getNodeForXQuery(L"//a")), (XMLStringMap{{L"a", L"1"}}));
