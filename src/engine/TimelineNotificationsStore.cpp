@@ -1,7 +1,5 @@
 #include "engine/TimelineNotificationsStore.h"
 
-#include <charconv>
-
 #include "engine/GlobalContext.h"
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
@@ -14,19 +12,6 @@
 namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
-
-std::optional<int64_t> timestampValue(const std::wstring& text) {
-    std::string narrow(text.begin(), text.end());
-    for (wchar_t character : text) {
-        if (character > 0x7F)
-            return std::nullopt;
-    }
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty())
-        return std::nullopt;
-    return value;
-}
 
 bool isFinished(const NotificationBase& notification) {
     const std::wstring state = notification.getState();
@@ -80,7 +65,7 @@ TimelineNotificationsStore::Filing TimelineNotificationsStore::addNew(const Noti
         timelineNotificationFactory().create(envelope.type(), envelope.subType());
     if (!notification || !notification->parseNotification(envelope))
         return {};
-    const std::optional<int64_t> timestamp = timestampValue(notification->getTimestamp());
+    const std::optional<int64_t> timestamp = timestampMilliseconds(notification->getTimestamp());
     if (!timestamp)
         return {};
     const OrderKey key{*timestamp, nextSequence_++};

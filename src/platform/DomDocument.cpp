@@ -417,7 +417,10 @@ DomDocument::DomDocument() : content_(std::make_shared<DomContent>()) {}
 DomDocument::~DomDocument() = default;
 
 pugi::xml_document& DomDocument::freshContent() {
-    content_ = std::make_shared<DomContent>();
+    // Content that no handle shares and nothing was loaded into is fresh already.
+    const bool untouched = content_.use_count() == 1 && !content_->document.first_child() && content_->text.empty();
+    if (!untouched)
+        content_ = std::make_shared<DomContent>();
     return content_->document;
 }
 

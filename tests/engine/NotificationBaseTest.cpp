@@ -233,6 +233,30 @@ TEST_F(NotificationBaseTest, ThePayloadInUtf8IsWhatItsWideTextConvertsTo) {
     EXPECT_EQ(without->payloadUTF8(), "");
 }
 
+TEST(TimestampMillisecondsTest, ReadsAnOptionalMinusAndDigitsThatFitSixtyFourBits) {
+    const std::pair<const wchar_t*, std::optional<int64_t>> cases[] = {
+        {L"0", 0},
+        {L"-0", 0},
+        {L"1700000000000", 1700000000000},
+        {L"-4999", -4999},
+        {L"00000000000000000000000000000042", 42},
+        {L"9223372036854775807", INT64_MAX},
+        {L"-9223372036854775808", INT64_MIN},
+        {L"9223372036854775808", std::nullopt},
+        {L"-9223372036854775809", std::nullopt},
+        {L"99999999999999999999", std::nullopt},
+        {L"", std::nullopt},
+        {L"-", std::nullopt},
+        {L"+1", std::nullopt},
+        {L"--1", std::nullopt},
+        {L"1-2", std::nullopt},
+        {L"12a", std::nullopt},
+        {L" 12", std::nullopt},
+        {L"\u0661\u0662", std::nullopt},  // digits of another script
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(timestampMilliseconds(text), expected) << StringUtils::toUTF8(text);
+}
+
 TEST_F(NotificationBaseTest, ARefusedReDeliveryChangesNothing) {
     FixedFragmentNotification notification;
     ASSERT_TRUE(
