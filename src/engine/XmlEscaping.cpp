@@ -92,14 +92,14 @@ std::string allowedAttributeValue(std::string_view element, std::string_view nam
     return true;
 }
 
-// Copies what the allow-list keeps of `source`'s children into `output`. Iterative, so that deeply nested
-// content cannot exhaust the stack.
-[[nodiscard]] bool copyAllowedContent(const pugi::xml_node& source, pugi::xml_node output) {
+// Copies what the allow-list keeps of `first` and its following siblings into `output`. Iterative, so that
+// deeply nested content cannot exhaust the stack.
+[[nodiscard]] bool copyAllowedContent(const pugi::xml_node& first, pugi::xml_node output) {
     struct Level {
         pugi::xml_node next;    // the next source node to visit at this depth
         pugi::xml_node target;  // where what it keeps goes
     };
-    std::vector<Level> levels{{source.first_child(), output}};
+    std::vector<Level> levels{{first, output}};
     while (!levels.empty()) {
         const pugi::xml_node node = levels.back().next;
         if (!node) {
@@ -149,10 +149,13 @@ struct StringWriter : pugi::xml_writer {
     if (!input.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8)) return false;
     parsed = true;
 
-    pugi::xml_document output;
-    if (!copyAllowedContent(input, output)) return false;
+    // The copy is built in the same document, under a holder ahead of the parsed content, so that no walk of
+    // that content meets it; its children are the sanitised markup.
+    const pugi::xml_node firstParsed = input.first_child();
+    const pugi::xml_node output = input.prepend_child(pugi::node_element);
+    if (!output || !copyAllowedContent(firstParsed, output)) return false;
     StringWriter writer;
-    output.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    for (const pugi::xml_node& child : output.children()) child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return StringUtils::convertUTF8ToNative(writer.text, markup);
 }
 
