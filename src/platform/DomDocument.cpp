@@ -434,7 +434,9 @@ bool DomDocument::acceptParsed(bool parsed) {
 bool DomDocument::loadXML(std::string text) {
     pugi::xml_document& document = freshContent();
     content_->text = std::move(text);
-    return acceptParsed(document.load_buffer_inplace(content_->text.data(), content_->text.size(),
+    // With its terminating NUL: parsing in place overwrites the buffer's last character, which would
+    // otherwise be the document's own (a stray character after the root would go unseen).
+    return acceptParsed(document.load_buffer_inplace(content_->text.data(), content_->text.size() + 1,
                                                      kParseOptions, pugi::encoding_utf8));
 }
 

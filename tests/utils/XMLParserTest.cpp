@@ -119,7 +119,7 @@ TEST_P(RefusedDocumentTest, IsRefusedSilentlyAndKeepsTheEarlierDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeDomRefusals, RefusedDocumentTest,
-                         testing::Values(L"", L"   \n", L"<a/><b/>", L"text<a/>", L"<a/>text", L"<a/>&amp;",
+                         testing::Values(L"", L"   \n", L"<a/><b/>", L"text<a/>", L"<a/>text", L"<a/>x", L"<a/>&amp;",
                                          L"<![CDATA[x]]><a/>", L"<!-- only a comment -->",
                                          L"<?xml version=\"1.0\"?>", L"<a>", L"<a></b>", L"<a b=1/>",
                                          L"<a/></a>"));
