@@ -119,6 +119,27 @@ void BM_BarePugixmlParseAndSerialise(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePugixmlParseAndSerialise)->Unit(benchmark::kMillisecond);
 
+// The floor under the custom family: JsonCpp alone on the 10,000 payloads, in UTF-8, with one reader.
+void BM_JsonCppPayloadsOnly(benchmark::State& state) {
+    std::vector<std::string> payloads;
+    for (const std::wstring& envelope : envelopes()) {
+        XMLParser parser;
+        std::wstring payload;
+        if (!parser.initWithXMLString(envelope) || !parser.stringValueForXQuery(L"/notification/payload", payload))
+            state.SkipWithError("no payload");
+        payloads.push_back(StringUtils::toUTF8(payload));
+    }
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    for (auto _ : state) {
+        for (const std::string& payload : payloads) {
+            Json::Value parsed;
+            benchmark::DoNotOptimize(reader->parse(payload.data(), payload.data() + payload.size(), &parsed, nullptr));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kEnvelopes);
+}
+BENCHMARK(BM_JsonCppPayloadsOnly)->Unit(benchmark::kMillisecond);
+
 // The fair baseline: the work the manager cannot avoid, done directly with pugixml and JsonCpp. Each envelope
 // parsed from UTF-8, its payload parsed as JSON, and a fragment with the manager's fifteen elements built
 // from them and serialised into one list.

@@ -26,19 +26,6 @@ bool isKnownState(const std::wstring& state) {
     return false;
 }
 
-// Milliseconds as the service writes them: an optional minus and decimal digits that fit 64 bits.
-std::optional<int64_t> parseMilliseconds(const std::wstring& text) {
-    std::string narrow;
-    for (wchar_t character : text) {
-        if (character != L'-' && (character < L'0' || character > L'9')) return std::nullopt;
-        narrow.push_back(static_cast<char>(character));
-    }
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty()) return std::nullopt;
-    return value;
-}
-
 int64_t serviceClockMs() {
     if (const PanelServices* services = GlobalContext::getInstance().services())
         return services->currentServerTimeMs();
@@ -65,6 +52,13 @@ constexpr std::array<TimeAgoRow, 6> kTimeAgoRows{{
 // A timestamp a little ahead of the clock shows nothing; one far ahead counts as just now.
 constexpr int64_t kSlightlyAheadMs = -4999;
 
+// std::to_wstring's text without its trip through the C library's wide formatting.
+std::wstring decimalText(int64_t value) {
+    std::array<char, 24> digits{};
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    return std::wstring(digits.data(), error == std::errc() ? end : digits.data());
+}
+
 std::wstring timeAgoText(int64_t elapsedMs) {
     const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
     if (elapsedMs < 0) {
@@ -75,13 +69,28 @@ std::wstring timeAgoText(int64_t elapsedMs) {
         if (elapsedMs < row.from) continue;
         std::wstring text = texts.get(row.text);
         if (row.divisor != 0)
-            (void)replaceFirstOccurrence(text, L"{0}", std::to_wstring(elapsedMs / row.divisor));
+            (void)replaceFirstOccurrence(text, L"{0}", decimalText(elapsedMs / row.divisor));
         return text;
     }
     return {};
 }
 
 }  // namespace
+
+std::optional<int64_t> timestampMilliseconds(std::wstring_view text) {
+    const bool negative = !text.empty() && text.front() == L'-';
+    const std::wstring_view digits = negative ? text.substr(1) : text;
+    if (digits.empty()) return std::nullopt;
+    uint64_t magnitude = 0;
+    for (const wchar_t digit : digits) {
+        if (digit < L'0' || digit > L'9' || __builtin_mul_overflow(magnitude, 10u, &magnitude) ||
+            __builtin_add_overflow(magnitude, static_cast<uint64_t>(digit - L'0'), &magnitude))
+            return std::nullopt;
+    }
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    if (magnitude > limit) return std::nullopt;
+    return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+}
 
 NotificationBase::NotificationBase() = default;
 NotificationBase::~NotificationBase() = default;
@@ -164,7 +173,7 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
                        L"No timestamp found. ignoring the notification.. %s", envelope.id());
         return false;
     }
-    if (!parseMilliseconds(*newTimestamp)) {
+    if (!timestampMilliseconds(*newTimestamp)) {
         orra::logPanel(orra::LogLevel::Error, kComponent,
                        L"timestamp is not a number. ignoring the notification.. %s", envelope.id());
         return false;
@@ -254,7 +263,7 @@ std::wstring NotificationBase::getGroupKey() const {
 
 bool NotificationBase::computeTimeAgoText() {
     if (timestamp.empty()) return false;
-    const int64_t then = parseMilliseconds(timestamp).value_or(0);
+    const int64_t then = timestampMilliseconds(timestamp).value_or(0);
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(serviceClockMs(), then, &elapsed))
         elapsed = then < 0 ? INT64_MAX : INT64_MIN;  // beyond any row either way

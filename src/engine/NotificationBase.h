@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class NotificationEnvelope;
 
@@ -25,6 +27,9 @@ class JobBase {
 };
 
 // The five states of a notification, as the service and the UI write them.
+// Milliseconds as the service writes them: an optional minus and decimal digits that fit 64 bits.
+[[nodiscard]] std::optional<int64_t> timestampMilliseconds(std::wstring_view text);
+
 namespace NotificationState {
 inline constexpr const wchar_t* New = L"NEW";
 inline constexpr const wchar_t* Read = L"READ";

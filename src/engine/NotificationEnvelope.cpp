@@ -1,5 +1,6 @@
 #include "engine/NotificationEnvelope.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -49,15 +50,15 @@ bool NotificationEnvelope::readFields() {
     };
     XMLElement root;
     if (document_->getRootNode(root) && root && root.name() == "notification") {
-        for (XMLNode child = root.firstChild(); child; child = child.nextSibling()) {
-            if (child.type() != platform::DomNodeType::Element) continue;
-            const std::string name = child.name();
+        root.forEachChildElement([this, &fields](std::string_view name, std::string_view text) {
             for (const auto& [fieldName, member] : fields) {
                 if (name != fieldName) continue;
-                if (!*member) *member = StringUtils::fromUTF8(child.text());
+                if (*member) break;
+                *member = StringUtils::fromUTF8(text);
+                if (member == &payload_) keepPayloadUTF8(text);
                 break;
             }
-        }
+        });
     }
     const std::pair<std::optional<std::wstring>*, const wchar_t*> required[] = {
         {&id, L"failed to get notification id from notification.. %s"},
@@ -76,6 +77,15 @@ bool NotificationEnvelope::readFields() {
     if (pinned) isPinned_ = *pinned == L"true";
     readMetaData();
     return true;
+}
+
+void NotificationEnvelope::keepPayloadUTF8(std::string_view text) {
+    // ASCII without NUL converts to wide and back unchanged; anything else is converted back to be exact.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    payloadUTF8_ = ascii ? std::string(text) : StringUtils::toUTF8(*payload_);
 }
 
 // Metadata is XML carried as text; only the tracking payload is kept, and metadata that does not parse is

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "utils/XMLParser.h"
 
@@ -39,6 +40,9 @@ class NotificationEnvelope {
     [[nodiscard]] const std::optional<std::wstring>& sourceContext() const { return sourceContext_; }
     [[nodiscard]] const std::optional<std::wstring>& origin() const { return origin_; }
     [[nodiscard]] const std::optional<std::wstring>& payload() const { return payload_; }
+    // The payload's text in UTF-8, as the wide text converts to it (empty when there is none), for a family
+    // that parses it.
+    [[nodiscard]] const std::string& payloadUTF8() const { return payloadUTF8_; }
     [[nodiscard]] const std::optional<std::wstring>& metaData() const { return metaData_; }
     // "isPinned" was present: whether it said exactly "true".
     [[nodiscard]] std::optional<bool> isPinned() const { return isPinned_; }
@@ -54,6 +58,7 @@ class NotificationEnvelope {
     NotificationEnvelope() = default;
     [[nodiscard]] bool readFields();
     void readMetaData();
+    void keepPayloadUTF8(std::string_view text);
 
     std::wstring text_;
     std::unique_ptr<XMLParser> document_;
@@ -65,6 +70,7 @@ class NotificationEnvelope {
     std::optional<std::wstring> sourceContext_;
     std::optional<std::wstring> origin_;
     std::optional<std::wstring> payload_;
+    std::string payloadUTF8_;
     std::optional<std::wstring> metaData_;
     std::optional<bool> isPinned_;
     std::optional<std::wstring> trackingSystemPayload_;

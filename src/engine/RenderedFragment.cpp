@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 bool isWhitespace(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
@@ -17,7 +19,7 @@ bool isNameStart(wchar_t c) {
 }
 
 bool isNameCharacter(wchar_t c) {
-    return isNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+    return (c >= L'a' && c <= L'z') || isNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
 }
 
 // Text the DOM would write back unchanged: not blank (the parser drops blank text), no raw '>', '&' only
@@ -26,6 +28,10 @@ bool isSerialisedText(std::wstring_view text) {
     bool blank = true;
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
+        if (isPlainXmlCharacter(c)) {
+            blank = false;
+            continue;
+        }
         if (!isWhitespace(c)) blank = false;
         if (c == L'>' || c == L'\r' || (c < 0x20 && c != L'\t' && c != L'\n') || !isXmlScalarValue(c)) return false;
         if (c == L'&') {
@@ -36,11 +42,17 @@ bool isSerialisedText(std::wstring_view text) {
     return !blank;
 }
 
-// One child of the root: an element (named) or a text (no name), as a piece of the fragment.
+// One child of the root: an element (named) or a text (no name), as a piece of the fragment, or the
+// element a patch adds.
 struct Child {
     std::wstring_view name;
     std::wstring_view text;
+    const FragmentPatch* patch = nullptr;  // set for an added element, which is written from it
 };
+
+// Room for a notification fragment's children and depth without growing.
+constexpr size_t kUsualChildren = 24;
+constexpr size_t kUsualDepth = 8;
 
 // The root's name and children when the fragment is one attribute-free element in the DOM's serialised
 // form, which parsing and serialising again leave byte for byte as they are.
@@ -55,7 +67,9 @@ class SerialisedFormReader {
 
     std::optional<Parsed> read() {
         Parsed parsed;
+        parsed.children.reserve(kUsualChildren);
         std::vector<std::wstring_view> open;
+        open.reserve(kUsualDepth);
         size_t childStart = 0;
         bool justOpened = false;  // an element closed right after it opened is one the DOM writes as <a/>
         while (position_ < text_.size()) {
@@ -75,7 +89,7 @@ class SerialisedFormReader {
             const std::wstring_view name = readName();
             if (name.empty()) return std::nullopt;
             if (closing) {
-                if (justOpened || open.empty() || open.back() != name || !consume(L">")) return std::nullopt;
+                if (justOpened || open.empty() || open.back() != name || !consume(L">"sv)) return std::nullopt;
                 open.pop_back();
                 if (open.size() == 1) parsed.children.push_back({name, text_.substr(childStart, position_ - childStart)});
                 if (open.empty()) break;
@@ -84,7 +98,7 @@ class SerialisedFormReader {
             }
             if (open.empty() && start != 0) return std::nullopt;  // a second root
             if (open.size() == 1) childStart = start;
-            if (consume(L"/>")) {
+            if (consume(L"/>"sv)) {
                 if (open.empty()) {
                     parsed.rootName = name;
                     break;
@@ -93,7 +107,7 @@ class SerialisedFormReader {
                 justOpened = false;
                 continue;
             }
-            if (!consume(L">")) return std::nullopt;  // attributes, or no XML
+            if (!consume(L">"sv)) return std::nullopt;  // attributes, or no XML
             if (open.empty()) parsed.rootName = name;
             open.push_back(name);
             justOpened = true;
@@ -111,7 +125,10 @@ class SerialisedFormReader {
     }
 
     bool consume(std::wstring_view expected) {
-        if (!text_.substr(position_).starts_with(expected)) return false;
+        if (text_.size() - position_ < expected.size()) return false;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (text_[position_ + i] != expected[i]) return false;
+        }
         position_ += expected.size();
         return true;
     }
@@ -127,8 +144,6 @@ std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
     std::optional<Parsed> parsed = SerialisedFormReader(fragment).read();
     if (!parsed) return std::nullopt;
     std::vector<Child>& children = parsed->children;
-    std::vector<std::wstring> added;  // the new elements' text, which the children point into
-    added.reserve(patches.size());
     for (const FragmentPatch& patch : patches) {
         auto old = children.begin();
         while (old != children.end() && old->name != patch.name) ++old;
@@ -136,10 +151,7 @@ std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
             children.erase(old);
         else if (patch.onlyIfPresent)
             continue;
-        std::wstring element;
-        if (!appendSerialisedElement(element, patch.name, patch.text)) return std::nullopt;
-        added.push_back(std::move(element));
-        children.push_back({patch.name, added.back()});
+        children.push_back({patch.name, {}, &patch});
     }
 
     std::wstring patched;
@@ -147,7 +159,12 @@ std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
     patched.append(L"<").append(parsed->rootName);
     if (children.empty()) return patched += L"/>";
     patched += L'>';
-    for (const Child& child : children) patched.append(child.text);
+    for (const Child& child : children) {
+        if (!child.patch)
+            patched.append(child.text);
+        else if (!appendSerialisedElement(patched, child.patch->name, child.patch->text))
+            return std::nullopt;
+    }
     patched.append(L"</").append(parsed->rootName) += L'>';
     return patched;
 }

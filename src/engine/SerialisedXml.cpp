@@ -1,29 +1,36 @@
 #include "engine/SerialisedXml.h"
 
-#include <cstdint>
+namespace {
 
-bool isXmlScalarValue(wchar_t c) {
-    const auto value = static_cast<uint32_t>(c);
-    return value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+// The escape the DOM writes for `c`, or none when it writes the character itself.
+std::wstring_view escapeOf(wchar_t c) {
+    switch (c) {
+        case L'&':
+            return L"&amp;";
+        case L'<':
+            return L"&lt;";
+        case L'>':
+            return L"&gt;";
+        default:
+            return {};
+    }
 }
 
+}  // namespace
+
 bool appendSerialisedText(std::wstring& out, std::wstring_view text) {
-    for (const wchar_t c : text) {
+    // Runs of characters that stand for themselves are copied whole.
+    size_t runStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (isPlainXmlCharacter(c)) continue;
         if ((c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || !isXmlScalarValue(c)) return false;
-        switch (c) {
-            case L'&':
-                out += L"&amp;";
-                break;
-            case L'<':
-                out += L"&lt;";
-                break;
-            case L'>':
-                out += L"&gt;";
-                break;
-            default:
-                out += c;
-        }
+        const std::wstring_view escape = escapeOf(c);
+        if (escape.empty()) continue;
+        out.append(text.substr(runStart, i - runStart)).append(escape);
+        runStart = i + 1;
     }
+    out.append(text.substr(runStart));
     return true;
 }
 

@@ -4,11 +4,22 @@
 // a document. Each writer answers false for text holding a character the DOM would rewrite (control
 // characters, lone surrogates); the caller then lets the DOM build that piece.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // A character the UTF-8 round trip keeps as it is.
-[[nodiscard]] bool isXmlScalarValue(wchar_t c);
+[[nodiscard]] inline bool isXmlScalarValue(wchar_t c) {
+    const auto value = static_cast<uint32_t>(c);
+    return value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
+// A character that stands for itself in every text the DOM writes: above '>' and below the surrogates,
+// which covers letters and most of the text there is.
+[[nodiscard]] inline bool isPlainXmlCharacter(wchar_t c) {
+    const auto value = static_cast<uint32_t>(c);
+    return value > L'>' && value < 0xD800;
+}
 
 // `text` as the content of an element.
 [[nodiscard]] bool appendSerialisedText(std::wstring& out, std::wstring_view text);

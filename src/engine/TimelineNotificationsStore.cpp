@@ -1,7 +1,5 @@
 #include "engine/TimelineNotificationsStore.h"
 
-#include <charconv>
-
 #include "engine/GlobalContext.h"
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
@@ -14,19 +12,6 @@
 namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
-
-std::optional<int64_t> timestampValue(const std::wstring& text) {
-    std::string narrow(text.begin(), text.end());
-    for (wchar_t character : text) {
-        if (character > 0x7F)
-            return std::nullopt;
-    }
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty())
-        return std::nullopt;
-    return value;
-}
 
 bool isFinished(const NotificationBase& notification) {
     const std::wstring state = notification.getState();
@@ -80,12 +65,12 @@ TimelineNotificationsStore::Filing TimelineNotificationsStore::addNew(const Noti
         timelineNotificationFactory().create(envelope.type(), envelope.subType());
     if (!notification || !notification->parseNotification(envelope))
         return {};
-    const std::optional<int64_t> timestamp = timestampValue(notification->getTimestamp());
+    const std::optional<int64_t> timestamp = timestampMilliseconds(notification->getTimestamp());
     if (!timestamp)
         return {};
     const OrderKey key{*timestamp, nextSequence_++};
-    order_.emplace(key, envelope.id());
-    objects_.emplace(envelope.id(), Entry{notification, key});
+    const Objects::iterator held = objects_.emplace(envelope.id(), Entry{notification, key}).first;
+    order_.emplace(key, held);
     Filing filing;
     filing.filed = true;
     filing.serverNotificationFiled = trackNewNotification(notification);
@@ -108,9 +93,7 @@ std::optional<std::wstring> TimelineNotificationsStore::buildSectionMessage(cons
                                                                             const wchar_t* logFormat) {
     NotificationList list(messageName, objects_.size());
     for (auto position = order_.rbegin(); position != order_.rend(); ++position) {
-        const auto held = objects_.find(position->second);
-        if (held == objects_.end())
-            continue;
+        const Objects::iterator held = position->second;
         NotificationBase& notification = *held->second.object;
         if (showsPinned(notification) != pinnedSection || isFinished(notification) || !isListedInTimeline(notification))
             continue;
@@ -178,9 +161,9 @@ bool TimelineNotificationsStore::isShownInTimeline(const std::wstring& id) const
 
 std::wstring TimelineNotificationsStore::getNewestServerTimestamp() const {
     for (auto position = order_.rbegin(); position != order_.rend(); ++position) {
-        const auto held = objects_.find(position->second);
-        if (held != objects_.end() && held->second.object->getOrigin() == L"SERVER")
-            return held->second.object->getTimestamp();
+        const NotificationBase& notification = *position->second->second.object;
+        if (notification.getOrigin() == L"SERVER")
+            return notification.getTimestamp();
     }
     return {};
 }

@@ -78,8 +78,10 @@ class TimelineNotificationsStore {
     [[nodiscard]] Filing addNew(const NotificationEnvelope& envelope);
     [[nodiscard]] bool trackNewNotification(const std::shared_ptr<NotificationBase>& notification);
 
+    using Objects = std::map<std::wstring, Entry>;
+
     NewNotifications& newNotifications_;
-    std::map<std::wstring, Entry> objects_;    // by id
-    std::map<OrderKey, std::wstring> order_;  // oldest first
+    Objects objects_;                              // by id
+    std::map<OrderKey, Objects::iterator> order_;  // oldest first; objects are never removed one by one
     uint64_t nextSequence_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/SerialisedXml.h"
 #include "utils/LogSink.h"
 #include "utils/StringUtils.h"
 
@@ -91,14 +92,14 @@ std::string allowedAttributeValue(std::string_view element, std::string_view nam
     return true;
 }
 
-// Copies what the allow-list keeps of `source`'s children into `output`. Iterative, so that deeply nested
-// content cannot exhaust the stack.
-[[nodiscard]] bool copyAllowedContent(const pugi::xml_node& source, pugi::xml_node output) {
+// Copies what the allow-list keeps of `first` and its following siblings into `output`. Iterative, so that
+// deeply nested content cannot exhaust the stack.
+[[nodiscard]] bool copyAllowedContent(const pugi::xml_node& first, pugi::xml_node output) {
     struct Level {
         pugi::xml_node next;    // the next source node to visit at this depth
         pugi::xml_node target;  // where what it keeps goes
     };
-    std::vector<Level> levels{{source.first_child(), output}};
+    std::vector<Level> levels{{first, output}};
     while (!levels.empty()) {
         const pugi::xml_node node = levels.back().next;
         if (!node) {
@@ -148,11 +149,24 @@ struct StringWriter : pugi::xml_writer {
     if (!input.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8)) return false;
     parsed = true;
 
-    pugi::xml_document output;
-    if (!copyAllowedContent(input, output)) return false;
+    // The copy is built in the same document, under a holder ahead of the parsed content, so that no walk of
+    // that content meets it; its children are the sanitised markup.
+    const pugi::xml_node firstParsed = input.first_child();
+    const pugi::xml_node output = input.prepend_child(pugi::node_element);
+    if (!output || !copyAllowedContent(firstParsed, output)) return false;
     StringWriter writer;
-    output.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    for (const pugi::xml_node& child : output.children()) child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return StringUtils::convertUTF8ToNative(writer.text, markup);
+}
+
+// Text that parsing and serialising give back as it is: no markup, no escapes, no line ends to normalise
+// and no character the serialiser rewrites.
+bool isPlainText(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) {
+        if (isPlainXmlCharacter(c)) return true;
+        if (c == L'&' || c == L'<' || c == L'>' || c == L'\r') return false;
+        return (c >= 0x20 || c == L'\t' || c == L'\n') && isXmlScalarValue(c);
+    });
 }
 
 }  // namespace
@@ -176,6 +190,7 @@ bool escapeXMLEntities(std::wstring& text) {
 }
 
 bool stripScriptFromHTML(std::wstring& content) {
+    if (isPlainText(content)) return true;  // its own sanitised form
     std::wstring markup;
     bool parsed = false;
     if (sanitisedMarkup(content, markup, parsed)) {

@@ -219,6 +219,26 @@ DomNodeList DomNode::children() const {
     return DomNodeList(std::move(items));
 }
 
+void DomNode::forEachChildElement(
+    const std::function<void(std::string_view name, std::string_view text)>& visit) const {
+    follow();
+    if (attribute_ || !node_)
+        return;
+    for (pugi::xml_node child : nodeOf(node_).children()) {
+        if (child.type() != pugi::node_element || child.internal_object() == content_->holder)
+            continue;
+        // The common element holds a single text, which is read where it lies.
+        const pugi::xml_node first = child.first_child();
+        if (!first) {
+            visit(child.name(), {});
+        } else if (!first.next_sibling() && isTextNode(first)) {
+            visit(child.name(), first.value());
+        } else {
+            visit(child.name(), DomNode(content_, child.internal_object()).text());
+        }
+    }
+}
+
 DomNodeList DomNode::attributes() const {
     follow();
     if (type() != DomNodeType::Element)
@@ -397,7 +417,10 @@ DomDocument::DomDocument() : content_(std::make_shared<DomContent>()) {}
 DomDocument::~DomDocument() = default;
 
 pugi::xml_document& DomDocument::freshContent() {
-    content_ = std::make_shared<DomContent>();
+    // Content that no handle shares and nothing was loaded into is fresh already.
+    const bool untouched = content_.use_count() == 1 && !content_->document.first_child() && content_->text.empty();
+    if (!untouched)
+        content_ = std::make_shared<DomContent>();
     return content_->document;
 }
 
@@ -411,7 +434,9 @@ bool DomDocument::acceptParsed(bool parsed) {
 bool DomDocument::loadXML(std::string text) {
     pugi::xml_document& document = freshContent();
     content_->text = std::move(text);
-    return acceptParsed(document.load_buffer_inplace(content_->text.data(), content_->text.size(),
+    // With its terminating NUL: parsing in place overwrites the buffer's last character, which would
+    // otherwise be the document's own (a stray character after the root would go unseen).
+    return acceptParsed(document.load_buffer_inplace(content_->text.data(), content_->text.size() + 1,
                                                      kParseOptions, pugi::encoding_utf8));
 }
 

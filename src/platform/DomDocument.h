@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ class DomNode {
     [[nodiscard]] DomNode firstChild() const;
     [[nodiscard]] DomNode nextSibling() const;
     [[nodiscard]] DomNodeList children() const;
+    // Each child element's name and text (as name() and text() give them), in order, in one walk that
+    // makes no handle per child. The views last until `visit` returns.
+    void forEachChildElement(const std::function<void(std::string_view name, std::string_view text)>& visit) const;
     // Null for anything but an element.
     [[nodiscard]] DomNodeList attributes() const;
     // Null when the node is not an element.

@@ -13,6 +13,7 @@
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
 #include "support/XmlFields.h"
+#include "utils/StringUtils.h"
 
 namespace {
 
@@ -210,6 +211,50 @@ TEST_F(NotificationBaseTest, AnEnvelopeIsTakenFromItsElementInsideAFetchedList) 
     EXPECT_EQ(second->id(), L"second");
     EXPECT_EQ(second->state(), std::optional<std::wstring>(L"READ"));
     EXPECT_EQ(second->text(), envelopeText(EnvelopeFields{}.withId(L"second").withState(L"READ")));
+}
+
+TEST_F(NotificationBaseTest, ThePayloadInUtf8IsWhatItsWideTextConvertsTo) {
+    const std::wstring payloads[] = {
+        L"",
+        L"{\"a\":\"&lt;b&gt; &amp; ascii\"}",
+        L"{\"a\":\"\u00e9\u4e2d\U0001F600\"}",
+        L"&#xD800;lone",  // a character reference the wide text cannot hold
+        L"before&#0;after",
+    };
+    for (const std::wstring& payload : payloads) {
+        const auto envelope = NotificationEnvelope::fromText(
+            envelopeText(EnvelopeFields{}.withExtra(L"<payload>" + payload + L"</payload>")));
+        ASSERT_NE(envelope, nullptr) << StringUtils::toUTF8(payload);
+        ASSERT_TRUE(envelope->payload().has_value());
+        EXPECT_EQ(envelope->payloadUTF8(), StringUtils::toUTF8(*envelope->payload())) << StringUtils::toUTF8(payload);
+    }
+    const auto without = NotificationEnvelope::fromText(envelopeText(EnvelopeFields{}));
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->payloadUTF8(), "");
+}
+
+TEST(TimestampMillisecondsTest, ReadsAnOptionalMinusAndDigitsThatFitSixtyFourBits) {
+    const std::pair<const wchar_t*, std::optional<int64_t>> cases[] = {
+        {L"0", 0},
+        {L"-0", 0},
+        {L"1700000000000", 1700000000000},
+        {L"-4999", -4999},
+        {L"00000000000000000000000000000042", 42},
+        {L"9223372036854775807", INT64_MAX},
+        {L"-9223372036854775808", INT64_MIN},
+        {L"9223372036854775808", std::nullopt},
+        {L"-9223372036854775809", std::nullopt},
+        {L"99999999999999999999", std::nullopt},
+        {L"", std::nullopt},
+        {L"-", std::nullopt},
+        {L"+1", std::nullopt},
+        {L"--1", std::nullopt},
+        {L"1-2", std::nullopt},
+        {L"12a", std::nullopt},
+        {L" 12", std::nullopt},
+        {L"\u0661\u0662", std::nullopt},  // digits of another script
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(timestampMilliseconds(text), expected) << StringUtils::toUTF8(text);
 }
 
 TEST_F(NotificationBaseTest, ARefusedReDeliveryChangesNothing) {

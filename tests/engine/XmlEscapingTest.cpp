@@ -99,6 +99,14 @@ TEST(StripScriptFromHTMLTest, StructureAndTextSurvive) {
     expectEach(sanitised, {
         {L"", L""},
         {L"just words", L"just words"},
+        // Text without markup comes back as the parser and the serialiser leave it.
+        {L"  ", L"  "},
+        {L"plain \"q\" 's'\tend\n", L"plain \"q\" 's'\tend\n"},
+        {L"\u00e9\U0001F600 \u4e2d\uFFFD", L"\u00e9\U0001F600 \u4e2d\uFFFD"},
+        {L"a\rb", L"a\nb"},
+        {L"a\r\nb", L"a\nb"},
+        {L"a > b", L"a &gt; b"},
+        {L"bell\x07", L"bell&#07;"},
         {L"<b>a</b> <i>b</i>", L"<b>a</b> <i>b</i>"},  // the blank between elements stays
         {L"<strong>s</strong><em>e</em><i></i>", L"<strong>s</strong><em>e</em><i></i>"},
         {L"<u>under<b>bold</b></u>", L"under<b>bold</b>"},

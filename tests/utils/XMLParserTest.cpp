@@ -119,7 +119,7 @@ TEST_P(RefusedDocumentTest, IsRefusedSilentlyAndKeepsTheEarlierDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeDomRefusals, RefusedDocumentTest,
-                         testing::Values(L"", L"   \n", L"<a/><b/>", L"text<a/>", L"<a/>text", L"<a/>&amp;",
+                         testing::Values(L"", L"   \n", L"<a/><b/>", L"text<a/>", L"<a/>text", L"<a/>x", L"<a/>&amp;",
                                          L"<![CDATA[x]]><a/>", L"<!-- only a comment -->",
                                          L"<?xml version=\"1.0\"?>", L"<a>", L"<a></b>", L"<a b=1/>",
                                          L"<a/></a>"));
@@ -368,6 +368,28 @@ TEST_F(XMLParserTest, MapFromNodeNamesTextChildrenAsTheDomDoes) {
     load(L"<n>loose<![CDATA[raw]]><a>1</a></n>");
     EXPECT_EQ(parser_.getMapFromNode(parser_.getNodeForXQuery(L"/n")),
               (XMLStringMap{{L"#text", L"loose"}, {L"#cdata-section", L"raw"}, {L"a", L"1"}}));
+}
+
+TEST_F(XMLParserTest, ChildElementWalkGivesEachElementsNameAndTextAsItsHandleDoes) {
+    load(L"<n>loose<a>1</a><!-- c --><b/><c>x<d>deep</d><![CDATA[raw]]>y</c><e><![CDATA[only]]></e>"
+         L"<f>&lt;&amp;\u00e9</f><a>2</a></n>");
+    const XMLElement root = parser_.getNodeForXQuery(L"/n");
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (XMLNode child = root.firstChild(); child; child = child.nextSibling()) {
+        if (child.type() == platform::DomNodeType::Element)
+            expected.emplace_back(child.name(), child.text());
+    }
+    std::vector<std::pair<std::string, std::string>> walked;
+    root.forEachChildElement([&walked](std::string_view name, std::string_view text) {
+        walked.emplace_back(name, text);
+    });
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(walked.size(), 6u);
+    XMLElement leaf = parser_.getNodeForXQuery(L"//d");
+    int visits = 0;
+    leaf.forEachChildElement([&visits](std::string_view, std::string_view) { ++visits; });
+    XMLNode().forEachChildElement([&visits](std::string_view, std::string_view) { ++visits; });
+    EXPECT_EQ(visits, 0);
 }
 
 TEST_F(XMLParserTest, MapOfNodeHoldsItsNameAndTextUnlessEmpty) {

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <string_view>
+#include <vector>
 
 #include "engine/AnalyticsEvents.h"
+#include "engine/FragmentTree.h"
 #include "engine/GlobalContext.h"
 #include "engine/NotificationAnalytics.h"
 #include "engine/PortfolyJumpUrl.h"
@@ -42,6 +45,12 @@ constexpr PanelTab kPanelTabs[] = {
     {L"Fonts", L"FontsPanel_UI", 4},   {L"Portfoly", L"PortfolyPanel_UI", 8},
     {L"Bazaro", L"BazaroPanel_UI", 6}, {L"Pixbin", L"PixbinPanel_UI", 7},
 };
+
+// Whether `keyPath` is `parent` "." `name`.
+bool isChildPath(std::string_view keyPath, std::string_view parent, std::string_view name) {
+    return keyPath.size() == parent.size() + 1 + name.size() && keyPath.starts_with(parent) &&
+           keyPath[parent.size()] == '.' && keyPath.ends_with(name);
+}
 
 std::wstring realText(double value) {
     std::array<char, 400> buffer{};
@@ -125,9 +134,14 @@ bool CustomNotification::parseJsonPayload(const Json::Value& value, const std::s
         case Json::realValue:
             out = realText(value.asDouble());
             return true;
-        case Json::stringValue:
-            if (!StringUtils::convertUTF8ToNative(value.asString(), out)) out.clear();
+        case Json::stringValue: {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            if (!value.getString(&begin, &end) ||
+                !StringUtils::convertUTF8ToNative(std::string_view(begin, static_cast<size_t>(end - begin)), out))
+                out.clear();
             return true;
+        }
         case Json::booleanValue:
             out = value.asBool() ? kTrue : L"false";
             return true;
@@ -136,17 +150,20 @@ bool CustomNotification::parseJsonPayload(const Json::Value& value, const std::s
         case Json::objectValue:
             break;
     }
-    for (const std::string& name : value.getMemberNames()) {
-        const std::string childPath = path + "." + name;
+    // Members in name order, as JsonCpp keeps them; the path of a member is built only for a known key.
+    for (auto member = value.begin(); member != value.end(); ++member) {
+        const char* nameEnd = nullptr;
+        const char* nameBegin = member.memberName(&nameEnd);
+        const std::string_view name(nameBegin, static_cast<size_t>(nameEnd - nameBegin));
         for (const PayloadKey& key : kKeys) {
-            if (childPath != key.path) continue;
+            if (!isChildPath(key.path, path, name)) continue;
             std::wstring text;
-            (void)parseJsonPayload(value[name], childPath, text);
+            (void)parseJsonPayload(*member, std::string(key.path), text);
             switch (key.store) {
                 case Store::Object:
                     break;
                 case Store::Member:
-                    this->*key.member = text;
+                    this->*key.member = std::move(text);
                     break;
                 case Store::MachineActive:
                     showWhenMachineActive = text == kTrue;
@@ -163,19 +180,6 @@ bool CustomNotification::parseJsonPayload(const Json::Value& value, const std::s
 }
 
 bool CustomNotification::generateNotificationXML() {
-    XMLParser parser;
-    XMLElement root;
-    if (!parser.initWithXMLString(L"<Notification/>") || !parser.getRootNode(root)) return false;
-    const std::pair<const wchar_t*, const std::wstring*> fields[] = {
-        {L"id", &id},           {L"type", &type},
-        {L"subtype", &subType}, {L"timestamp", &timestamp},
-        {L"state", &state},     {L"sourceId", &sourceContext},
-    };
-    for (const auto& [name, text] : fields) (void)parser.addChildToNode(name, *text, root);
-    (void)parser.addChildToNode(L"screen", L"0", root);
-    (void)parser.addChildToNode(L"avatarIcon", avatar, root);
-    (void)parser.addChildToNode(L"viewType", viewType, root);
-    if (!service.empty()) (void)parser.addChildToNode(L"serviceIcon", service, root);
     if (!generateMessageStrings()) return false;
     if (!computeTimeAgoText()) {
         orra::logPanel(orra::LogLevel::Error, kComponent,
@@ -183,18 +187,29 @@ bool CustomNotification::generateNotificationXML() {
         return false;
     }
     const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
-    (void)parser.addChildToNode(L"msgHTML", msgHTML, root);
-    (void)parser.addChildToNode(L"readMoreText", texts.get(LocalizedStringId::ReadMoreText), root);
-    (void)parser.addChildToNode(L"readLessText", texts.get(LocalizedStringId::ReadLessText), root);
-    (void)parser.addChildToNode(L"timeString", timeString, root);
+    const std::wstring readMore = texts.get(LocalizedStringId::ReadMoreText);
+    const std::wstring readLess = texts.get(LocalizedStringId::ReadLessText);
+    std::vector<FragmentElement> children = {
+        {L"id", id},           {L"type", type},
+        {L"subtype", subType}, {L"timestamp", timestamp},
+        {L"state", state},     {L"sourceId", sourceContext},
+        {L"screen", L"0"},     {L"avatarIcon", avatar},
+        {L"viewType", viewType},
+    };
+    if (!service.empty()) children.push_back({L"serviceIcon", service});
+    children.insert(children.end(), {{L"msgHTML", msgHTML},
+                                     {L"readMoreText", readMore},
+                                     {L"readLessText", readLess},
+                                     {L"timeString", timeString}});
+    std::wstring quoted;
+    FragmentElement commentElement;
     if (viewType == kCommentLayout) {
-        std::wstring quoted = texts.get(LocalizedStringId::Quotes);
+        quoted = texts.get(LocalizedStringId::Quotes);
         (void)replaceFirstOccurrence(quoted, L"{0}", comment);
-        XMLElement payloadElement;
-        (void)parser.addChildToNode(L"payload", L"", root, payloadElement);
-        (void)parser.addChildToNode(L"comment", quoted, payloadElement);
+        commentElement = {L"comment", quoted};
+        children.push_back({L"payload", L"", std::span(&commentElement, 1)});
     }
-    if (!parser.getXMLString(notificationXML)) {
+    if (!serialiseFragment({L"Notification", L"", children}, notificationXML)) {
         orra::logPanel(orra::LogLevel::Error, kComponent,
                        L"CustomNotification : Notification Generation Failed");
         return false;

@@ -1,33 +1,43 @@
 #include "notifications/apps/CustomNotificationBase.h"
 
 #include <memory>
+#include <mutex>
 
 #include "engine/NotificationEnvelope.h"
 #include "utils/LogSink.h"
-#include "utils/StringUtils.h"
 
 namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 constexpr int kJsonDepthLimit = 64;
 
-// JsonCpp's defaults (comments allowed, any value as root) with a bound on the nesting depth. Built once:
-// its settings are a JSON object of their own, too dear to build per notification.
-const Json::CharReaderBuilder& readerFeatures() {
-    static const Json::CharReaderBuilder features = [] {
-        Json::CharReaderBuilder built;
-        built["stackLimit"] = kJsonDepthLimit;
-        return built;
-    }();
-    return features;
-}
+// JsonCpp's defaults (comments allowed, any value as root) with a bound on the nesting depth. One reader
+// serves every parse, one at a time: building one reads its settings from a JSON object of their own, which
+// costs more than most payloads' parse.
+class SharedJsonReader {
+  public:
+    SharedJsonReader() {
+        Json::CharReaderBuilder features;
+        features["stackLimit"] = kJsonDepthLimit;
+        reader_.reset(features.newCharReader());
+    }
+
+    bool parse(const std::string& utf8, Json::Value& parsed) {
+        std::lock_guard guard(lock_);
+        return reader_->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr);
+    }
+
+  private:
+    std::mutex lock_;
+    std::unique_ptr<Json::CharReader> reader_;  // guarded by lock_
+};
 
 }  // namespace
 
 bool CustomNotificationBase::parseJson(const std::string& utf8, Json::Value& parsed) const {
-    const std::unique_ptr<Json::CharReader> reader(readerFeatures().newCharReader());
+    static SharedJsonReader reader;
     try {
-        return reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr);
+        return reader.parse(utf8, parsed);
     } catch (const std::exception&) {  // JsonCpp reports a payload nested too deep by throwing
         return false;
     }
@@ -45,9 +55,8 @@ bool CustomNotificationBase::parseNotification(const NotificationEnvelope& envel
                        envelope.text());
         return false;
     }
-    std::string utf8;
     Json::Value parsed;
-    if (!StringUtils::convertNativeToUTF8(*payloadText, utf8) || !parseJson(utf8, parsed)) {
+    if (!parseJson(envelope.payloadUTF8(), parsed)) {
         orra::logPanel(orra::LogLevel::Error, kComponent,
                        L"failed to parse Json payload Custom Notification.. %s", *payloadText);
         return false;
