@@ -55,6 +55,7 @@ void initializeCurlOnce() {
 
 HttpClient::Shared::Shared() : certificateBundle(loadCertificateBundle()) {
     initializeCurlOnce();
+    trustStore = trustStoreFor(certificateBundle);
     share = curl_share_init();
     if (!share) return;
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
