@@ -5,9 +5,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <climits>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 
 namespace platform {
@@ -30,15 +28,6 @@ namespace {
 std::mutex cacheMutex;
 std::string cachedBundle;                          // guarded by cacheMutex
 std::shared_ptr<const HttpTrustStore> cachedStore;  // guarded by cacheMutex; made from cachedBundle
-
-bool readFile(const char* path, std::string& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    out = content.str();
-    return true;
-}
 
 // Every certificate and revocation list of the text, as libcurl adds them; any refusal fails the whole.
 bool addCertificates(X509_STORE* store, const std::string& pem) {
@@ -87,19 +76,16 @@ CURLcode installStore(CURL*, void* context, void* user) {
 
 }  // namespace
 
-std::shared_ptr<const HttpTrustStore> trustStoreFor(const std::string& bundle) {
+std::shared_ptr<const HttpTrustStore> trustStoreFor(const std::string& pem) {
     const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
-    if (version == nullptr || version->ssl_version == nullptr ||
+    if (pem.empty() || version == nullptr || version->ssl_version == nullptr ||
         !std::string_view(version->ssl_version).starts_with("OpenSSL/")) {
         return nullptr;
     }
-    std::string pem = bundle;
-    if (pem.empty() && (version->cainfo == nullptr || !readFile(version->cainfo, pem))) return nullptr;
-
     std::lock_guard lock(cacheMutex);
     if (!cachedStore || pem != cachedBundle) {
         cachedStore = makeStore(pem, version->capath);
-        cachedBundle = cachedStore ? std::move(pem) : std::string();
+        cachedBundle = cachedStore ? pem : std::string();
     }
     return cachedStore;
 }

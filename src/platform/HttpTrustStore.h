@@ -16,11 +16,11 @@ namespace platform {
 
 class HttpTrustStore;
 
-// The store for `bundle`, PEM text (empty: libcurl's built-in bundle file). The last one made is kept for
-// the process and reused while the text stays the same. Null where libcurl must keep loading the
+// The store for `pem`, the text of the bundle that libcurl would load. The last one made is kept for the
+// process and reused while the text stays the same. Null where libcurl must keep loading the
 // certificates itself: another TLS library than the one this store is made for, or text that gives no
 // certificate (libcurl then reports that failure as it always did).
-[[nodiscard]] std::shared_ptr<const HttpTrustStore> trustStoreFor(const std::string& bundle);
+[[nodiscard]] std::shared_ptr<const HttpTrustStore> trustStoreFor(const std::string& pem);
 
 // Makes `easy`'s new TLS connections verify against `store` instead of loading certificates themselves;
 // false, with nothing changed, when libcurl refuses. `store` must outlive the transfer.
