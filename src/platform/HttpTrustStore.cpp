@@ -25,9 +25,13 @@ class HttpTrustStore {
 
 namespace {
 
-std::mutex cacheMutex;
-std::string cachedBundle;                          // guarded by cacheMutex
-std::shared_ptr<const HttpTrustStore> cachedStore;  // guarded by cacheMutex; made from cachedBundle
+// The last store made. Made on first use, after the TLS library started, so that it is released before
+// the TLS library's own clean-up at exit.
+struct Cache {
+    std::mutex mutex;
+    std::string pem;                             // guarded by mutex
+    std::shared_ptr<const HttpTrustStore> store;  // guarded by mutex; made from pem
+};
 
 // Every certificate and revocation list of the text, as libcurl adds them; any refusal fails the whole.
 bool addCertificates(X509_STORE* store, const std::string& pem) {
@@ -82,12 +86,13 @@ std::shared_ptr<const HttpTrustStore> trustStoreFor(const std::string& pem) {
         !std::string_view(version->ssl_version).starts_with("OpenSSL/")) {
         return nullptr;
     }
-    std::lock_guard lock(cacheMutex);
-    if (!cachedStore || pem != cachedBundle) {
-        cachedStore = makeStore(pem, version->capath);
-        cachedBundle = cachedStore ? pem : std::string();
+    static Cache cache;
+    std::lock_guard lock(cache.mutex);
+    if (!cache.store || pem != cache.pem) {
+        cache.store = makeStore(pem, version->capath);
+        cache.pem = cache.store ? pem : std::string();
     }
-    return cachedStore;
+    return cache.store;
 }
 
 bool useTrustStore(CURL* easy, const HttpTrustStore& store) {
