@@ -38,6 +38,15 @@ std::string loadCertificateBundle() {
     return bundle;
 }
 
+// The certificates libcurl would load for `bundle`: the bundle itself, or else its built-in bundle file.
+std::string trustedCertificates(const std::string& bundle) {
+    if (!bundle.empty()) return bundle;
+    const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+    std::string builtIn;
+    if (version && version->cainfo) readFile(version->cainfo, builtIn);
+    return builtIn;
+}
+
 void lockShared(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<HttpClient::Shared*>(user)->locks[data].lock();
 }
@@ -55,6 +64,7 @@ void initializeCurlOnce() {
 
 HttpClient::Shared::Shared() : certificateBundle(loadCertificateBundle()) {
     initializeCurlOnce();
+    trustStore = trustStoreFor(trustedCertificates(certificateBundle));
     share = curl_share_init();
     if (!share) return;
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);

@@ -6,7 +6,7 @@
 // `HttpConnection`s on one client at once. The client must outlive its connections.
 //
 // Certificates: the system's bundle, plus the PEM file that `LOBBY_CA_BUNDLE` names when it is set
-// (read when the client is made). Redirects are followed up to 10 times, never from https to http; with
+// (read when the client is made, and parsed only when the text differs from the last client's). Redirects are followed up to 10 times, never from https to http; with
 // `SameOrigin` only to the same scheme, host and port.
 
 #include <chrono>

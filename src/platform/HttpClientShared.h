@@ -5,11 +5,13 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/HttpClient.h"
+#include "platform/HttpTrustStore.h"
 
 namespace platform {
 
@@ -24,6 +26,8 @@ struct HttpClient::Shared {
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     // The system's bundle followed by the extra one, or empty for libcurl's defaults. Constant.
     std::string certificateBundle;
+    // The same certificates parsed, for every connection; null where libcurl loads them itself. Constant.
+    std::shared_ptr<const HttpTrustStore> trustStore;
 };
 
 // The test seam's current routes, as a copy.

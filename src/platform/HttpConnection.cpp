@@ -292,7 +292,8 @@ bool HttpConnection::send(const HttpRequest& request) {
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxyCredentials.password.c_str());
     }
 
-    if (!shared.certificateBundle.empty()) {
+    const bool trustStoreInUse = shared.trustStore && useTrustStore(easy, *shared.trustStore);
+    if (!trustStoreInUse && !shared.certificateBundle.empty()) {
         curl_blob blob{const_cast<char*>(shared.certificateBundle.data()), shared.certificateBundle.size(),
                        CURL_BLOB_NOCOPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);

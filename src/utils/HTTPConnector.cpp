@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/HttpConnection.h"
@@ -215,7 +216,15 @@ bool HTTPConnector::setProxyCredentials(std::string_view userName, std::string_v
 
 void HTTPConnector::cancel() {
     std::lock_guard lock(cancelMutex_);
-    if (cancelEvent_) cancelEvent_->set();
+    if (cancelEvent_) {
+        cancelEvent_->set();
+    } else {
+        cancelPending_ = true;
+    }
+}
+
+void HTTPConnector::keepUnconsumedCancel() {
+    if (cancelEvent_ && cancelEvent_->isSet()) cancelPending_ = true;
 }
 
 int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeaderMap* responseHeaders,
@@ -230,6 +239,8 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
                                    platform::InitialState::NotSignalled);
     {
         std::lock_guard lock(cancelMutex_);
+        keepUnconsumedCancel();  // an outer call's, when this one answers its proxy's challenge
+        if (std::exchange(cancelPending_, false)) cancelEvent->set();
         cancelEvent_ = cancelEvent;
     }
     // The cancel event goes with the call, on every path out of it.
@@ -237,6 +248,7 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
         HTTPConnector& connector;
         ~CancelEventRelease() {
             std::lock_guard lock(connector.cancelMutex_);
+            connector.keepUnconsumedCancel();
             connector.cancelEvent_.reset();
         }
     } cancelEventRelease{*this};
@@ -310,8 +322,9 @@ int32_t HTTPConnector::SendHTTPRequest(const HTTPRequestData& request, HTTPHeade
     }
     // The user's own login is never offered to a server or proxy on its own initiative.
 
+    // A call cancelled before it sends leaves the server untouched.
     Exchange exchange(client, std::move(transport), context);
-    if (!exchange.start()) {
+    if (!cancelEvent->isSet() && !exchange.start()) {
         log(LogLevel::Error, L"Failed in making http request, in HttpSend");
         return kHTTPLocalStepFailed;
     }

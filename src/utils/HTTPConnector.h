@@ -54,7 +54,8 @@ class HTTPConnector {
     [[nodiscard]] int32_t SendHTTPRequest(const HTTPRequestData& request, HTTPHeaderMap* responseHeaders,
                                           std::wstring& responseBody, uint32_t proxyAuthenticationScheme = 0);
 
-    // Signals the cancel event of the call under way; the call then returns 1. Any thread.
+    // Ends the call under way, which then returns 1. A cancel that finds no call waiting for its answer
+    // ends the next call instead, before it sends anything. Any thread.
     void cancel();
 
     // Adds "Name: value" lines of a raw CR LF header text; the first of repeated names wins and values
@@ -74,6 +75,10 @@ class HTTPConnector {
     std::wstring proxyPassword_;
     std::wstring callIdentifier_;
 
+    // Under cancelMutex_: a cancel event signalled after its call's wait ended is carried to the next call.
+    void keepUnconsumedCancel();
+
     std::mutex cancelMutex_;
     std::shared_ptr<platform::Event> cancelEvent_;  // guarded by cancelMutex_; set during a call
+    bool cancelPending_ = false;                    // guarded by cancelMutex_; ends the next call
 };

@@ -353,6 +353,34 @@ TEST_F(HttpConnectionTest, HttpsVerifiesAgainstTheExtraBundleAndNamesTheRoot) {
     HttpClient::setConnectRoutes({});
 }
 
+// The certificates are parsed once and shared, yet each client trusts what its own bundle held when it
+// was made, and an intermediate alone ends a chain as it does for libcurl.
+TEST_F(HttpConnectionTest, EachClientTrustsTheBundleItWasMadeWith) {
+    testing_support::TestCertificates certificates;
+    testing_support::TestCertificates strangers;
+    ASSERT_TRUE(certificates.valid() && strangers.valid());
+    TestHttpServer secureServer(certificates);
+    secureServer.routes().Get("/secure", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("sealed", "text/plain");
+    });
+    ASSERT_TRUE(secureServer.start());
+    const std::string url = secureServer.url("/secure");
+
+    setenv("LOBBY_CA_BUNDLE", certificates.intermediatePath().c_str(), 1);
+    HttpClient trusting;
+    setenv("LOBBY_CA_BUNDLE", strangers.rootPath().c_str(), 1);
+    HttpClient untrusting;
+    for (int round = 0; round < 2; ++round) {
+        HttpConnection trusted(trusting);
+        ASSERT_TRUE(trusted.send(get(url))) << trusted.error();
+        EXPECT_EQ(readAll(trusted), "sealed");
+        HttpConnection refused(untrusting);
+        EXPECT_FALSE(refused.send(get(url)));
+        EXPECT_EQ(refused.error(), platform::kHttpErrorSecureFailure);
+        EXPECT_EQ(refused.secureFailureFlags(), platform::kSecureFailureInvalidCa);
+    }
+}
+
 class HttpProxyTest : public HttpConnectionTest {
   protected:
     void SetUp() override {

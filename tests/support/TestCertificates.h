@@ -19,6 +19,7 @@ class TestCertificates {
 
     [[nodiscard]] bool valid() const { return valid_; }
     [[nodiscard]] std::string rootPath() const { return folder_.file("root.pem").string(); }
+    [[nodiscard]] std::string intermediatePath() const { return folder_.file("intermediate.pem").string(); }
     [[nodiscard]] std::string chainPath() const {
         return folder_.file("chain.pem").string();
     }  // server + intermediate

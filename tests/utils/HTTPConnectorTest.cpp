@@ -580,6 +580,22 @@ TEST_F(HTTPConnectorSecureTest, AProxyTunnelThatWantsCredentialsGetsThemOnce) {
     EXPECT_EQ(tunnel.authorizations(), (std::vector<std::string>{"", "", "Basic dXNlcjpzZWNyZXQ="}));
 }
 
+// A cancel that finds no call waiting is not lost: it ends the next call before anything is sent, and
+// only that one.
+TEST_F(HTTPConnectorTest, ACancelBetweenCallsEndsTheNextCallUnsent) {
+    HTTPConnector connector;
+    connector.cancel();
+    const Answer cancelled = send(requestFor(L"/record"), connector);
+    EXPECT_EQ(cancelled.result, kHTTPCancelled);
+    EXPECT_EQ(cancelled.body, L"");
+    EXPECT_TRUE(requests().empty());
+
+    const Answer next = send(requestFor(L"/record"), connector);
+    EXPECT_EQ(next.result, kHTTPSuccess);
+    EXPECT_EQ(next.body, L"recorded");
+    EXPECT_EQ(requests().size(), 1u);
+}
+
 class HTTPConnectorThreadTest : public HTTPConnectorTest {};
 
 TEST_F(HTTPConnectorThreadTest, TheCancelEventEndsTheWaitAtOnce) {
@@ -597,6 +613,8 @@ TEST_F(HTTPConnectorThreadTest, TheCancelEventEndsTheWaitAtOnce) {
     EXPECT_EQ(answer.result, kHTTPCancelled);
     EXPECT_EQ(answer.body, L"");
     EXPECT_LT(elapsed, std::chrono::seconds(5));
+    // The cancel was that call's own.
+    EXPECT_EQ(send(requestFor(L"/ok"), connector).result, kHTTPSuccess);
 }
 
 }  // namespace

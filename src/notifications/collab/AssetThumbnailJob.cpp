@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <chrono>
+#include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "engine/GlobalContext.h"
@@ -211,17 +210,10 @@ void AssetThumbnailJob::tellViewers(const std::wstring& path, const std::vector<
 }
 
 void cancelAssetThumbnailJobs() {
-    // A job may be between its last look at the stop and the start of its request: it is told again until
-    // it has left, for as long as the jobs manager would wait for its thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        {
-            std::lock_guard guard(runningLock);
-            if (runningJobs.empty()) return;
-            for (AssetThumbnailJob* job : runningJobs) job->cancel();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Once is enough: a job keeps its stop, and its connector keeps a cancel that comes before the request
+    // starts. A job that registers after this pass sees the panel no longer running.
+    std::lock_guard guard(runningLock);
+    for (AssetThumbnailJob* job : runningJobs) job->cancel();
 }
 
 void releaseAssetThumbnails() {
