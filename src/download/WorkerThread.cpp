@@ -3,7 +3,6 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
-#include <system_error>
 
 #include "download/EngineLog.h"
 #include "download/JobPoolContainer.h"
@@ -61,13 +60,11 @@ bool WorkerThread::run() {
     }
     state_.store(WorkerState::Paused, std::memory_order_release);
     exited_.reset();
-    try {
-        thread_ = std::thread([this] { threadProc(); });
-    } catch (const std::system_error&) {
+    if (!thread_.start([this] { threadProc(); })) {
         logError(logger_, L"failed to create a new thread. Fatal Error");
         return false;
     }
-    setId(static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.get_id())));
+    setId(static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.id())));
     return true;
 }
 
@@ -149,7 +146,7 @@ void WorkerThread::joinThread() {
                 static_cast<int>(kJoinWarning.count()));
         logError(logger_, L"thread (%d) is still running its job; waiting for it to end", id());
     }
-    thread_.join();
+    thread_.wait();
 }
 
 void WorkerThread::cancelCurrentJob() {
