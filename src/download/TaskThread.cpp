@@ -41,6 +41,13 @@ void TaskThread::wait() {
     joinable_ = false;
 }
 
+bool TaskThread::waitFor(std::chrono::milliseconds limit) {
+    std::unique_lock guard(lock_);
+    if (!changed_.wait_for(guard, limit, [this] { return !busy_; })) return false;
+    joinable_ = false;
+    return true;
+}
+
 bool TaskThread::joinable() const {
     std::lock_guard guard(lock_);
     return joinable_;

@@ -6,6 +6,7 @@
 // waits for the task under way and ends the thread. Any thread may ask whether it is itself this thread.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,8 @@ public:
     [[nodiscard]] bool start(std::function<void()> task);
     // Returns once the task has ended; the thread is then no longer joinable.
     void wait();
+    // The same, giving up after `limit`: false when the task still runs (and the thread stays joinable).
+    [[nodiscard]] bool waitFor(std::chrono::milliseconds limit);
     // A task was started and not yet waited for.
     [[nodiscard]] bool joinable() const;
     [[nodiscard]] bool isCurrentThread() const { return id_.load() == std::this_thread::get_id(); }

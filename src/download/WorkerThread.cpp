@@ -59,7 +59,6 @@ bool WorkerThread::run() {
         forceStop();
     }
     state_.store(WorkerState::Paused, std::memory_order_release);
-    exited_.reset();
     if (!thread_.start([this] { threadProc(); })) {
         logError(logger_, L"failed to create a new thread. Fatal Error");
         return false;
@@ -140,12 +139,11 @@ bool WorkerThread::forceStop() {
 }
 
 void WorkerThread::joinThread() {
-    if (exited_.wait(kJoinWarning) == platform::WaitResult::TimedOut) {
-        // Never killed: a killed thread would keep its locks. Say so and keep waiting.
-        logInfo(logger_, L"Forcing the thread (%d) to terminate forcibly. Thread seem to get hanged. Error - %d", id(),
-                static_cast<int>(kJoinWarning.count()));
-        logError(logger_, L"thread (%d) is still running its job; waiting for it to end", id());
-    }
+    if (thread_.waitFor(kJoinWarning)) return;
+    // Never killed: a killed thread would keep its locks. Say so and keep waiting.
+    logInfo(logger_, L"Forcing the thread (%d) to terminate forcibly. Thread seem to get hanged. Error - %d", id(),
+            static_cast<int>(kJoinWarning.count()));
+    logError(logger_, L"thread (%d) is still running its job; waiting for it to end", id());
     thread_.wait();
 }
 
@@ -178,7 +176,6 @@ void WorkerThread::threadProc() {
         }
         runJob(std::move(job));
     }
-    exited_.set();
 }
 
 void WorkerThread::runJob(std::unique_ptr<BaseJob> job) {

@@ -12,7 +12,6 @@
 #include "download/BaseJob.h"
 #include "download/TaskThread.h"
 #include "platform/CriticalSection.h"
-#include "platform/Event.h"
 
 namespace orra {
 class AbstractLogger;
@@ -76,7 +75,6 @@ private:
     uint32_t queueIndex_ = 0;
     JobPoolContainer* jobPool_ = nullptr;
     TaskThread thread_;                                      // started by the controlling thread only
-    platform::Event exited_{platform::ResetMode::Manual};  // set as the thread procedure returns
     std::atomic<WorkerState> state_{WorkerState::Paused};
     std::atomic<uint32_t> id_{0};
 
