@@ -103,7 +103,7 @@ void WorkerThreadPool::stopAll() {
 
 void WorkerThreadPool::stopAllLocked() {
     if (!created_) return;
-    // Every worker first, so that their transfers end together; then each is joined.
+    // Every worker first, so that their transfers end together; then each is waited for and kept.
     for (auto& [index, entry] : workers_) entry.worker->stop();
     for (auto& [index, entry] : workers_) entry.worker->forceStop();
     for (auto& [index, entry] : workers_) idle_.push_back(std::move(entry.worker));
