@@ -5,7 +5,8 @@
 # 1. Large files, N = 4, 8, 12, 16 connections: 256 MiB unthrottled, 256 MiB at 4 MiB/s a connection and
 #    64 MiB at 1 MiB/s a connection. The limit is per TCP connection, however many requests it carries
 #    (bench/ConnectionThrottle.cpp in front of nginx). Programs: the engine's driver with the adaptive
-#    controller off and on, and aria2c. Per cell: MiB/s, CPU seconds per GiB, peak MiB; engine/aria2c.
+#    controller off and on, and aria2c. Per cell: MiB/s, CPU seconds per GiB, peak MiB, each from the
+#    median of its own measure over the repetitions; engine/aria2c.
 # 2. Many small files: 300 files of 20-200 KB, 8 at once, unthrottled: curl --parallel --parallel-max 8,
 #    and the engine through its public interface (tools/download/ManyDownloads.cpp) in the default mode
 #    and in single-stream mode without a size query. Per program: wall and CPU seconds; ratio to curl.
@@ -129,12 +130,8 @@ measure() {
     awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' "$work/time.txt"
 }
 
-# The median (by the first field) of the lines of a file; "fails" when a run failed.
-median() {
-    if grep -q fails "$1"; then echo fails; return; fi
-    sort -n -k1 "$1" | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'
-}
-# Per field, the median of that field alone; "fails" when a run failed.
+# Per field, the median of that field alone (a throttled run's time hardly varies, so the run of median
+# time would give any run's CPU); "fails" when a run failed.
 field_medians() {
     if grep -q fails "$1"; then echo fails; return; fi
     local fields=()
@@ -185,7 +182,7 @@ for cell in "${cells[@]}"; do
         done
         line=$(printf '%-8s %-7s %3s' "${file%.bin}" "$limit" "$n")
         for program in "${programs[@]}"; do
-            cell_text=$(median "$work/$program.runs" | awk -v bytes="$bytes" '$1 == "fails" { print; next } {
+            cell_text=$(field_medians "$work/$program.runs" | awk -v bytes="$bytes" '$1 == "fails" { print; next } {
                 printf "%.1f %.2f %.0f", bytes / 1048576 / $1, $2 / (bytes / 1073741824), $3 / 1024 }')
             echo "$cell_text" >"$work/$program.cell"
             line+=$(printf ' | %-22s' "$cell_text")

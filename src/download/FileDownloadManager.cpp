@@ -1,7 +1,6 @@
 #include "download/FileDownloadManager.h"
 
 #include <mutex>
-#include <system_error>
 
 #include "download/EngineLog.h"
 #include "download/HttpDownloader.h"
@@ -135,7 +134,7 @@ int32_t FileDownloadManager::start() {
         }
     }
 
-    serializer_ = std::make_unique<WorkerThread>(logger_);
+    if (!serializer_) serializer_ = std::make_unique<WorkerThread>(logger_);
     if (!serializer_->init(kSerializationQueue, &globalData_.jobPool())) {
         logError(logger_, L"failed to init file serializer thread");
         uninit();
@@ -168,19 +167,12 @@ int32_t FileDownloadManager::start() {
     return kResultSuccess;
 }
 
-bool FileDownloadManager::runThisThread() {
-    try {
-        monitorThread_ = std::thread([this] { monitor(); });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
-}
+bool FileDownloadManager::runThisThread() { return monitorThread_.start([this] { monitor(); }); }
 
 void FileDownloadManager::joinMonitor() {
     if (!monitorThread_.joinable()) return;
-    if (monitorThread_.get_id() == std::this_thread::get_id()) return;  // never waits for itself
-    monitorThread_.join();
+    if (monitorThread_.isCurrentThread()) return;  // never waits for itself
+    monitorThread_.wait();
 }
 
 int32_t FileDownloadManager::pause() {
@@ -253,7 +245,6 @@ int32_t FileDownloadManager::uninit() {
         terminateSerializer(true);
     }
     stopWorkers();
-    serializer_.reset();
     joinMonitor();
     (void)globalData_.close();
     // Its idle connections go back to the library, for the other handles' downloads.

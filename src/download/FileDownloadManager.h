@@ -4,16 +4,17 @@
 // thread, and carries the download through its states. The caller's thread calls the public operations
 // (serialised by the manager's lock, except the progress and error readers, which any thread may call
 // at any time). The monitor thread takes the lock only to pause, complete or end the download, and gives
-// way at once to a stop: `stop` and `uninit` signal it before they lock, and always join it.
+// way at once to a stop: `stop` and `uninit` signal it before they lock, and always wait for it. The
+// threads stay, idle, for the handle's next download and end with the manager.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "download/DownloadGlobalData.h"
 #include "download/DownloadRecords.h"
+#include "download/TaskThread.h"
 #include "download/WorkerThread.h"
 #include "download/WorkerThreadPool.h"
 #include "platform/CriticalSection.h"
@@ -97,7 +98,7 @@ private:
 
     orra::AbstractLogger* const logger_;
 
-    std::thread monitorThread_;  // started and joined under lock_
+    TaskThread monitorThread_;  // started and waited for under lock_
     std::atomic<bool> initialised_{false};
     platform::CriticalSection lock_;
 
@@ -108,7 +109,7 @@ private:
 
     DownloadGlobalData globalData_;
     WorkerThreadPool pool_;
-    std::unique_ptr<WorkerThread> serializer_;  // changed under lock_
+    std::unique_ptr<WorkerThread> serializer_;  // made once, under lock_
     std::chrono::steady_clock::time_point startTime_;  // under lock_
     std::atomic<DownloadState> state_{DownloadState::Idle};
     std::atomic<uint64_t> bytesToDownload_{0};  // published for readers on other threads

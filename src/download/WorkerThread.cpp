@@ -3,7 +3,6 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
-#include <system_error>
 
 #include "download/EngineLog.h"
 #include "download/JobPoolContainer.h"
@@ -60,14 +59,11 @@ bool WorkerThread::run() {
         forceStop();
     }
     state_.store(WorkerState::Paused, std::memory_order_release);
-    exited_.reset();
-    try {
-        thread_ = std::thread([this] { threadProc(); });
-    } catch (const std::system_error&) {
+    if (!thread_.start([this] { threadProc(); })) {
         logError(logger_, L"failed to create a new thread. Fatal Error");
         return false;
     }
-    setId(static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.get_id())));
+    setId(static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.id())));
     return true;
 }
 
@@ -143,13 +139,12 @@ bool WorkerThread::forceStop() {
 }
 
 void WorkerThread::joinThread() {
-    if (exited_.wait(kJoinWarning) == platform::WaitResult::TimedOut) {
-        // Never killed: a killed thread would keep its locks. Say so and keep waiting.
-        logInfo(logger_, L"Forcing the thread (%d) to terminate forcibly. Thread seem to get hanged. Error - %d", id(),
-                static_cast<int>(kJoinWarning.count()));
-        logError(logger_, L"thread (%d) is still running its job; waiting for it to end", id());
-    }
-    thread_.join();
+    if (thread_.waitFor(kJoinWarning)) return;
+    // Never killed: a killed thread would keep its locks. Say so and keep waiting.
+    logInfo(logger_, L"Forcing the thread (%d) to terminate forcibly. Thread seem to get hanged. Error - %d", id(),
+            static_cast<int>(kJoinWarning.count()));
+    logError(logger_, L"thread (%d) is still running its job; waiting for it to end", id());
+    thread_.wait();
 }
 
 void WorkerThread::cancelCurrentJob() {
@@ -181,7 +176,6 @@ void WorkerThread::threadProc() {
         }
         runJob(std::move(job));
     }
-    exited_.set();
 }
 
 void WorkerThread::runJob(std::unique_ptr<BaseJob> job) {

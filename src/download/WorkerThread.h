@@ -3,15 +3,15 @@
 // A thread that takes jobs from one queue of a download's JobPoolContainer and runs them: queue 0 for
 // download jobs, queue 1 for the serializer. The controlling thread (manager, pool, monitor) calls every
 // operation; the worker's own thread only runs jobs. Every wait of the worker ends as soon as its state
-// changes, and `forceStop` always joins the thread: a worker is never abandoned or killed.
+// changes, and `forceStop` always waits for the thread procedure to end: a worker is never abandoned or
+// killed. The thread itself stays for the next `run`, and ends with the object.
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "download/BaseJob.h"
+#include "download/TaskThread.h"
 #include "platform/CriticalSection.h"
-#include "platform/Event.h"
 
 namespace orra {
 class AbstractLogger;
@@ -52,7 +52,7 @@ public:
     bool pause() override;
     bool resume() override;
     bool stop() override;
-    // Stops the current job (terminating it if it does not stop), then joins the thread.
+    // Stops the current job (terminating it if it does not stop), then waits for the thread procedure.
     bool forceStop();
     // Ends the current job's transfer; the job is run again later (watchdog).
     void cancelCurrentJob();
@@ -74,8 +74,7 @@ private:
     bool initialised_ = false;
     uint32_t queueIndex_ = 0;
     JobPoolContainer* jobPool_ = nullptr;
-    std::thread thread_;                                     // controlling thread only
-    platform::Event exited_{platform::ResetMode::Manual};  // set as the thread procedure returns
+    TaskThread thread_;                                      // started by the controlling thread only
     std::atomic<WorkerState> state_{WorkerState::Paused};
     std::atomic<uint32_t> id_{0};
 

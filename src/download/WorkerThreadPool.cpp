@@ -18,7 +18,13 @@ bool WorkerThreadPool::createThreads(uint32_t count) {
     std::lock_guard guard(lock_);
     stopAllLocked();
     for (uint32_t index = 0; index < count; ++index) {
-        auto worker = std::make_unique<WorkerThread>(logger_);
+        std::unique_ptr<WorkerThread> worker;
+        if (idle_.empty()) {
+            worker = std::make_unique<WorkerThread>(logger_);
+        } else {
+            worker = std::move(idle_.back());
+            idle_.pop_back();
+        }
         if (!worker->init(kDownloadQueue, &jobPool_) || !worker->run()) {
             logError(logger_, L"Failed to create a new worker thead .");
             created_ = true;
@@ -97,9 +103,10 @@ void WorkerThreadPool::stopAll() {
 
 void WorkerThreadPool::stopAllLocked() {
     if (!created_) return;
-    // Every worker first, so that their transfers end together; then each is joined.
+    // Every worker first, so that their transfers end together; then each is waited for and kept.
     for (auto& [index, entry] : workers_) entry.worker->stop();
     for (auto& [index, entry] : workers_) entry.worker->forceStop();
+    for (auto& [index, entry] : workers_) idle_.push_back(std::move(entry.worker));
     workers_.clear();
     workerCount_ = 0;
     activeCount_ = 0;

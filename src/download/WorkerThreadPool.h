@@ -2,12 +2,14 @@
 
 // The download workers of one download, all on job queue 0, switched between active and paused for the
 // adaptive controller. Called by the manager and the monitor thread; the pool lock serialises its
-// operations. `stopAll` asks every worker to stop before it joins any, so busy workers end together.
+// operations. `stopAll` asks every worker to stop before it waits for any, so busy workers end together;
+// their threads are kept, idle, for the next `createThreads`.
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "download/WorkerThread.h"
 #include "platform/CriticalSection.h"
@@ -58,6 +60,7 @@ private:
     // Guarded by lock_.
     bool created_ = false;
     std::map<uint32_t, Entry> workers_;
+    std::vector<std::unique_ptr<WorkerThread>> idle_;  // stopped workers whose threads wait for reuse
 };
 
 }  // namespace download

@@ -101,6 +101,43 @@ TEST(WorkerThreadPoolThreadTest, StopAllEndsManyBusyWorkersTogether) {
     EXPECT_EQ(jobs.getQueueSize(0), 12u);  // stopped jobs went back to their queue
 }
 
+TEST(WorkerThreadPoolThreadTest, WorkersKeptByStopAllRunTheNextDownloadsJobs) {
+    JobPoolContainer jobs;
+    std::atomic<int> running{0};
+    WorkerThreadPool pool(jobs);
+    // Fewer, then more workers than the last time: kept threads and new ones run jobs alike.
+    for (uint32_t count : {3u, 2u, 5u}) {
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(jobs.enqueueJob(std::make_unique<EndlessJob>(i, running), 0));
+        }
+        ASSERT_TRUE(pool.createThreads(count));
+        EXPECT_EQ(pool.threadCount(), count);
+        pool.activateAll();
+        ASSERT_TRUE(waitFor([&] { return running == static_cast<int>(count); })) << count << " workers";
+        pool.stopAll();
+        EXPECT_EQ(running, 0);
+        EXPECT_EQ(pool.threadCount(), 0u);
+        jobs.clear();
+    }
+}
+
+TEST(WorkerThreadPoolThreadTest, StoppedWorkerRunsJobsAgainAfterRun) {
+    JobPoolContainer jobs;
+    std::atomic<int> runs{0};
+    WorkerThread worker;
+    ASSERT_TRUE(worker.init(kDownloadQueue, &jobs));
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(jobs.enqueueJob(std::make_unique<ScriptedJob>(0, JobResult::Finished, JobState::Completed, runs),
+                                    kDownloadQueue));
+        ASSERT_TRUE(worker.run());
+        EXPECT_EQ(worker.state(), WorkerState::Paused);
+        ASSERT_TRUE(worker.resume());
+        ASSERT_TRUE(waitFor([&] { return runs == round; })) << "round " << round;
+        worker.forceStop();
+        EXPECT_EQ(worker.state(), WorkerState::Stopped);
+    }
+}
+
 TEST(WorkerThreadPoolThreadTest, PauseAllWaitsUntilEveryWorkerIsIdle) {
     JobPoolContainer jobs;
     std::atomic<int> running{0};
