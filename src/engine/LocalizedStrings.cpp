@@ -1,6 +1,6 @@
 #include "engine/LocalizedStrings.h"
 
-#include <set>
+#include <bitset>
 
 #include "engine/PanelServices.h"
 #include "utils/XMLParser.h"
@@ -111,6 +111,11 @@ std::wstring LocalizedStrings::get(LocalizedStringId id) const {
     return texts_[static_cast<size_t>(id)];
 }
 
+std::wstring LocalizedStrings::format(LocalizedStringId id, const std::vector<std::wstring>& arguments) const {
+    std::lock_guard guard(lock_);
+    return formatPlaceholders(texts_[static_cast<size_t>(id)], arguments);
+}
+
 std::wstring buildLocalizeRequest(const std::wstring& dictionaryPath, const std::vector<std::wstring>& entries) {
     XMLParser parser;
     XMLElement root;
@@ -142,24 +147,24 @@ bool replaceFirstOccurrence(std::wstring& text, const std::wstring& pattern, con
 }
 
 std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std::wstring>& arguments) {
+    size_t length = text.size();
+    for (const std::wstring& argument : arguments) length += argument.size();
     std::wstring result;
-    result.reserve(text.size());
-    std::set<size_t> filled;
-    size_t position = 0;
-    while (position < text.size()) {
-        const size_t close = text[position] == L'{' ? text.find(L'}', position) : std::wstring::npos;
-        if (close != std::wstring::npos && close > position + 1) {
-            const std::wstring digits = text.substr(position + 1, close - position - 1);
-            if (digits.size() == 1 && digits[0] >= L'0' && digits[0] <= L'9') {
-                const auto index = static_cast<size_t>(digits[0] - L'0');
-                if (index < arguments.size() && filled.insert(index).second) {
-                    result += arguments[index];
-                    position = close + 1;
-                    continue;
-                }
-            }
-        }
-        result += text[position++];
+    result.reserve(length);
+    std::bitset<10> filled;  // one per single-digit placeholder
+    size_t copied = 0;       // the text before this is in the result
+    for (size_t open = text.find(L'{'); open != std::wstring::npos; open = text.find(L'{', open + 1)) {
+        if (open + 2 >= text.size() || text[open + 2] != L'}') continue;
+        const wchar_t digit = text[open + 1];
+        if (digit < L'0' || digit > L'9') continue;
+        const auto index = static_cast<size_t>(digit - L'0');
+        if (index >= arguments.size() || filled.test(index)) continue;
+        filled.set(index);
+        result.append(text, copied, open - copied);
+        result += arguments[index];
+        copied = open + 3;
+        open += 2;
     }
+    result.append(text, copied);
     return result;
 }

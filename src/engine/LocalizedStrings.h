@@ -30,6 +30,8 @@ class LocalizedStrings {
 
     // A copy of the position's text (its default until the table is filled).
     [[nodiscard]] std::wstring get(LocalizedStringId id) const;
+    // The position's text with its placeholders filled (formatPlaceholders), without a copy of the text.
+    [[nodiscard]] std::wstring format(LocalizedStringId id, const std::vector<std::wstring>& arguments) const;
 
   private:
     // Guards the texts and the cache.

@@ -183,6 +183,10 @@ TEST(PlaceholderTest, FormatPlaceholdersFillsEachOnceInOnePass) {
         {L"{0} {1}", {L"only"}, L"only {1}"},
         {L"{}{ {10} {0", {L"a"}, L"{}{ {10} {0"},
         {L"{0}", {L"{0}"}, L"{0}"},
+        {L"{{0}}{", {L"x"}, L"{x}{"},
+        {L"{9}{1}{a}", {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}, L"91{a}"},
+        {L"end {0}", {L""}, L"end "},
+        {L"{1}{0}{1}", {L"a", L"b"}, L"ba{1}"},
     };
     for (const FormatCase& item : cases) {
         EXPECT_EQ(formatPlaceholders(item.text, item.arguments), item.result);

@@ -122,9 +122,9 @@ std::optional<FontRecord> readFont(const XMLNode& font, const ProductLocale& loc
     return record;
 }
 
-bool readFonts(XMLParser& payload, const std::wstring& payloadText, FontsByStatus& fonts) {
-    const XMLElement list = payload.getNodeForXQuery(L"//fontsInfo");
-    if (!list) {
+bool readFonts(platform::DomDocument& payload, const std::wstring& payloadText, FontsByStatus& fonts) {
+    XMLNode list;
+    if (payload.selectSingleNode("//fontsInfo", list) != platform::DomError::None || !list) {
         orra::logPanel(LogLevel::Error, kComponent, L"failed to get fontsInfo node list.. %s", payloadText);
         return false;
     }
@@ -160,7 +160,7 @@ FontsNotificationBase::~FontsNotificationBase() = default;
 bool FontsNotificationBase::parseNotification(const NotificationEnvelope& envelope) {
     return takeDelivery(
         *this, envelope,
-        [&](XMLParser& payload, FontsByStatus& fonts) {
+        [&](platform::DomDocument& payload, FontsByStatus& fonts) {
             return readFonts(payload, envelope.payload().value_or(L""), fonts) && acceptsFonts(fonts);
         },
         fontsByStatus);

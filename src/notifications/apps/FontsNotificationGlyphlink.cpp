@@ -83,10 +83,7 @@ bool FontsNotificationGlyphlink::generateMessageStrings() {
         isClickable = raisesTray = true;
         sentence.tray = localizedText(Text::Tray_FontsConflict);
     } else {
-        orra::logPanel(
-            orra::LogLevel::Trace, L"LobbyPanel_BL",
-            L"FontsNotificationGlyphlink : Ignoring Notification as this notification status is not "
-            L"supported");
+        logUnsupported();
         return false;
     }
     msgHTML = sentence.panel;

@@ -24,21 +24,34 @@ bool takeFoundField(std::optional<std::wstring> found, const PayloadFieldRule& r
     return true;
 }
 
+bool hasPayload(const NotificationEnvelope& envelope) {
+    if (envelope.payload()) return true;
+    orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to get payload from notification.. %s",
+                   envelope.text());
+    return false;
+}
+
+bool refuseUnparsedPayload(const NotificationEnvelope& envelope) {
+    orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to parse payload from notification.. %s",
+                   envelope.text());
+    return false;
+}
+
 }  // namespace
 
 bool loadXmlPayload(const NotificationEnvelope& envelope, XMLParser& payload) {
-    const std::optional<std::wstring>& text = envelope.payload();
-    if (!text) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to get payload from notification.. %s",
-                       envelope.text());
-        return false;
+    if (!hasPayload(envelope)) return false;
+    return payload.initWithXMLString(*envelope.payload()) || refuseUnparsedPayload(envelope);
+}
+
+bool loadXmlPayload(const NotificationEnvelope& envelope, platform::DomDocument& payload) {
+    if (!hasPayload(envelope)) return false;
+    bool loaded = false;
+    try {
+        loaded = payload.loadXML(envelope.payloadUTF8());
+    } catch (...) {  // out of memory: refused like a payload that does not parse
     }
-    if (!payload.initWithXMLString(*text)) {
-        orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to parse payload from notification.. %s",
-                       envelope.text());
-        return false;
-    }
-    return true;
+    return loaded || refuseUnparsedPayload(envelope);
 }
 
 bool readPayloadField(XMLParser& payload, const PayloadFieldRule& rule, std::wstring& value,

@@ -14,6 +14,7 @@
 #include "engine/NotificationBase.h"
 #include "engine/NotificationEnvelope.h"
 #include "notifications/apps/PayloadIndex.h"
+#include "platform/DomDocument.h"
 #include "utils/LogLevel.h"
 #include "utils/XMLParser.h"
 
@@ -36,8 +37,9 @@ struct PayloadField {
 };
 
 // The payload document of the envelope. False, with the ERROR line, when the envelope has no payload or the
-// payload is no XML.
+// payload is no XML. The document is parsed straight from the UTF-8 the envelope keeps.
 [[nodiscard]] bool loadXmlPayload(const NotificationEnvelope& envelope, XMLParser& payload);
+[[nodiscard]] bool loadXmlPayload(const NotificationEnvelope& envelope, platform::DomDocument& payload);
 
 // One field into `value`, by its rule, from the payload document or from its index; false when the rule
 // refuses the notification.
@@ -56,28 +58,39 @@ template <typename Record, typename Payload>
     return true;
 }
 
+// The payload parsed once and read by `read` into the copies, in the form `read` takes: the parser
+// (XMLParser&), the document (platform::DomDocument&), or else the index (const PayloadIndex&), which walks
+// the document once for all the fields.
+template <typename Read, typename... Records>
+[[nodiscard]] bool readDelivery(const NotificationEnvelope& envelope, Read& read, std::tuple<Records...>& copies) {
+    const auto readFrom = [&](auto& payload) {
+        return std::apply([&](Records&... copy) { return read(payload, copy...); }, copies);
+    };
+    if constexpr (std::is_invocable_v<Read&, XMLParser&, Records&...>) {
+        XMLParser payload;
+        return loadXmlPayload(envelope, payload) && readFrom(payload);
+    } else {
+        platform::DomDocument payload;
+        if (!loadXmlPayload(envelope, payload)) return false;
+        if constexpr (std::is_invocable_v<Read&, platform::DomDocument&, Records&...>) {
+            return readFrom(payload);
+        } else {
+            const PayloadIndex index(payload.documentElement());
+            return readFrom(index);
+        }
+    }
+}
+
 // Takes one delivery into a family object from one parse of its payload: `read` (the payload, then a copy
 // of each record, starting from its current values) fills the copies or refuses, then the envelope's
 // common fields are taken; the copies replace the records only when both passed, so a refused delivery
-// leaves the object as it was. `read` takes the payload as its document (XMLParser&) or as its index
-// (const PayloadIndex&), which walks the document once for all the fields.
+// leaves the object as it was. `read` takes the payload in one of readDelivery's forms.
 template <typename Read, typename... Records>
 [[nodiscard]] bool takeDelivery(NotificationBase& notification, const NotificationEnvelope& envelope,
                                 Read&& read, Records&... records) {
-    XMLParser payload;
-    if (!loadXmlPayload(envelope, payload)) return false;
     std::tuple<Records...> copies{records...};
-    const bool taken = std::apply(
-        [&](Records&... copy) {
-            if constexpr (std::is_invocable_v<Read&, XMLParser&, Records&...>) {
-                return read(payload, copy...);
-            } else {
-                const PayloadIndex index(payload);
-                return read(index, copy...);
-            }
-        },
-        copies);
-    if (!taken || !notification.NotificationBase::parseNotification(envelope)) return false;
+    if (!readDelivery(envelope, read, copies) || !notification.NotificationBase::parseNotification(envelope))
+        return false;
     std::tie(records...) = std::move(copies);
     return true;
 }

@@ -20,11 +20,17 @@ bool isNamed(std::string_view name, std::wstring_view step) {
     return true;
 }
 
+XMLElement rootOf(XMLParser& payload) {
+    XMLElement root;
+    return payload.getRootNode(root) ? root : XMLElement();
+}
+
 }  // namespace
 
-PayloadIndex::PayloadIndex(XMLParser& payload) {
-    XMLElement root;
-    if (!payload.getRootNode(root) || !root) return;
+PayloadIndex::PayloadIndex(XMLParser& payload) : PayloadIndex(rootOf(payload)) {}
+
+PayloadIndex::PayloadIndex(const XMLElement& root) {
+    if (!root) return;
     entries_.reserve(16);  // a payload of the tables' size
     // Depth first without recursion, so that a deeply nested payload costs no stack.
     XMLNode node = root;

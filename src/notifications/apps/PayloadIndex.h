@@ -18,6 +18,8 @@ class PayloadIndex {
   public:
     // Walks the parser's document; an uninitialised parser gives an index that finds nothing.
     explicit PayloadIndex(XMLParser& payload);
+    // Walks the tree under the document's root element; a null root gives an index that finds nothing.
+    explicit PayloadIndex(const XMLElement& root);
 
     // The text at `query`, one of the two forms above; none when nothing is there.
     [[nodiscard]] std::optional<std::wstring> find(std::wstring_view query) const;

@@ -1,8 +1,8 @@
 #include "notifications/apps/TimelineFragment.h"
 
+#include "engine/FragmentTree.h"
 #include "engine/GlobalContext.h"
 #include "engine/NotificationBase.h"
-#include "engine/SerialisedXml.h"
 #include "engine/XmlEscaping.h"
 #include "utils/LogSink.h"
 #include "utils/XMLParser.h"
@@ -36,37 +36,12 @@ bool collectChildren(NotificationBase& notification, const wchar_t* className,
     return true;
 }
 
-// What the elements take when no character of theirs needs escaping.
-size_t plainLength(const FragmentChildren& children) {
-    size_t length = 0;
-    for (const auto& [name, text] : children)
-        length += 2 * std::char_traits<wchar_t>::length(name) + 5 + text.size();
-    return length;
-}
-
-bool appendElements(std::wstring& out, const FragmentChildren& children) {
-    for (const auto& [name, text] : children) {
-        if (!appendSerialisedElement(out, name, text)) return false;
-    }
-    return true;
-}
-
-// The fragment written as the DOM would serialise it; false when a text holds a character that only the
-// DOM writes right.
-bool writeFragment(const FragmentChildren& children, const FragmentChildren& payloadChildren,
-                   std::wstring& fragment) {
-    std::wstring out;
-    out.reserve(plainLength(children) + plainLength(payloadChildren) + 64);
-    out += L"<Notification>";
-    if (!appendElements(out, children)) return false;
-    if (!payloadChildren.empty()) {
-        out += L"<payload>";
-        if (!appendElements(out, payloadChildren)) return false;
-        out += L"</payload>";
-    }
-    out += L"</Notification>";
-    fragment = std::move(out);
-    return true;
+// The children as elements of the fragment tree, viewing their names and texts.
+std::vector<FragmentElement> fragmentElements(const FragmentChildren& children) {
+    std::vector<FragmentElement> elements;
+    elements.reserve(children.size() + 1);
+    for (const auto& [name, text] : children) elements.push_back({name, text});
+    return elements;
 }
 
 void addChildren(XMLParser& parser, const XMLElement& parent, const FragmentChildren& children) {
@@ -95,11 +70,10 @@ bool renderTimelineFragment(NotificationBase& notification, const wchar_t* class
                             std::wstring& fragment) {
     FragmentChildren children;
     if (!collectChildren(notification, className, iconChildren, children)) return false;
-    if (writeFragment(children, payloadChildren, fragment)) return true;
-    XMLParser parser;
-    XMLElement payload;
-    if (!buildFragmentDocument(className, children, payloadChildren, parser, payload)) return false;
-    if (!parser.getXMLString(fragment)) {
+    std::vector<FragmentElement> elements = fragmentElements(children);
+    const std::vector<FragmentElement> payload = fragmentElements(payloadChildren);
+    if (!payload.empty()) elements.push_back({L"payload", L"", payload});
+    if (!serialiseFragment({L"Notification", L"", elements}, fragment)) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
         return false;
     }
@@ -133,6 +107,6 @@ std::wstring spanMarkup(const wchar_t* className, const std::wstring& inner) {
 }
 
 std::wstring localizedText(LocalizedStringId text, const std::vector<std::wstring>& arguments) {
-    std::wstring localized = GlobalContext::getInstance().localizedStrings.get(text);
-    return arguments.empty() ? localized : formatPlaceholders(localized, arguments);
+    const LocalizedStrings& strings = GlobalContext::getInstance().localizedStrings;
+    return arguments.empty() ? strings.get(text) : strings.format(text, arguments);
 }
