@@ -1,5 +1,6 @@
 #include "processor/AppsPanelReportPlaces.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -65,12 +66,23 @@ AppsPanelReportPlaces findAppsPanelReportPlaces(XMLParser& document) {
     }
 }
 
-XMLStringMap childElementTexts(const XMLNode& element) {
-    XMLStringMap texts;
-    element.forEachChildElement([&texts](std::string_view name, std::string_view text) {
+ChildElementTexts::ChildElementTexts(const XMLNode& element) {
+    element.forEachChildElement([this](std::string_view name, std::string_view text) {
         if (text.empty()) return;
-        std::wstring key = StringUtils::fromUTF8(name);
-        if (!texts.contains(key)) texts.emplace(std::move(key), StringUtils::fromUTF8(text));
+        const auto named = [name](const auto& entry) { return entry.first == name; };
+        if (std::find_if(texts_.begin(), texts_.end(), named) == texts_.end()) texts_.emplace_back(name, text);
     });
-    return texts;
+}
+
+std::optional<std::wstring> ChildElementTexts::find(std::string_view name) const {
+    for (const auto& [childName, text] : texts_) {
+        if (childName == name) return StringUtils::fromUTF8(text);
+    }
+    return std::nullopt;
+}
+
+XMLStringMap ChildElementTexts::toMap() const {
+    XMLStringMap map;
+    for (const auto& [name, text] : texts_) map.emplace(StringUtils::fromUTF8(name), StringUtils::fromUTF8(text));
+    return map;
 }

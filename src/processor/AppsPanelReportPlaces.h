@@ -8,6 +8,10 @@
 //   updatesProducts  "//productsInfo/actionDetails/UpdateProducts", whether any
 // Holds handles into the document; used on the document's thread.
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "utils/XMLParser.h"
@@ -21,6 +25,17 @@ struct AppsPanelReportPlaces {
 // The places in the parser's document; none in an uninitialised parser.
 [[nodiscard]] AppsPanelReportPlaces findAppsPanelReportPlaces(XMLParser& document);
 
-// The element's child elements as getMapFromNode maps them (a name's first non-empty text), read in one
-// pass; the texts of its other children, which no report field is named like, are left out.
-[[nodiscard]] XMLStringMap childElementTexts(const XMLNode& element);
+// An element's child elements as getMapFromNode maps them (a name's first non-empty text), read in one
+// pass and kept as the document has them, so that only the texts looked up are converted. Its other
+// children, which no report field is named like, are left out.
+class ChildElementTexts {
+  public:
+    explicit ChildElementTexts(const XMLNode& element);
+
+    // The text of the child element of that name; none when it has none.
+    [[nodiscard]] std::optional<std::wstring> find(std::string_view name) const;
+    [[nodiscard]] XMLStringMap toMap() const;
+
+  private:
+    std::vector<std::pair<std::string, std::string>> texts_;  // UTF-8, in document order, names distinct
+};

@@ -37,7 +37,7 @@ AppsPanelReport readAppsPanelReport(XMLParser& document, const std::wstring& tex
     const AppsPanelReportPlaces places = findAppsPanelReportPlaces(document);
     AppsPanelReport report{text, places.updatesProducts, std::nullopt};
     if (report.updatesProducts && !places.objects.empty())
-        report.object = childElementTexts(places.objects.front());
+        report.object.emplace(places.objects.front());
     return report;
 }
 
@@ -45,14 +45,14 @@ size_t AppsPanelReports::route(const AppsPanelReportPlaces& places, const std::w
     const size_t count = places.objects.size();
     size_t delivered = 0;
     for (size_t index = 0; index < count; ++index) {
-        XMLStringMap children = childElementTexts(places.objects[index]);
-        const auto context = children.find(L"context");
-        if (context == children.end() || context->second.empty()) {
+        ChildElementTexts children(places.objects[index]);
+        std::optional<std::wstring> context = children.find("context");
+        if (!context) {
             orra::logPanel(orra::LogLevel::Warn, kComponent,
                            L"Apps panel report without a context. Ignoring...");
             continue;
         }
-        const std::wstring updateContext = context->second;
+        const std::wstring updateContext = std::move(*context);
         // A report of one object is passed on as the Apps panel sent it, read from the parse at hand.
         const bool whole = count == 1;
         XMLParser reduced;

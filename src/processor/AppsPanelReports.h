@@ -21,7 +21,7 @@
 struct AppsPanelReport {
     const std::wstring& text;  // as the entry logs it
     bool updatesProducts = false;        // its actionDetails name UpdateProducts
-    std::optional<XMLStringMap> object;  // the direct children of its first object; read only for updates
+    std::optional<ChildElementTexts> object;  // the direct children of its first object; read only for updates
 };
 
 // The report in `document`, the parse of `text`.

@@ -44,9 +44,11 @@ void expectSamePlaces(XMLParser& parser, const std::wstring& message) {
     for (int32_t index = 0; index < count; ++index) {
         const XMLElement object = parser.getNodeAtIndexFromNodeList(objects, index);
         EXPECT_TRUE(places.objects[static_cast<size_t>(index)] == object) << "object " << index;
-        EXPECT_EQ(childElementTexts(places.objects[static_cast<size_t>(index)]),
-                  elementEntries(parser.getMapFromNode(object)))
-            << "object " << index;
+        const XMLStringMap mapped = elementEntries(parser.getMapFromNode(object));
+        const ChildElementTexts texts(places.objects[static_cast<size_t>(index)]);
+        EXPECT_EQ(texts.toMap(), mapped) << "object " << index;
+        for (const auto& [name, text] : mapped) EXPECT_EQ(texts.find(StringUtils::toUTF8(name)), text);
+        EXPECT_EQ(texts.find("absent"), std::nullopt);
     }
 }
 
@@ -113,7 +115,7 @@ TEST(AppsPanelReportPlacesTest, RemovedObjectsAreNotFound) {
     ASSERT_TRUE(parser.deleteNode(before.objects[2]));
     const AppsPanelReportPlaces after = findAppsPanelReportPlaces(parser);
     ASSERT_EQ(after.objects.size(), 1u);
-    EXPECT_EQ(childElementTexts(after.objects[0]).at(L"context"), L"b");
+    EXPECT_EQ(ChildElementTexts(after.objects[0]).find("context"), L"b");
     expectSamePlaces(parser, L"two of three objects removed");
 }
 
