@@ -12,20 +12,15 @@
 namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
-constexpr wchar_t kObjects[] = L"//productsInfo/objects/object";
-constexpr wchar_t kUpdateProducts[] = L"//productsInfo/actionDetails/UpdateProducts";
 
 // The report of one object in `report`: the payload with every other object removed, so that the report
 // keeps its actionDetails and whatever else the Apps panel sent around it. False when it cannot be made.
-bool reduceToObject(const std::wstring& payloadText, int32_t index, XMLParser& report, std::wstring& text) {
-    int32_t count = 0;
+bool reduceToObject(const std::wstring& payloadText, size_t index, XMLParser& report, std::wstring& text) {
     if (!report.initWithXMLString(payloadText)) return false;
-    const XMLNodeList objects = report.getNodeListForXQuery(kObjects, &count);
-    std::vector<XMLElement> others;
-    for (int32_t other = 0; other < count; ++other) {
-        if (other != index) others.push_back(report.getNodeAtIndexFromNodeList(objects, other));
+    const std::vector<XMLNode> objects = findAppsPanelReportPlaces(report).objects;
+    for (size_t other = 0; other < objects.size(); ++other) {
+        if (other != index) (void)report.deleteNode(objects[other]);
     }
-    for (const XMLElement& other : others) (void)report.deleteNode(other);
     return report.getXMLString(text) && !text.empty();
 }
 
@@ -39,27 +34,25 @@ void deliver(NotificationBase& entry, const AppsPanelReport& report) {
 }  // namespace
 
 AppsPanelReport readAppsPanelReport(XMLParser& document, const std::wstring& text) {
-    AppsPanelReport report{text, document.nodeExistsXQuery(kUpdateProducts), std::nullopt};
-    if (report.updatesProducts) {
-        if (const XMLElement first = document.getNodeForXQuery(L"//productsInfo/objects/object[0]"))
-            report.object = document.getMapFromNode(first);
-    }
+    const AppsPanelReportPlaces places = findAppsPanelReportPlaces(document);
+    AppsPanelReport report{text, places.updatesProducts, std::nullopt};
+    if (report.updatesProducts && !places.objects.empty())
+        report.object.emplace(places.objects.front());
     return report;
 }
 
-size_t AppsPanelReports::route(XMLParser& payload, const std::wstring& payloadText) {
-    int32_t count = 0;
-    const XMLNodeList objects = payload.getNodeListForXQuery(kObjects, &count);
+size_t AppsPanelReports::route(const AppsPanelReportPlaces& places, const std::wstring& payloadText) {
+    const size_t count = places.objects.size();
     size_t delivered = 0;
-    for (int32_t index = 0; index < count; ++index) {
-        XMLStringMap children = payload.getMapFromNode(payload.getNodeAtIndexFromNodeList(objects, index));
-        const auto context = children.find(L"context");
-        if (context == children.end() || context->second.empty()) {
+    for (size_t index = 0; index < count; ++index) {
+        ChildElementTexts children(places.objects[index]);
+        std::optional<std::wstring> context = children.find("context");
+        if (!context) {
             orra::logPanel(orra::LogLevel::Warn, kComponent,
                            L"Apps panel report without a context. Ignoring...");
             continue;
         }
-        const std::wstring updateContext = context->second;
+        const std::wstring updateContext = std::move(*context);
         // A report of one object is passed on as the Apps panel sent it, read from the parse at hand.
         const bool whole = count == 1;
         XMLParser reduced;
@@ -75,7 +68,7 @@ size_t AppsPanelReports::route(XMLParser& payload, const std::wstring& payloadTe
         if (!entry) continue;
         // The entry takes the manager's lock itself and sends once it is released.
         if (whole) {
-            AppsPanelReport report{text, payload.nodeExistsXQuery(kUpdateProducts), std::nullopt};
+            AppsPanelReport report{text, places.updatesProducts, std::nullopt};
             if (report.updatesProducts) report.object = std::move(children);
             deliver(*entry, report);
         } else {

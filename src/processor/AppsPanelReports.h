@@ -14,13 +14,14 @@
 #include <optional>
 #include <string>
 
+#include "processor/AppsPanelReportPlaces.h"
 #include "utils/XMLParser.h"
 
 // One object's report as its entry reads it, taken from the parsed document so it is not parsed again.
 struct AppsPanelReport {
     const std::wstring& text;  // as the entry logs it
     bool updatesProducts = false;        // its actionDetails name UpdateProducts
-    std::optional<XMLStringMap> object;  // the direct children of its first object; read only for updates
+    std::optional<ChildElementTexts> object;  // the direct children of its first object; read only for updates
 };
 
 // The report in `document`, the parse of `text`.
@@ -39,9 +40,10 @@ class AppsPanelReports {
   public:
     static constexpr size_t kHeldContextsLimit = 64;
 
-    // The reports of a parsed "productsAppListChanged" payload, in document order; an object without a
-    // context is skipped. The number of objects that reached an entry. Host thread.
-    size_t route(XMLParser& payload, const std::wstring& payloadText);
+    // The reports of a parsed "productsAppListChanged" payload, whose places are `places`, in document
+    // order; an object without a context is skipped. The number of objects that reached an entry. Host
+    // thread.
+    size_t route(const AppsPanelReportPlaces& places, const std::wstring& payloadText);
     // The report held for that update context, taken out; none when none is held. Any thread.
     [[nodiscard]] std::optional<std::wstring> takeHeld(const std::wstring& updateContext);
     // Every held report dropped, as they belong to the user who signed out.

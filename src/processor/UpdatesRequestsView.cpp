@@ -7,7 +7,9 @@
 #include "engine/NotificationBase.h"
 #include "host/ContainerRecords.h"
 #include "processor/LobbyAppBLMessageProcessor.h"
+#include "processor/AppsPanelReportPlaces.h"
 #include "utils/LogSink.h"
+#include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
 namespace {
@@ -80,10 +82,10 @@ HandlerResult LobbyAppBLMessageProcessor::ShowUpdatesAndRequestsView(const std::
 HandlerResult LobbyAppBLMessageProcessor::HandleMessagesFromAppsPanel(const std::wstring& payload) {
     orra::logPanel(orra::LogLevel::Debug, kComponent, L"HandleMessagesFromAppsPanel....%s", payload);
     XMLParser parser;
-    std::wstring property;
-    if (!parser.initWithXMLString(payload) ||
-        !parser.stringValueForXQuery(L"//propertyChange/propertyID", property))
-        return reply(false);
+    if (!parser.initWithXMLString(payload)) return reply(false);
+    const AppsPanelReportPlaces places = findAppsPanelReportPlaces(parser);
+    if (!places.propertyID) return reply(false);
+    const std::wstring property = StringUtils::fromUTF8(places.propertyID.text());
     GlobalContext& context = GlobalContext::getInstance();
     if (property == L"UpdatesRequestDone" || property == L"NewAppsRequestDone") {
         const XMLStringMap attributes = parser.getAttrsMapOfNode(
@@ -102,7 +104,7 @@ HandlerResult LobbyAppBLMessageProcessor::HandleMessagesFromAppsPanel(const std:
         orra::logPanel(orra::LogLevel::Debug, kComponent,
                        L"HandleMessagesFromAppsPanel....Updates count : %s", count->second);
     } else if (property == L"productsAppListChanged") {
-        (void)appsPanelReports.route(parser, payload);
+        (void)appsPanelReports.route(places, payload);
     }
     return reply(true);
 }

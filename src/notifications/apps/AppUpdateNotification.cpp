@@ -415,14 +415,14 @@ bool AppUpdateNotification::acceptsReport(const std::wstring& report) const {
 bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlockSteps& steps) {
     // The first object's fields: the Apps panel writes them as its direct children.
     if (!report.updatesProducts || !report.object) return false;
-    const XMLStringMap& object = *report.object;
-    const auto field = [&object](const wchar_t* name, std::wstring fallback = {}) {
-        const auto found = object.find(name);
-        return found == object.end() ? fallback : found->second;
+    const ChildElementTexts& object = *report.object;
+    const auto field = [&object](std::string_view name, std::wstring fallback = {}) {
+        return object.find(name).value_or(std::move(fallback));
     };
-    if (!object.contains(L"mode")) return false;
-    const std::wstring mode = field(L"mode");
-    const std::wstring activity = field(L"currUIActivity");
+    std::optional<std::wstring> reportedMode = object.find("mode");
+    if (!reportedMode) return false;
+    const std::wstring mode = std::move(*reportedMode);
+    const std::wstring activity = field("currUIActivity");
     const bool uninstalling = kind.uninstallReportsIgnored && activity == L"Uninstall";
 
     if (!refreshGeneratedFragment()) return false;
@@ -445,13 +445,13 @@ bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlo
         orra::logPanel(LogLevel::Debug, kComponent, L"Update error ... Sending COMPLETE to container");
     } else if (mode == L"progress") {
         if (uninstalling) return true;
-        const std::wstring progressText = field(L"progressText");
-        const std::wstring progress = field(L"progress");
+        const std::wstring progressText = field("progressText");
+        const std::wstring progress = field("progress");
         const auto word = std::find_if(kind.progressWords.begin(), kind.progressWords.end(),
                                        [&](const ProgressWord& known) { return progressText == known.word; });
         if (word == kind.progressWords.end() && progress.empty())
             return false;  // nothing to show: no number and no word the panel knows
-        added.emplace_back(L"isCanceledEnabled", field(L"isCanceledEnabled", L"true"));
+        added.emplace_back(L"isCanceledEnabled", field("isCanceledEnabled", L"true"));
         if (word != kind.progressWords.end()) {
             added.emplace_back(L"progressText", localizedText(word->text));
             added.emplace_back(L"progressPercentage", L"-1");
@@ -469,7 +469,9 @@ bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlo
 
     std::wstring fragment;
     bool readBack = false;
-    if (!renderReport(shownState, added, completed ? &object : nullptr, fragment, readBack)) return false;
+    const std::optional<XMLStringMap> completion =
+        completed ? std::optional<XMLStringMap>(object.toMap()) : std::nullopt;
+    if (!renderReport(shownState, added, completion ? &*completion : nullptr, fragment, readBack)) return false;
     notificationXML = std::move(fragment);
     showsFailedAttempt_ = mode == L"error";
     state = newState;
