@@ -29,7 +29,8 @@ const wchar_t* levelName(LogLevel level) {
 namespace {
 
 // The date and time text of the last second this thread formatted, reused until the calendar time
-// changes (a new second, or a new time zone).
+// changes (a new second, or a new time zone). A change of the C library's locale shows from the next
+// second on.
 struct CalendarText {
     std::tm calendar{};
     bool valid = false;
