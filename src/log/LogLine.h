@@ -21,6 +21,8 @@ using LogColumns = std::array<std::wstring_view, 4>;
 // Local date and time as the C library's locale writes them ("%x %X"), a colon and three digits of
 // milliseconds. A time of 0 means now. `seconds` receives the moment in seconds since 1970.
 [[nodiscard]] std::wstring formatLogTime(uint64_t timeMilliseconds, uint64_t& seconds);
+// The same into `out`, whose storage is reused.
+void formatLogTime(uint64_t timeMilliseconds, uint64_t& seconds, std::wstring& out);
 
 struct LogLineFields {
     std::wstring_view time;
@@ -33,5 +35,11 @@ struct LogLineFields {
 };
 
 [[nodiscard]] std::wstring composeLogLine(const LogLineFields& fields, std::wstring_view separator);
+// The same into `out`, whose storage is reused.
+void composeLogLine(const LogLineFields& fields, std::wstring_view separator, std::wstring& out);
+
+// The line as the UTF-16 log file holds it: UTF-16LE with CR LF, U+FFFD for a value that is no
+// character. Written into `bytes`, whose storage is reused.
+void encodeUTF16LELine(std::wstring_view line, std::string& bytes);
 
 }  // namespace orra

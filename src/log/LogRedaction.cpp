@@ -15,6 +15,8 @@ bool holdsEncodedToken(std::wstring_view message) {
 }
 
 void maskCredentials(std::wstring& message, const std::vector<std::wstring>& keys) {
+    // Every key is looked for inside a tag.
+    if (message.find(L'<') == std::wstring::npos) return;
     // Tags are found in a lower-cased copy; masking both keeps their positions the same.
     std::wstring lower = StringUtils::toLowerCase(message);
     for (const std::wstring& key : keys) {

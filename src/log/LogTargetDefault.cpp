@@ -3,6 +3,8 @@
 #include <fmt/xchar.h>
 
 #include <chrono>
+#include <optional>
+#include <type_traits>
 
 #include "log/LogBackupNames.h"
 #include "log/LogFileRotation.h"
@@ -40,10 +42,30 @@ bool isBareFileName(std::wstring_view name) {
     return name.find_first_of(L"/\\") == std::wstring_view::npos && name != L"." && name != L"..";
 }
 
+// The logger hands a finished message over as the lone argument of "%s", which needs no expansion.
+template <typename Char, typename Context>
+std::optional<std::basic_string_view<Char>> loneString(std::basic_string_view<Char> format,
+                                                       const fmt::basic_format_args<Context>& arguments) {
+    if (format.size() != 2 || format[0] != Char('%') || format[1] != Char('s')) return std::nullopt;
+    return fmt::visit_format_arg(
+        [](auto value) -> std::optional<std::basic_string_view<Char>> {
+            if constexpr (std::is_same_v<decltype(value), fmt::basic_string_view<Char>>) {
+                return std::basic_string_view<Char>(value.data(), value.size());
+            } else {
+                return std::nullopt;
+            }
+        },
+        arguments.get(0));
+}
+
 std::wstring expandWide(std::wstring_view format, const fmt::wprintf_args& arguments) {
     std::wstring message;
     try {
-        message = fmt::vsprintf(fmt::basic_string_view<wchar_t>(format.data(), format.size()), arguments);
+        if (const auto text = loneString(format, arguments)) {
+            message.assign(*text);
+        } else {
+            message = fmt::vsprintf(fmt::basic_string_view<wchar_t>(format.data(), format.size()), arguments);
+        }
     } catch (const std::exception&) {
         message.assign(format);
     }
@@ -54,7 +76,11 @@ std::wstring expandWide(std::wstring_view format, const fmt::wprintf_args& argum
 std::string expandNarrow(std::string_view format, const fmt::printf_args& arguments) {
     std::string message;
     try {
-        message = fmt::vsprintf(fmt::string_view(format.data(), format.size()), arguments);
+        if (const auto text = loneString(format, arguments)) {
+            message.assign(*text);
+        } else {
+            message = fmt::vsprintf(fmt::string_view(format.data(), format.size()), arguments);
+        }
     } catch (const std::exception&) {
         message.assign(format);
     }
@@ -250,14 +276,14 @@ bool LogTargetDefault::writeEntry(LogLevel level, const LogColumns& columns, std
 
     screenLogMessage(level, message, redactionKeys_);
     uint64_t seconds = 0;
-    const std::wstring time = formatLogTime(timeMilliseconds, seconds);
+    formatLogTime(timeMilliseconds, seconds, timeText_);
     lastLineTime_ = seconds;
-    const std::wstring line = composeLogLine(
-        {time, level, columns, context1, context2, platform::currentThreadId(), message}, separator_);
+    composeLogLine({timeText_, level, columns, context1, context2, platform::currentThreadId(), message},
+                   separator_, lineText_);
     if (utf16Mode_) {
-        writeWideLine(line);
+        writeWideLine(lineText_);
     } else {
-        writeNarrowLine(StringUtils::toUTF8(line));
+        writeNarrowLine(StringUtils::toUTF8(lineText_));
     }
     if (acquire) mutex_->unlock();
     return true;
@@ -278,9 +304,8 @@ void LogTargetDefault::writeHeader(LogLevel level, const LogColumns& columns, co
 }
 
 void LogTargetDefault::writeWideLine(std::wstring_view text) {
-    std::wstring line(text);
-    line += L"\r\n";
-    (void)fileHandle_.writeAll(StringUtils::toUTF16LE(line));
+    encodeUTF16LELine(text, lineBytes_);
+    (void)fileHandle_.writeAll(lineBytes_);
 }
 
 void LogTargetDefault::writeNarrowLine(std::string_view bytes) {

@@ -69,6 +69,10 @@ class LogTargetDefault : public LogTargetBase {
     std::wstring movedAsidePath_;
     uint64_t lastMaintenanceTime_ = 0;  // seconds since 1970
     uint64_t lastLineTime_ = 0;
+    // The line being written, kept so that their storage is reused.
+    std::wstring timeText_;
+    std::wstring lineText_;
+    std::string lineBytes_;
     // Constant after construction.
     const std::vector<std::wstring> redactionKeys_;
 };

@@ -31,11 +31,55 @@ TEST(LogLineTest, TimeTextIsLocalDateTimeAndMilliseconds) {
     EXPECT_GE(seconds, before) << "a time of 0 is now";
 }
 
+TEST(LogLineTest, TimeTextFollowsEachMomentWithinAndAcrossSeconds) {
+    log_testing::ScopedTimeZone zone("UTC");
+    const struct {
+        uint64_t milliseconds;
+        const wchar_t* text;
+    } cases[] = {
+        {1767604023005, L"01/05/26 09:07:03:005"}, {1767604023999, L"01/05/26 09:07:03:999"},
+        {1767604024000, L"01/05/26 09:07:04:000"}, {1767604023050, L"01/05/26 09:07:03:050"},
+        {1767690423120, L"01/06/26 09:07:03:120"}, {1767604023050, L"01/05/26 09:07:03:050"},
+    };
+    std::wstring reused = L"earlier text that is longer than any time";
+    for (const auto& c : cases) {
+        uint64_t seconds = 0;
+        orra::formatLogTime(c.milliseconds, seconds, reused);
+        EXPECT_EQ(reused, c.text) << c.milliseconds;
+        EXPECT_EQ(seconds, c.milliseconds / 1000);
+    }
+}
+
+TEST(LogLineTest, LinesAreEncodedAsUtf16LeWithCrLf) {
+    const struct {
+        std::wstring line;
+        std::string bytes;
+    } cases[] = {
+        {L"", std::string("\r\0\n\0", 4)},
+        {L"Ab", std::string("A\0b\0\r\0\n\0", 8)},
+        {L"\u00E9\u20AC", std::string("\xE9\x00\xAC\x20\r\0\n\0", 8)},
+        {L"\U0001F600", std::string("\x3D\xD8\x00\xDE\r\0\n\0", 8)},
+        {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", std::string("\xFD\xFFx\0\r\0\n\0", 8)},
+        {std::wstring(1, static_cast<wchar_t>(0xDFFF)), std::string("\xFD\xFF\r\0\n\0", 6)},
+        {std::wstring(1, static_cast<wchar_t>(0xE000)), std::string("\x00\xE0\r\0\n\0", 6)},
+        {std::wstring(1, static_cast<wchar_t>(0x110000)), std::string("\xFD\xFF\r\0\n\0", 6)},
+    };
+    std::string reused(64, 'z');
+    for (const auto& c : cases) {
+        orra::encodeUTF16LELine(c.line, reused);
+        EXPECT_EQ(reused, c.bytes) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(reused, StringUtils::toUTF16LE(c.line + L"\r\n"));
+    }
+}
+
 TEST(LogLineTest, EveryFieldIsFollowedByTheSeparator) {
     const orra::LogColumns columns{L"a", L"", L"", L"name"};
     EXPECT_EQ(
         orra::composeLogLine({L"TIME", orra::LogLevel::Debug, columns, L"c1", L"", 42, L"message"}, L" | "),
         L"TIME | [DEBUG] | a |  |  | name | c1 |  | 42 | message");
+    std::wstring reused = L"an earlier, longer line that must not show through";
+    orra::composeLogLine({L"T", orra::LogLevel::Info, columns, L"", L"c2", 7, L"m"}, L";", reused);
+    EXPECT_EQ(reused, L"T;[INFO];a;;;name;;c2;7;m");
 }
 
 TEST(LogRedactionTest, EncodedTokensAreRecognisedByTheirTwoParts) {

@@ -132,6 +132,30 @@ TEST_F(LogTargetDefaultTest, LongMessagesAreCutTo4095Characters) {
     EXPECT_EQ(messageOf(lines[1]), std::wstring(4094, L'n')) << "a narrow cut never splits a character";
 }
 
+TEST_F(LogTargetDefaultTest, LoneStringFormatWritesStringArgumentsAsTheyStand) {
+    registerTarget();
+    auto logWide = [this](const fmt::wprintf_args& arguments) {
+        target_->logWide(orra::LogLevel::Info, kNoColumns, {}, {}, L"%s", &arguments, kFixedTime,
+                         orra::MutexUse::Acquire);
+    };
+    auto logNarrow = [this](const fmt::printf_args& arguments) {
+        target_->logNarrow(orra::LogLevel::Info, kNoColumns, {}, {}, "%s", &arguments, kFixedTime,
+                           orra::MutexUse::Acquire);
+    };
+    const std::wstring wide = L"wide 100% text";
+    logWide(fmt::wprintf_args(fmt::make_wprintf_args(wide)));
+    logWide(fmt::wprintf_args(fmt::make_wprintf_args(42)));
+    logWide(fmt::wprintf_args(fmt::make_wprintf_args(L"pointer %d")));
+    logNarrow(fmt::printf_args(fmt::make_printf_args(std::string("narrow \xC3\xA9"))));
+    logNarrow(fmt::printf_args(fmt::make_printf_args(-5)));
+
+    const auto lines = logLines(readFileBytes(logPath()));
+    ASSERT_EQ(lines.size(), 5u);
+    // A number is no string for "%s": the expansion fails and the format text is written.
+    const wchar_t* expected[] = {L"wide 100% text", L"%s", L"pointer %d", L"narrow \u00E9", L"%s"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(messageOf(lines[i]), expected[i]) << i;
+}
+
 TEST_F(LogTargetDefaultTest, GivenHeaderIsWrittenAsItIsOrMergedIntoTheDefault) {
     registerTarget();
     orra::LogHeader own;
