@@ -20,18 +20,19 @@ std::string_view untilNul(std::string_view text) { return text.substr(0, text.fi
 bool isScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 // Runs of ASCII, the bulk of most texts, are converted a block at a time by loops of fixed length that
-// the compiler turns into vector instructions.
+// the compiler turns into vector instructions. A block holding other characters is taken in short blocks,
+// as are the short values most fields hold, so only the short blocks around such a character go one
+// character at a time.
 constexpr size_t kBlock = 32;
+constexpr size_t kShortBlock = 8;
 
-bool isAsciiBlock(const wchar_t* text) {
-    char32_t any = 0;
-    for (size_t k = 0; k < kBlock; ++k) any |= static_cast<char32_t>(text[k]);
-    return any < 0x80;
-}
+uint32_t codeOf(wchar_t c) { return static_cast<uint32_t>(c); }
+uint32_t codeOf(char c) { return static_cast<unsigned char>(c); }
 
-bool isAsciiBlock(const char* text) {
-    unsigned char any = 0;
-    for (size_t k = 0; k < kBlock; ++k) any |= static_cast<unsigned char>(text[k]);
+template <size_t N, typename Unit>
+bool isAsciiBlock(const Unit* text) {
+    uint32_t any = 0;
+    for (size_t k = 0; k < N; ++k) any |= codeOf(text[k]);
     return any < 0x80;
 }
 
@@ -104,6 +105,39 @@ char32_t decodeUTF8(std::string_view text, size_t& i) {
     return value;
 }
 
+// Writes the N characters at `text` and returns the position after them.
+template <size_t N>
+char* writeUTF8Block(char* out, const wchar_t* text) {
+    if (isAsciiBlock<N>(text)) {
+        for (size_t k = 0; k < N; ++k) out[k] = static_cast<char>(text[k]);
+        return out + N;
+    }
+    if constexpr (N > kShortBlock) {
+        for (size_t k = 0; k < N; k += kShortBlock) out = writeUTF8Block<kShortBlock>(out, text + k);
+    } else {
+        for (size_t k = 0; k < N; ++k) out = writeUTF8(out, static_cast<char32_t>(text[k]));
+    }
+    return out;
+}
+
+// Decodes at least the N bytes from `i`, which starts a sequence and has N bytes after it, advancing `i`
+// past them (the last sequence may reach past the block; decodeUTF8 stops at the text's end), and returns
+// the position after the characters written.
+template <size_t N>
+wchar_t* decodeBlock(std::string_view text, size_t& i, wchar_t* out) {
+    if (isAsciiBlock<N>(text.data() + i)) {
+        for (size_t k = 0; k < N; ++k) out[k] = static_cast<unsigned char>(text[i + k]);
+        i += N;
+        return out + N;
+    }
+    const size_t blockEnd = i + N;
+    if constexpr (N > kShortBlock) {
+        while (i + kShortBlock <= blockEnd) out = decodeBlock<kShortBlock>(text, i, out);
+    }
+    while (i < blockEnd) *out++ = static_cast<wchar_t>(decodeUTF8(text, i));
+    return out;
+}
+
 }  // namespace
 
 bool convertNativeToUTF8(std::wstring_view text, std::string& out, orra::AbstractLogger* logger) {
@@ -114,14 +148,8 @@ bool convertNativeToUTF8(std::wstring_view text, std::string& out, orra::Abstrac
         result.resize(utf8Length(text));
         char* end = result.data();
         size_t i = 0;
-        for (; i + kBlock <= text.size(); i += kBlock) {
-            if (isAsciiBlock(text.data() + i)) {
-                for (size_t k = 0; k < kBlock; ++k) end[k] = static_cast<char>(text[i + k]);
-                end += kBlock;
-            } else {
-                for (size_t k = 0; k < kBlock; ++k) end = writeUTF8(end, static_cast<char32_t>(text[i + k]));
-            }
-        }
+        for (; i + kBlock <= text.size(); i += kBlock) end = writeUTF8Block<kBlock>(end, text.data() + i);
+        for (; i + kShortBlock <= text.size(); i += kShortBlock) end = writeUTF8Block<kShortBlock>(end, text.data() + i);
         for (; i < text.size(); ++i) end = writeUTF8(end, static_cast<char32_t>(text[i]));
     } catch (const std::bad_alloc&) {
         orra::logUtility(logger, orra::LogLevel::Warn, kComponent,
@@ -139,17 +167,8 @@ bool convertUTF8ToNative(std::string_view text, std::wstring& out) {
         result.resize(text.size());  // never more characters than bytes
         wchar_t* end = result.data();
         size_t i = 0;
-        while (i + kBlock <= text.size()) {
-            if (isAsciiBlock(text.data() + i)) {
-                for (size_t k = 0; k < kBlock; ++k) end[k] = static_cast<unsigned char>(text[i + k]);
-                end += kBlock;
-                i += kBlock;
-            } else {
-                // The last sequence may reach past the block; decodeUTF8 stops at the text's end.
-                const size_t blockEnd = i + kBlock;
-                while (i < blockEnd) *end++ = static_cast<wchar_t>(decodeUTF8(text, i));
-            }
-        }
+        while (i + kBlock <= text.size()) end = decodeBlock<kBlock>(text, i, end);
+        while (i + kShortBlock <= text.size()) end = decodeBlock<kShortBlock>(text, i, end);
         while (i < text.size()) *end++ = static_cast<wchar_t>(decodeUTF8(text, i));
         result.resize(static_cast<size_t>(end - result.data()));
     } catch (const std::bad_alloc&) {

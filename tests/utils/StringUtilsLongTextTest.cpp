@@ -6,7 +6,8 @@
 
 namespace {
 
-// The conversions take runs of ASCII a block at a time: a character outside ASCII must come out the same
+// The conversions take runs of ASCII a block at a time, and short blocks at a time around other
+// characters and at a text's end: a character outside ASCII must come out the same
 // wherever it falls, at a block's start, end or across its edge, and in texts of any length.
 TEST(StringUtilsLongTextTest, ConversionsAgreeWhereverANonAsciiCharacterFalls) {
     struct Case {
@@ -25,6 +26,9 @@ TEST(StringUtilsLongTextTest, ConversionsAgreeWhereverANonAsciiCharacterFalls) {
         {L"\U0001F600", "\xF0\x9F\x98\x80"},
         {L"\uFFFD", "\xE2\x82"},  // truncated: the ASCII after it survives
         {L"\uFFFD", "\xFF"},
+        {L"\uFFFD", "\x80"},              // a continuation byte alone
+        {L"\uFFFD\uFFFD", "\xC0\x80"},    // overlong: each byte replaced
+        {L"\u00e9\uFFFD", "\xC3\xA9\xF0\x9F"},  // a character, then a sequence cut short
     };
     for (size_t length = 0; length <= 70; ++length) {
         for (size_t position = 0; position <= length; ++position) {
