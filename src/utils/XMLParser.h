@@ -1,7 +1,8 @@
 #pragma once
 
-// The one way the system reads and builds XML. A parser is a short-lived object of one thread, one per
-// document. Queries are path queries whose bracketed positions count from 0 ("//objects/object[0]" is the
+// How the system reads and builds XML from its wide texts (the families that hold a payload's UTF-8 load
+// it into the DOM underneath directly, sparing the conversion). A parser is a short-lived object of one
+// thread, one per document. Queries are path queries whose bracketed positions count from 0 ("//objects/object[0]" is the
 // first object). Node handles stay valid while they are held, also after their node was deleted or the
 // parser loaded another document; a document goes with the parser and the last handle into it.
 // Every operation reports failure through its result; nothing throws.
