@@ -21,11 +21,14 @@ static_assert(std::is_same_v<curl_off_t, int64_t>, "the progress callback's decl
 
 using Clock = std::chrono::steady_clock;
 
-// How much body the layer takes in ahead of the reader before it pauses the transfer.
-constexpr size_t kBufferedAhead = 256 * 1024;
+// How much body the layer takes in while no read waits (as with the head) before it pauses the transfer;
+// a small answer still completes within its send.
+constexpr size_t kBufferedAhead = 64 * 1024;
 // Upper bound of one wait for socket activity when no time-out is closer; a wait ends early on activity.
 constexpr std::chrono::milliseconds kLongestWait{1000};
 constexpr long kMaximumRedirects = 10;
+// libcurl's receive buffer: the most one socket read takes, so fewer reads and waits per byte.
+constexpr long kReceiveBufferSize = 64 * 1024;
 
 struct AuthSchemeRow {
     uint32_t scheme;
@@ -108,8 +111,11 @@ struct HttpConnection::Transfer {
     std::string candidateHead;  // a complete 401/407 head that libcurl may still answer itself
     std::string connectHead;    // the proxy's last answer to CONNECT
 
-    std::string body;  // received, not yet read: body[bodyOffset..]
+    std::string body;  // received, not yet read: body[bodyOffset..]; what did not fit a waiting read
     size_t bodyOffset = 0;
+    // The buffer of the read now waiting, which body bytes fill directly while it has room; empty otherwise.
+    std::span<char> target;
+    size_t targetFilled = 0;
 
     HttpTimeouts timeouts;
     Clock::time_point lastProgress;
@@ -130,6 +136,8 @@ struct HttpConnection::Transfer {
         connectHead.clear();
         body.clear();
         bodyOffset = 0;
+        target = {};
+        targetFilled = 0;
         uploaded = uploadTotal = downloaded = 0;
         lastProgress = Clock::now();
         curl_slist_free_all(headerList);
@@ -226,6 +234,7 @@ bool HttpConnection::send(const HttpRequest& request) {
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_SHARE, shared.share);
     if (!options.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
@@ -303,7 +312,7 @@ bool HttpConnection::send(const HttpRequest& request) {
 
     if (curl_multi_add_handle(transfer.multi, easy) != CURLM_OK) return fail(kHttpErrorInternal);
     transfer.attached = true;
-    pumpUntil([](const HttpConnection& connection) { return connection.transfer_->headFinal; });
+    pumpUntil([](const HttpConnection& connection) { return connection.transfer_->headFinal; }, true);
     return transfer.headFinal;
 }
 
@@ -315,11 +324,24 @@ HttpReadResult HttpConnection::read(std::span<char> buffer, size_t& bytesRead) {
         return HttpReadResult::Failed;
     }
     if (transfer.buffered() == 0 && !transfer.finished) {
-        if (transfer.paused) {
+        transfer.target = buffer;
+        transfer.targetFilled = 0;
+        const bool wasPaused = transfer.paused;
+        if (wasPaused) {
             transfer.paused = false;
             curl_easy_pause(transfer.easy, CURLPAUSE_CONT);  // may hand over held-back data at once
         }
-        pumpUntil([](const HttpConnection& connection) { return connection.transfer_->buffered() > 0; });
+        // The last transfer step read the socket, so a wait comes first; libcurl's own timers end it at
+        // once when it holds data back.
+        pumpUntil(
+            [](const HttpConnection& connection) {
+                return connection.transfer_->targetFilled > 0 || connection.transfer_->buffered() > 0;
+            },
+            wasPaused);
+        bytesRead = transfer.targetFilled;
+        transfer.target = {};
+        transfer.targetFilled = 0;
+        if (bytesRead > 0) return HttpReadResult::Data;
     }
     if (transfer.buffered() > 0) {
         bytesRead = std::min(buffer.size(), transfer.buffered());
@@ -344,12 +366,12 @@ uint32_t HttpConnection::offeredProxyAuthSchemes() const {
     return offeredAuthSchemes(head_.headers, "Proxy-Authenticate");
 }
 
-bool HttpConnection::pumpUntil(bool (*satisfied)(const HttpConnection&)) {
+bool HttpConnection::pumpUntil(bool (*satisfied)(const HttpConnection&), bool performFirst) {
     Transfer& transfer = *transfer_;
     // A time-out bounds each wait of the caller, so the clock starts with the call.
     transfer.lastProgress = Clock::now();
-    while (true) {
-        if (transfer.attached) {
+    for (bool perform = performFirst;; perform = true) {
+        if (transfer.attached && perform) {
             int running = 0;
             curl_multi_perform(transfer.multi, &running);
             int queued = 0;
@@ -516,11 +538,18 @@ size_t HttpConnection::onBody(char* data, size_t size, size_t count, void* self)
     const size_t length = size * count;
     transfer.lastProgress = Clock::now();
     if (!transfer.headFinal) connection.publishHead(std::move(transfer.candidateHead));
-    if (transfer.buffered() >= kBufferedAhead) {
+    const size_t room = transfer.target.size() - transfer.targetFilled;
+    const size_t direct = std::min(length, room);
+    if (direct > 0) {
+        std::memcpy(transfer.target.data() + transfer.targetFilled, data, direct);
+        transfer.targetFilled += direct;
+        if (direct == length) return length;
+    } else if (transfer.targetFilled > 0 || transfer.buffered() >= kBufferedAhead) {
+        // A filled read pauses the transfer rather than copying the rest through the layer: the socket keeps it.
         transfer.paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    transfer.body.append(data, length);
+    transfer.body.append(data + direct, length - direct);
     return length;
 }
 

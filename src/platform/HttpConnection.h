@@ -87,7 +87,8 @@ class HttpConnection {
   private:
     struct Transfer;
 
-    bool pumpUntil(bool (*satisfied)(const HttpConnection&));
+    // Runs the transfer until `satisfied`, the end or a failure; performFirst steps it before the first wait.
+    bool pumpUntil(bool (*satisfied)(const HttpConnection&), bool performFirst);
     void finishTransfer(int curlCode);
     void publishHead(std::string rawHead);
     void abortTransfer(uint32_t error);

@@ -281,6 +281,36 @@ TEST_F(HttpConnectionTest, BodyThatOutrunsTheReaderArrivesIntact) {
     EXPECT_EQ(readAll(connection, 100 * 1024), payload);
 }
 
+TEST_F(HttpConnectionTest, BodyArrivesIntactAndInOrderWhateverTheReadSizes) {
+    // Sizes below, at and past one hand-over of the transfer library and past what is buffered ahead,
+    // so reads are filled directly, from what was held over, and from both.
+    constexpr size_t kReadSizes[] = {1, 16 * 1024 + 1, 300 * 1024, 7, 64 * 1024, 1 << 20, 4095};
+    std::string payload(5 << 20, '\0');
+    for (size_t index = 0; index < payload.size(); ++index)
+        payload[index] = static_cast<char>(index * 13 + index / 257);
+    server.routes().Get("/big", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(payload, "application/octet-stream");
+    });
+    ASSERT_TRUE(server.start());
+
+    HttpClient client;
+    HttpConnection connection(client);
+    for (int request = 0; request < 2; ++request) {
+        ASSERT_TRUE(connection.send(get(server.url("/big"))));
+        std::string body;
+        HttpReadResult result = HttpReadResult::Data;
+        for (size_t turn = 0; result == HttpReadResult::Data; ++turn) {
+            std::vector<char> buffer(kReadSizes[turn % std::size(kReadSizes)]);
+            size_t count = 0;
+            result = connection.read(buffer, count);
+            ASSERT_LE(count, buffer.size());
+            body.append(buffer.data(), count);
+        }
+        EXPECT_EQ(result, HttpReadResult::End);
+        EXPECT_EQ(body, payload) << "request " << request;
+    }
+}
+
 TEST_F(HttpConnectionTest, RedirectsAreFollowedButNeverFromHttpsToHttp) {
     testing_support::TestCertificates certificates;
     ASSERT_TRUE(certificates.valid());
