@@ -25,6 +25,7 @@ namespace platform {
 struct DomContent;
 class DomDocument;
 class DomElement;
+class DomElementView;
 class DomNodeList;
 
 enum class DomNodeType { Document, Element, Attribute, Text, CData, Other };
@@ -90,6 +91,7 @@ class DomNode {
     mutable pugi::xml_attribute_struct* attribute_ = nullptr;  // set for an attribute only
 
     friend class DomDocument;
+    friend class DomElementView;
 };
 
 // An element, or null.

@@ -7,6 +7,7 @@
 
 #include "engine/NotificationEnvelope.h"
 #include "notifications/apps/PayloadFields.h"
+#include "platform/DomElementView.h"
 #include "utils/LogSink.h"
 #include "utils/OSInfo.h"
 #include "utils/StringUtils.h"
@@ -17,32 +18,28 @@ using orra::LogLevel;
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
-// The first child element of each name, found in one walk of the children; a null node where there is
-// none.
-template <size_t Count>
-std::array<XMLNode, Count> childrenNamed(const XMLNode& parent,
-                                         const std::array<std::string_view, Count>& names) {
-    std::array<XMLNode, Count> found;
-    size_t missing = Count;
-    for (XMLNode child = parent.firstChild(); child && missing > 0; child = child.nextSibling()) {
-        if (child.type() != platform::DomNodeType::Element) continue;
-        const std::string name = child.name();
-        for (size_t index = 0; index < Count; ++index) {
-            if (name != names[index]) continue;
-            if (!found[index]) {
-                found[index] = child;
-                --missing;
-            }
-            break;
-        }
-    }
-    return found;
-}
+using platform::DomElementView;
 
-std::optional<std::wstring> textOf(const XMLNode& node) {
-    if (!node) return std::nullopt;
-    return StringUtils::fromUTF8(node.text());
-}
+// The payload's texts are read where they lie; `scratch` holds one only where it has to be joined.
+class FontReader {
+  public:
+    explicit FontReader(ProductLocale locale) : locale_(std::move(locale)) {}
+
+    // One font; none, with its log, when it lacks an id, a status or any name.
+    [[nodiscard]] std::optional<FontRecord> read(const DomElementView& font);
+
+  private:
+    [[nodiscard]] std::optional<std::wstring> textOf(const DomElementView& element) {
+        if (!element) return std::nullopt;
+        return StringUtils::fromUTF8(element.text(scratch_));
+    }
+    [[nodiscard]] int rankOf(const DomElementView& ianaTag);
+    void readLocalizedNames(const DomElementView& i18n, FontProperties& names);
+
+    const ProductLocale locale_;  // its tags as compared
+    std::string scratch_;
+    std::wstring tag_;
+};
 
 // A locale tag as compared: lower case, "_" read as "-".
 std::wstring comparableTag(const std::wstring& tag) {
@@ -53,27 +50,51 @@ std::wstring comparableTag(const std::wstring& tag) {
     return result;
 }
 
-std::wstring fontText(const XMLNode& font) {
+// comparableTag of a UTF-8 tag, into `out`; an ASCII tag, the common one, without converting it first
+// (towlower leaves every ASCII character but the capitals as it is, whatever the locale).
+void comparableTag(std::string_view tag, std::wstring& out) {
+    const bool ascii = std::all_of(tag.begin(), tag.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0 && byte < 0x80;
+    });
+    if (!ascii) {
+        out = comparableTag(StringUtils::fromUTF8(tag));
+        return;
+    }
+    out.clear();
+    for (char character : tag) {
+        const auto wide = static_cast<wchar_t>(character);
+        out += character == '_'                       ? L'-'
+               : character >= 'A' && character <= 'Z' ? static_cast<wchar_t>(std::towlower(wide))
+                                                      : wide;
+    }
+}
+
+std::wstring fontText(const DomElementView& font) {
     std::string xml;
     (void)font.xml(xml);
     return StringUtils::fromUTF8(xml);
 }
 
+// 2 for a tag naming the product's region, 1 for one naming only its language, 0 for any other.
+int FontReader::rankOf(const DomElementView& ianaTag) {
+    comparableTag(ianaTag ? ianaTag.text(scratch_) : std::string_view(), tag_);
+    if (tag_.empty()) return 0;
+    const std::vector<std::wstring>& regionTags = locale_.regionTags;
+    if (std::find(regionTags.begin(), regionTags.end(), tag_) != regionTags.end()) return 2;
+    return tag_ == locale_.language ? 1 : 0;
+}
+
 // The names of the locale element that matches the product's language best: one naming the region wins
 // over one naming only the language, and a later one over an earlier of the same kind.
-// `locale` holds its tags as compared.
-void readLocalizedNames(const XMLNode& i18n, const ProductLocale& locale, FontProperties& names) {
-    const std::vector<std::wstring>& regionTags = locale.regionTags;
-    const std::wstring& language = locale.language;
+void FontReader::readLocalizedNames(const DomElementView& i18n, FontProperties& names) {
     int bestRank = 0;
     const auto [locales] = childrenNamed<1>(i18n, {"locales"});
-    for (XMLNode element = locales ? locales.firstChild() : XMLNode(); element;
+    for (DomElementView element = locales ? locales.firstChild() : DomElementView(); element;
          element = element.nextSibling()) {
-        if (element.type() != platform::DomNodeType::Element || element.name() != "locale") continue;
+        if (element.name() != "locale") continue;
         const auto [ianaTag] = childrenNamed<1>(element, {"ianaTag"});
-        const std::wstring tag = comparableTag(textOf(ianaTag).value_or(L""));
-        const bool namesRegion = std::find(regionTags.begin(), regionTags.end(), tag) != regionTags.end();
-        const int rank = tag.empty() ? 0 : namesRegion ? 2 : tag == language ? 1 : 0;
+        const int rank = rankOf(ianaTag);
         if (rank == 0 || rank < bestRank) continue;
         bestRank = rank;
         const auto [fullName, familyName] = childrenNamed<2>(element, {"fullName", "familyName"});
@@ -82,49 +103,47 @@ void readLocalizedNames(const XMLNode& i18n, const ProductLocale& locale, FontPr
     }
 }
 
-// One font; none, with its log, when it lacks an id, a status or any name. `locale` holds its tags as
-// compared.
-std::optional<FontRecord> readFont(const XMLNode& font, const ProductLocale& locale) {
+std::optional<FontRecord> FontReader::read(const DomElementView& font) {
     FontRecord record;
     const auto [idNode, statusNode, properties] = childrenNamed<3>(font, {"id", "status", "properties"});
-    const std::optional<std::wstring> id = textOf(idNode);
+    std::optional<std::wstring> id = textOf(idNode);
     if (!id) {
         orra::logPanel(LogLevel::Error, kComponent, L"failed to get notification fonts id.. %s",
                        fontText(font));
         return std::nullopt;
     }
-    const std::optional<std::wstring> status = textOf(statusNode);
+    std::optional<std::wstring> status = textOf(statusNode);
     if (!status) {
         orra::logPanel(LogLevel::Error, kComponent, L"failed to get notification font status.. %s",
                        fontText(font));
         return std::nullopt;
     }
-    record.id = *id;
-    record.status = *status;
+    record.id = std::move(*id);
+    record.status = std::move(*status);
     const auto [variationName, sortOrder, familyURL, i18n, familyName, fullName] = childrenNamed<6>(
         properties, {"variationName", "sortOrder", "familyURL", "i18n", "familyName", "fullName"});
     FontProperties& names = record.properties;
     names.variationName = textOf(variationName).value_or(L"");
     names.sortOrder = textOf(sortOrder).value_or(L"");
     names.familyURL = textOf(familyURL).value_or(L"");
-    readLocalizedNames(i18n, locale, names);
+    readLocalizedNames(i18n, names);
     if (names.fullName.empty() || names.familyName.empty()) {
-        const std::optional<std::wstring> family = textOf(familyName);
+        std::optional<std::wstring> family = textOf(familyName);
         if (!family || family->empty()) {
             orra::logPanel(LogLevel::Error, kComponent,
                            L"failed to get fonts property familyname from notification.. %s", fontText(font));
             return std::nullopt;
         }
-        names.familyName = *family;
-        if (const std::optional<std::wstring> full = textOf(fullName)) names.fullName = *full;
+        names.familyName = std::move(*family);
+        if (std::optional<std::wstring> full = textOf(fullName)) names.fullName = std::move(*full);
     }
     if (names.fullName.empty()) names.fullName = names.familyName;
     return record;
 }
 
 bool readFonts(platform::DomDocument& payload, const std::wstring& payloadText, FontsByStatus& fonts) {
-    XMLNode list;
-    if (payload.selectSingleNode("//fontsInfo", list) != platform::DomError::None || !list) {
+    const DomElementView list = DomElementView(payload.documentElement()).findNamed("fontsInfo");
+    if (!list) {
         orra::logPanel(LogLevel::Error, kComponent, L"failed to get fontsInfo node list.. %s", payloadText);
         return false;
     }
@@ -134,10 +153,11 @@ bool readFonts(platform::DomDocument& payload, const std::wstring& payloadText, 
     ProductLocale locale = productLocaleOf(code);
     for (std::wstring& tag : locale.regionTags) tag = comparableTag(tag);
     locale.language = comparableTag(locale.language);
+    FontReader reader(std::move(locale));
     fonts.clear();
-    for (XMLNode font = list.firstChild(); font; font = font.nextSibling()) {
-        if (font.type() != platform::DomNodeType::Element || font.name() != "font") continue;
-        if (std::optional<FontRecord> record = readFont(font, locale))
+    for (DomElementView font = list.firstChild(); font; font = font.nextSibling()) {
+        if (font.name() != "font") continue;
+        if (std::optional<FontRecord> record = reader.read(font))
             fonts[record->status].push_back(std::move(*record));
     }
     return true;

@@ -170,6 +170,7 @@ TEST_F(FontsNotificationTest, NamesComeInTheProductsLanguageWhereThePayloadHasTh
          L"Alpha region"},
         {"fr_FR.UTF-8", {{L"fr", L"First", L"F"}, {L"fr", L"Second", L"F"}}, L"Second"},
         {"fr_FR.UTF-8", {{L"de", L"Alpha DE", L"Familie"}}, L"Alpha"},
+        {"fr_FR.UTF-8", {{L"fr\u00e9", L"Alpha accent", L"F"}, {L"FR\u00c9", L"Alpha capital", L"F"}}, L"Alpha"},
         {"fr_FR.UTF-8",
          {{L"fr", L"Alpha FR", L""}},
          L"Alpha"},  // an incomplete pair gives way to the defaults
