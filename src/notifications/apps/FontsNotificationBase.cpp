@@ -141,6 +141,7 @@ std::optional<FontRecord> FontReader::read(const DomElementView& font) {
     return record;
 }
 
+// The payload's fonts into `fonts`, which starts empty.
 bool readFonts(platform::DomDocument& payload, const std::wstring& payloadText, FontsByStatus& fonts) {
     const DomElementView list = DomElementView(payload.documentElement()).findNamed("fontsInfo");
     if (!list) {
@@ -154,7 +155,6 @@ bool readFonts(platform::DomDocument& payload, const std::wstring& payloadText, 
     for (std::wstring& tag : locale.regionTags) tag = comparableTag(tag);
     locale.language = comparableTag(locale.language);
     FontReader reader(std::move(locale));
-    fonts.clear();
     for (DomElementView font = list.firstChild(); font; font = font.nextSibling()) {
         if (font.name() != "font") continue;
         if (std::optional<FontRecord> record = reader.read(font))
@@ -178,12 +178,14 @@ FontsNotificationBase::FontsNotificationBase() = default;
 FontsNotificationBase::~FontsNotificationBase() = default;
 
 bool FontsNotificationBase::parseNotification(const NotificationEnvelope& envelope) {
-    return takeDelivery(
-        *this, envelope,
-        [&](platform::DomDocument& payload, FontsByStatus& fonts) {
-            return readFonts(payload, envelope.payload().value_or(L""), fonts) && acceptsFonts(fonts);
-        },
-        fontsByStatus);
+    // The delivery's fonts replace the earlier ones whole, so they are read apart rather than into a copy.
+    FontsByStatus delivered;
+    if (!takeDelivery(*this, envelope, [&](platform::DomDocument& payload) {
+            return readFonts(payload, envelope.payload().value_or(L""), delivered) && acceptsFonts(delivered);
+        }))
+        return false;
+    fontsByStatus = std::move(delivered);
+    return true;
 }
 
 bool FontsNotificationBase::acceptsFonts(const FontsByStatus& /*fonts*/) const {

@@ -5,6 +5,7 @@
 // that name. The payload is parsed once per delivery and walked font by font. Used under the notifications
 // manager's lock, like every notification.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ struct FontRecord {
     FontProperties properties;
 };
 
-// The fonts of one delivery, by status, each list in payload order.
-using FontsByStatus = std::map<std::wstring, std::vector<FontRecord>>;
+// The fonts of one delivery, by status, each list in payload order; found by any text form of a status.
+using FontsByStatus = std::map<std::wstring, std::vector<FontRecord>, std::less<>>;
 
 // The product locale's forms a locale tag is compared with: the tags naming its region, and its language.
 struct ProductLocale {

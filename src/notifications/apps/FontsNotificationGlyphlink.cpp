@@ -42,7 +42,7 @@ void logUnsupported() {
                    L"supported");
 }
 
-const std::vector<FontRecord>& fontsOf(const FontsByStatus& fonts, const wchar_t* status) {
+const std::vector<FontRecord>& fontsOf(const FontsByStatus& fonts, std::wstring_view status) {
     static const std::vector<FontRecord> kNone;
     const auto found = fonts.find(status);
     return found == fonts.end() ? kNone : found->second;
@@ -110,7 +110,7 @@ bool FontsNotificationGlyphlink::takeActionOnOSTrayItem(const std::wstring& /*me
 }
 
 bool FontsNotificationGlyphlink::acceptsFonts(const FontsByStatus& fonts) const {
-    for (const wchar_t* status : {L"activated", L"deactivated", L"conflict"}) {
+    for (const std::wstring_view status : {L"activated", L"deactivated", L"conflict"}) {
         if (!fontsOf(fonts, status).empty()) return true;
     }
     logUnsupported();
