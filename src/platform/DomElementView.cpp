@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <new>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -15,15 +16,6 @@ pugi::xml_node_struct* elementFrom(pugi::xml_node node) {
     while (node && node.type() != pugi::node_element) node = node.next_sibling();
     return node.internal_object();
 }
-
-class AppendingWriter : public pugi::xml_writer {
-  public:
-    explicit AppendingWriter(std::string& out) : out_(out) {}
-    void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
-  private:
-    std::string& out_;
-};
 
 }  // namespace
 
@@ -83,10 +75,10 @@ std::string_view DomElementView::text(std::string& scratch) const {
 DomError DomElementView::xml(std::string& out) const {
     if (!node_) return DomError::NullPointer;
     try {
-        std::string text;
-        AppendingWriter writer(text);
-        pugi::xml_node(node_).print(writer, "", pugi::format_raw);
-        out = std::move(text);
+        // Seldom asked for (a log line's text), so a stream serves.
+        std::ostringstream text;
+        pugi::xml_node(node_).print(text, "", pugi::format_raw);
+        out = text.str();
         return DomError::None;
     } catch (const std::bad_alloc&) {
         return DomError::OutOfMemory;
