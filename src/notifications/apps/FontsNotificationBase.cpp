@@ -20,7 +20,8 @@ constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
 using platform::DomElementView;
 
-// The payload's texts are read where they lie; `scratch` holds one only where it has to be joined.
+// Reads one payload's fonts for one product locale. Texts are read where they lie in the payload; `scratch_`
+// holds one only where it has to be joined from several pieces.
 class FontReader {
   public:
     explicit FontReader(ProductLocale locale) : locale_(std::move(locale)) {}
