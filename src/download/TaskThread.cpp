@@ -65,7 +65,11 @@ void TaskThread::loop() {
         task = nullptr;  // whatever it holds goes before the owner hears it ended
         guard.lock();
         busy_ = false;
+        // Told after the lock is free, so the owner does not wake only to wait for it. The owner cannot
+        // destroy this object meanwhile: its destructor joins this thread.
+        guard.unlock();
         changed_.notify_all();
+        guard.lock();
     }
 }
 
