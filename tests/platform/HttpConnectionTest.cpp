@@ -411,6 +411,40 @@ TEST_F(HttpConnectionTest, EachClientTrustsTheBundleItWasMadeWith) {
     }
 }
 
+// A plain request leaves the certificates unparsed; sent on to https, it still trusts exactly its
+// client's bundle.
+TEST_F(HttpConnectionTest, PlainRequestSentOnToHttpsTrustsItsClientsBundle) {
+    testing_support::TestCertificates certificates;
+    testing_support::TestCertificates strangers;
+    ASSERT_TRUE(certificates.valid() && strangers.valid());
+    TestHttpServer secureServer(certificates);
+    secureServer.routes().Get("/secure", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("sealed", "text/plain");
+    });
+    server.routes().Get("/up", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(secureServer.url("/secure"));
+    });
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(secureServer.start());
+    const std::string secureUrl = secureServer.url("/secure");
+
+    setenv("LOBBY_CA_BUNDLE", certificates.rootPath().c_str(), 1);
+    HttpClient trusting;
+    setenv("LOBBY_CA_BUNDLE", strangers.rootPath().c_str(), 1);
+    HttpClient untrusting;
+    for (int round = 0; round < 2; ++round) {  // before and after each client has made a TLS connection
+        HttpConnection trusted(trusting);
+        ASSERT_TRUE(trusted.send(get(server.url("/up")))) << trusted.error();
+        EXPECT_EQ(readAll(trusted), "sealed");
+        HttpConnection refused(untrusting);
+        EXPECT_FALSE(refused.send(get(server.url("/up"))));
+        EXPECT_EQ(refused.error(), platform::kHttpErrorSecureFailure);
+        HttpConnection direct(trusting);
+        ASSERT_TRUE(direct.send(get(secureUrl))) << direct.error();
+        EXPECT_EQ(readAll(direct), "sealed");
+    }
+}
+
 class HttpProxyTest : public HttpConnectionTest {
   protected:
     void SetUp() override {
