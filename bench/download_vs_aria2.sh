@@ -31,7 +31,7 @@ done
 reps_fast=${1:-3}
 reps_slow=${2:-1}
 reps_small=${3:-5}
-jobs=6
+jobs=${JOBS:-4}  # build jobs
 
 build_engine() {  # source-dir build-dir
     cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOBBY_BUILD_TESTS=OFF \

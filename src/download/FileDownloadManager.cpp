@@ -192,9 +192,15 @@ int32_t FileDownloadManager::pause() {
 }
 
 void FileDownloadManager::stopWorkers() {
+    // Once every segment is written the serializer has nothing left to do, so it is told to stop with the
+    // workers and both end at once; otherwise it goes on writing what they hand over until they end.
+    const bool serializerDone = serializer_ && globalData_.pendingSegments.load() <= 0;
+    bool serializerStopped = true;
+    if (serializerDone) serializerStopped = serializer_->stop();
     pool_.stopAll();
     if (serializer_) {
-        if (!serializer_->stop()) logTrace(logger_, L"Failed to terminate the file serializer thread.");
+        if (!serializerDone) serializerStopped = serializer_->stop();
+        if (!serializerStopped) logTrace(logger_, L"Failed to terminate the file serializer thread.");
         logTrace(logger_, L"waiting to terminate file serializer job");
         serializer_->forceStop();
     }

@@ -133,8 +133,10 @@ bool DownloadGlobalData::createTargetFile() {
     int attempt = 0;
     for (milliseconds wait : kCreateWaits) {
         ++attempt;
-        // A stop cuts the retries short; they run under the manager's lock.
-        if (!queries_.sleepUnlessCancelled(wait)) return false;
+        // A stop cuts the retries short; they run under the manager's lock. The first try waits for
+        // nothing, so it only looks.
+        const bool stopped = wait.count() == 0 ? queries_.cancelled() : !queries_.sleepUnlessCancelled(wait);
+        if (stopped) return false;
         if (EngineFileUtils::createEmptyFile(target, error, logger_)) {
             createdOutputFile_ = true;
             return true;

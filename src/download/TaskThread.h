@@ -40,13 +40,18 @@ private:
     std::thread thread_;  // owner only
     std::atomic<std::thread::id> id_{};
 
-    mutable std::mutex lock_;
-    std::condition_variable changed_;  // with lock_
-    // Guarded by lock_.
-    std::function<void()> task_;
+    // The hand-over of a task and the news of its end have a lock each, so the thread going back to
+    // wait for its next task never contends with the owner that has just heard it ended.
+    std::mutex taskLock_;
+    std::condition_variable taskChanged_;  // with taskLock_
+    std::function<void()> task_;           // guarded by taskLock_
+    bool exiting_ = false;                 // guarded by taskLock_
+
+    mutable std::mutex doneLock_;
+    std::condition_variable ended_;  // with doneLock_
+    // Guarded by doneLock_.
     bool busy_ = false;      // the task has not ended
     bool joinable_ = false;  // the task has not been waited for
-    bool exiting_ = false;
 };
 
 }  // namespace download

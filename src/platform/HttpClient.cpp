@@ -64,7 +64,6 @@ void initializeCurlOnce() {
 
 HttpClient::Shared::Shared() : certificateBundle(loadCertificateBundle()) {
     initializeCurlOnce();
-    trustStore = trustStoreFor(trustedCertificates(certificateBundle));
     share = curl_share_init();
     if (!share) return;
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
@@ -78,6 +77,11 @@ HttpClient::Shared::Shared() : certificateBundle(loadCertificateBundle()) {
 
 HttpClient::Shared::~Shared() {
     if (share) curl_share_cleanup(share);
+}
+
+std::shared_ptr<const HttpTrustStore> HttpClient::Shared::trustStore() const {
+    std::call_once(trustStoreOnce_, [this] { trustStore_ = trustStoreFor(trustedCertificates(certificateBundle)); });
+    return trustStore_;
 }
 
 std::vector<std::string> connectRoutes() {

@@ -26,8 +26,13 @@ struct HttpClient::Shared {
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     // The system's bundle followed by the extra one, or empty for libcurl's defaults. Constant.
     std::string certificateBundle;
-    // The same certificates parsed, for every connection; null where libcurl loads them itself. Constant.
-    std::shared_ptr<const HttpTrustStore> trustStore;
+    // The same certificates parsed, for every TLS connection; null where libcurl loads them itself.
+    // Parsed on the first call, so a client that only speaks plain HTTP never pays for it.
+    [[nodiscard]] std::shared_ptr<const HttpTrustStore> trustStore() const;
+
+  private:
+    mutable std::once_flag trustStoreOnce_;
+    mutable std::shared_ptr<const HttpTrustStore> trustStore_;  // set once, under trustStoreOnce_
 };
 
 // The test seam's current routes, as a copy.

@@ -301,7 +301,9 @@ bool HttpConnection::send(const HttpRequest& request) {
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxyCredentials.password.c_str());
     }
 
-    const bool trustStoreInUse = shared.trustStore && useTrustStore(easy, *shared.trustStore);
+    // A plain request leaves the certificates to libcurl: they are only read should it be sent on to https.
+    const std::shared_ptr<const HttpTrustStore> trustStore = transfer.secure ? shared.trustStore() : nullptr;
+    const bool trustStoreInUse = trustStore && useTrustStore(easy, *trustStore);
     if (!trustStoreInUse && !shared.certificateBundle.empty()) {
         curl_blob blob{const_cast<char*>(shared.certificateBundle.data()), shared.certificateBundle.size(),
                        CURL_BLOB_NOCOPY};

@@ -70,6 +70,9 @@ TEST(DownloadCrashTest, KilledAtRandomPointsAndRestartedEndsIdentical) {
         kill(child, SIGKILL);
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ++kills;
+        // Killed after it put the file in place but before it exited: that run finished, and another
+        // would rightly refuse to overwrite the file.
+        finishedEarly = std::filesystem::exists(target.file("copy.bin"));
     }
     if (!finishedEarly) {
         const pid_t child = startDriver(url, target.path().string());

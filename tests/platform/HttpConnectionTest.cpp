@@ -384,7 +384,9 @@ TEST_F(HttpConnectionTest, HttpsVerifiesAgainstTheExtraBundleAndNamesTheRoot) {
 }
 
 // The certificates are parsed once and shared, yet each client trusts what its own bundle held when it
-// was made, and an intermediate alone ends a chain as it does for libcurl.
+// was made, and an intermediate alone ends a chain as it does for libcurl. A plain request, which
+// leaves the certificates unparsed, trusts the same once it is sent on to https, before and after its
+// client's first TLS connection.
 TEST_F(HttpConnectionTest, EachClientTrustsTheBundleItWasMadeWith) {
     testing_support::TestCertificates certificates;
     testing_support::TestCertificates strangers;
@@ -393,21 +395,26 @@ TEST_F(HttpConnectionTest, EachClientTrustsTheBundleItWasMadeWith) {
     secureServer.routes().Get("/secure", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("sealed", "text/plain");
     });
+    server.routes().Get("/up", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(secureServer.url("/secure"));
+    });
+    ASSERT_TRUE(server.start());
     ASSERT_TRUE(secureServer.start());
-    const std::string url = secureServer.url("/secure");
+    const std::string urls[] = {server.url("/up"), secureServer.url("/secure"), server.url("/up"),
+                                secureServer.url("/secure")};
 
     setenv("LOBBY_CA_BUNDLE", certificates.intermediatePath().c_str(), 1);
     HttpClient trusting;
     setenv("LOBBY_CA_BUNDLE", strangers.rootPath().c_str(), 1);
     HttpClient untrusting;
-    for (int round = 0; round < 2; ++round) {
+    for (const std::string& url : urls) {
         HttpConnection trusted(trusting);
-        ASSERT_TRUE(trusted.send(get(url))) << trusted.error();
-        EXPECT_EQ(readAll(trusted), "sealed");
+        ASSERT_TRUE(trusted.send(get(url))) << url << ": " << trusted.error();
+        EXPECT_EQ(readAll(trusted), "sealed") << url;
         HttpConnection refused(untrusting);
-        EXPECT_FALSE(refused.send(get(url)));
-        EXPECT_EQ(refused.error(), platform::kHttpErrorSecureFailure);
-        EXPECT_EQ(refused.secureFailureFlags(), platform::kSecureFailureInvalidCa);
+        EXPECT_FALSE(refused.send(get(url))) << url;
+        EXPECT_EQ(refused.error(), platform::kHttpErrorSecureFailure) << url;
+        EXPECT_EQ(refused.secureFailureFlags(), platform::kSecureFailureInvalidCa) << url;
     }
 }
 

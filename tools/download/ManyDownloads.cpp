@@ -3,6 +3,9 @@
 // until it ends and un-initialised. Exit code 0 when every file is complete.
 //
 //   many_downloads [--single] [-j lanes] [-p pollMilliseconds] -o folder URL-LIST-FILE
+//
+// The poll interval may be a fraction of a millisecond (default 0.25): the engine offers no completion
+// notice, and a download of a few hundred KB from a near server ends well within one millisecond.
 
 #include <atomic>
 #include <chrono>
@@ -21,7 +24,7 @@ namespace {
 struct Options {
     bool singleStream = false;
     unsigned lanes = 8;
-    unsigned pollMilliseconds = 2;
+    std::chrono::microseconds pollInterval{250};
     std::string folder;
     std::string listFile;
 };
@@ -35,7 +38,9 @@ bool parseArguments(int argc, char** argv, Options& options) {
         } else if (argument == "-j" && hasValue) {
             options.lanes = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else if (argument == "-p" && hasValue) {
-            options.pollMilliseconds = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+            const double milliseconds = std::strtod(argv[++i], nullptr);
+            if (!(milliseconds > 0 && milliseconds <= 1000)) return false;
+            options.pollInterval = std::chrono::microseconds(static_cast<int64_t>(milliseconds * 1000));
         } else if (argument == "-o" && hasValue) {
             options.folder = argv[++i];
         } else if (!argument.empty() && argument[0] != '-') {
@@ -64,7 +69,7 @@ bool downloadOne(FileDownloaderHandle handle, const std::string& url, const Opti
         startFileDownload(handle) == 0) {
         download::DownloadProgress progress;
         while (!isFinal(progress.state)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(options.pollMilliseconds));
+            std::this_thread::sleep_for(options.pollInterval);
             (void)getFileDownloadProgress(handle, progress);
         }
         completed = static_cast<download::DownloadState>(progress.state) == download::DownloadState::Completed;
