@@ -36,6 +36,7 @@ AppsPanelReportPlaces findAppsPanelReportPlaces(XMLParser& document) {
 }
 
 ChildElementTexts::ChildElementTexts(const XMLNode& element) {
+    texts_.reserve(8);  // a report object's fields
     element.forEachChildElement([this](std::string_view name, std::string_view text) {
         if (text.empty()) return;
         const auto named = [name](const auto& entry) { return entry.first == name; };

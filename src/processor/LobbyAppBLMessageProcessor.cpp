@@ -196,8 +196,17 @@ std::wstring LobbyAppBLMessageProcessor::sendMessageToUIApplet(const std::wstrin
 }
 
 std::wstring LobbyAppBLMessageProcessor::sendSerialisedToUIApplet(const std::wstring& name, std::wstring payload) {
-    ContainerMessage message = makeContainerMessage(L"Applet", identity(), {kUIApplet, L"1.0", L""}, name, {}, 1);
+    // As makeContainerMessage builds it, each text written once into its place: the UI is sent to often.
+    ContainerMessage message;
+    message.type = L"Applet";
+    message.targetID = kUIApplet;
+    message.targetVersion = L"1.0";
+    message.sourceID = appletID;
+    message.sourceVersion = appletVersion;
+    message.sourceInstanceID = appletInstanceID;
+    message.name = name;
     message.payload = std::move(payload);  // a long list is not copied again
+    message.isAsync = 1;
     return send(message);
 }
 
@@ -223,9 +232,11 @@ bool LobbyAppBLMessageProcessor::sendSerialisedHTMLContentToUI(const std::wstrin
     constexpr std::wstring_view dataEnd = L"</htmlData></htmlContent>";
     constexpr std::wstring_view rootEnd = L"</htmlContent>";
     const std::wstring_view text = content;
-    // The name's text is its value unless it holds an escape.
-    const size_t nameEndAt = text.find_first_of(L"<&", head.size());
-    if (!text.starts_with(head) || nameEndAt == std::wstring_view::npos || nameEndAt == head.size() ||
+    // The name's text is its value unless it holds an escape. A plain scan: the name is short, and a
+    // search for either of two characters costs a call per character.
+    size_t nameEndAt = head.size();
+    while (nameEndAt < text.size() && text[nameEndAt] != L'<' && text[nameEndAt] != L'&') ++nameEndAt;
+    if (!text.starts_with(head) || nameEndAt >= text.size() || nameEndAt == head.size() ||
         text.substr(nameEndAt, nameEnd.size()) != nameEnd ||
         text.size() < nameEndAt + nameEnd.size() + dataEnd.size() || !text.ends_with(dataEnd)) {
         return sendHTMLContentToUI(content);

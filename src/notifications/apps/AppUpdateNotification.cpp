@@ -429,6 +429,7 @@ bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlo
     std::wstring newState = state;
     const wchar_t* shownState = NotificationState::New;
     FragmentChildren added;  // to the payload, in order
+    added.reserve(3);
     bool completed = false;
     bool refreshHeader = false;
     if (std::find_if(kind.cancelledModes.begin(), kind.cancelledModes.end(), [&](const wchar_t* cancelled) {
