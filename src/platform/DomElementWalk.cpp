@@ -11,17 +11,16 @@ namespace {
 class ElementWalker : public pugi::xml_tree_walker {
   public:
     // `path` and `current` are the ones `step` shows.
-    ElementWalker(std::vector<std::string_view>& path, pugi::xml_node_struct*& current, const DomWalkStep& step,
-                  const std::function<void(const DomWalkStep&)>& visit, pugi::xml_node_struct* holder)
+    ElementWalker(std::vector<std::string_view>& path, pugi::xml_node_struct*& current,
+                  const DomWalkStep& step, const std::function<void(const DomWalkStep&)>& visit,
+                  pugi::xml_node_struct* holder)
         : path_(path), current_(current), step_(step), visit_(visit), holder_(holder), base_(path.size()) {}
 
     bool for_each(pugi::xml_node& node) override {
-        if (node.type() != pugi::node_element)
-            return true;
+        if (node.type() != pugi::node_element) return true;
         const size_t level = static_cast<size_t>(depth());
         if (skippedDepth_ >= 0) {
-            if (static_cast<int>(level) > skippedDepth_)
-                return true;
+            if (static_cast<int>(level) > skippedDepth_) return true;
             skippedDepth_ = -1;
         }
         if (node.internal_object() == holder_) {
@@ -49,8 +48,7 @@ class ElementWalker : public pugi::xml_tree_walker {
 
 void DomNode::forEachElement(const std::function<void(const DomWalkStep& step)>& visit) const {
     follow();
-    if (attribute_ || !node_)
-        return;
+    if (attribute_ || !node_) return;
     DomWalkStep step(content_);
     step.path_.reserve(16);  // deeper documents grow it
     pugi::xml_node top(node_);

@@ -245,8 +245,15 @@ bool LobbyAppBLMessageProcessor::sendSerialisedHTMLContentToUI(const std::wstrin
         return false;
     }
     const size_t dataAt = nameEndAt + nameEnd.size() - std::wstring_view(L"<htmlData>").size();
-    (void)sendSerialisedToUIApplet(content.substr(head.size(), nameEndAt - head.size()),
-                                   content.substr(dataAt, text.size() - rootEnd.size() - dataAt));
+    return sendSerialisedHTMLDataToUI(content.substr(head.size(), nameEndAt - head.size()),
+                                      content.substr(dataAt, text.size() - rootEnd.size() - dataAt));
+}
+
+bool LobbyAppBLMessageProcessor::sendSerialisedHTMLDataToUI(const std::wstring& name, std::wstring htmlData) {
+    if (uiQuit) {
+        return false;
+    }
+    (void)sendSerialisedToUIApplet(name, std::move(htmlData));
     return true;
 }
 

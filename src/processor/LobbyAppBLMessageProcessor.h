@@ -119,6 +119,8 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     // would leave byte for byte as it is, with messageName and one htmlData as its children: htmlData is
     // sent as it stands, without the DOM. Any other document goes through sendHTMLContentToUI.
     bool sendSerialisedHTMLContentToUI(const std::wstring& content);
+    // The same for the serialised htmlData element alone, sent as the message `name`.
+    bool sendSerialisedHTMLDataToUI(const std::wstring& name, std::wstring htmlData);
 
     // A one-way "Applet" message to LobbyPanel_UI 1.0 with the payload re-serialised; the reply text.
     std::wstring sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload);

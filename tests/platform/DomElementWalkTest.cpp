@@ -53,7 +53,8 @@ TEST(DomElementWalkTest, VisitsEachElementOfTheSubtreeInDocumentOrder) {
         DomDocument document;
         ASSERT_TRUE(document.loadXML(test.xml));
         DomNode start = document.documentNode();
-        if (*test.start != '\0') ASSERT_EQ(document.selectSingleNode(test.start, start), platform::DomError::None);
+        if (*test.start != '\0')
+            ASSERT_EQ(document.selectSingleNode(test.start, start), platform::DomError::None);
         ASSERT_TRUE(start);
         EXPECT_EQ(walkedPaths(start), test.paths);
     }

@@ -38,13 +38,8 @@ void replaceState(XMLParser& fragment, const std::wstring& state) {
     (void)fragment.addChildToNode(L"state", state, root);
 }
 
-// `readBack`: the content is in the DOM's serialised form, which the UI's send takes as it stands.
-void sendToUI(const std::wstring& content, bool readBack) {
-    PanelServices* services = GlobalContext::getInstance().services();
-    if (services == nullptr) return;
-    if (readBack)
-        (void)LobbyAppBLMessageProcessor::getInstance().sendSerialisedHTMLContentToUI(content);
-    else
+void sendToUI(const std::wstring& content) {
+    if (PanelServices* services = GlobalContext::getInstance().services())
         (void)services->sendHTMLContentToUI(content);
 }
 
@@ -65,6 +60,24 @@ std::wstring updateMessage(const std::wstring& fragment) {
     std::wstring message = std::move(list).takeMessage();
     orra::logPanel(LogLevel::Debug, kComponent, L"sending data to render on UI....%s", message);
     return message;
+}
+
+// The step that sends the "UpdateNotification" message of one fragment, which is logged now; `readBack` as
+// ReportFragmentText::write says.
+std::function<void()> updateMessageStep(const std::wstring& fragment, bool readBack) {
+    if (!readBack) return [message = updateMessage(fragment)] { sendToUI(message); };
+    // The UI takes the message's htmlData as it stands: the whole message is made only for a log.
+    if (orra::hostLog()) (void)updateMessage(fragment);
+    constexpr std::wstring_view head = L"<htmlData><Notifications>";
+    constexpr std::wstring_view tail = L"</Notifications></htmlData>";
+    std::wstring data;
+    data.reserve(head.size() + fragment.size() + tail.size());
+    data.append(head).append(fragment).append(tail);
+    return [data = std::move(data)]() mutable {
+        if (GlobalContext::getInstance().services() != nullptr)
+            (void)LobbyAppBLMessageProcessor::getInstance().sendSerialisedHTMLDataToUI(L"UpdateNotification",
+                                                                                       std::move(data));
+    };
 }
 
 // The stored ignored list follows the one in memory; a list that grew while it was written is written
@@ -330,7 +343,7 @@ void AppUpdateNotification::decideItem(int32_t item, AfterUnlockSteps& steps) {
             state = NotificationState::Expired;
             std::wstring fragment;
             if (getNotificationXML(id, fragment))
-                steps.push_back([message = updateMessage(fragment)] { sendToUI(message, false); });
+                steps.push_back([message = updateMessage(fragment)] { sendToUI(message); });
             if (GlobalContext::getInstance().userState.appendIgnoredUpdate(fields.updateContext))
                 steps.push_back(storeIgnoredUpdates);
             steps.push_back([event = actionEvent(L"Ignore")]() mutable { sendAnalyticsEvent(event); });
@@ -478,6 +491,6 @@ bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlo
     state = newState;
     if (refreshHeader)
         steps.push_back([] { LobbyAppBLMessageProcessor::getInstance().refreshUpdatesHeaderForTimeline(); });
-    steps.push_back([message = updateMessage(notificationXML), readBack] { sendToUI(message, readBack); });
+    steps.push_back(updateMessageStep(notificationXML, readBack));
     return true;
 }
