@@ -135,15 +135,16 @@ std::optional<std::wstring> ReportFragmentText::write(const FragmentChildren& ad
 }
 
 bool decideUnderManagerLock(const std::function<bool(AfterUnlockSteps&)>& decide) {
-    auto steps = std::make_shared<AfterUnlockSteps>();
+    AfterUnlockSteps steps;
+    steps.reserve(2);  // a report's render and header
     bool result = false;
     {
         NotificationsManager::Access locked = GlobalContext::getInstance().notificationsManager.access();
-        result = decide(*steps);
+        result = decide(steps);
         // Runs once the thread's outermost hold of the lock ends, also when a caller (a filing) holds it.
-        if (!steps->empty())
-            locked.afterUnlock([steps] {
-                for (const std::function<void()>& step : *steps) step();
+        if (!steps.empty())
+            locked.afterUnlock([steps = std::move(steps)] {
+                for (const std::function<void()>& step : steps) step();
             });
     }
     return result;
