@@ -46,8 +46,13 @@ void sendToUI(const std::wstring& content) {
 // Text the parser reads back as it was written: none, or not blank (blank text is dropped) and without a
 // carriage return (read as a line feed).
 bool readsBackAsWritten(std::wstring_view text) {
-    return text.empty() ||
-           (text.find(L'\r') == std::wstring_view::npos && text.find_first_not_of(L" \t\n") != std::wstring_view::npos);
+    // One pass over the characters: a search for any of several costs a call per character.
+    bool blank = true;
+    for (const wchar_t character : text) {
+        if (character == L'\r') return false;
+        blank = blank && (character == L' ' || character == L'\t' || character == L'\n');
+    }
+    return text.empty() || !blank;
 }
 
 constexpr std::wstring_view kPayloadEnd = L"</payload>";
@@ -74,9 +79,9 @@ std::function<void()> updateMessageStep(const std::wstring& fragment, bool readB
     data.reserve(head.size() + fragment.size() + tail.size());
     data.append(head).append(fragment).append(tail);
     return [data = std::move(data)]() mutable {
+        static const std::wstring name = L"UpdateNotification";
         if (GlobalContext::getInstance().services() != nullptr)
-            (void)LobbyAppBLMessageProcessor::getInstance().sendSerialisedHTMLDataToUI(L"UpdateNotification",
-                                                                                       std::move(data));
+            (void)LobbyAppBLMessageProcessor::getInstance().sendSerialisedHTMLDataToUI(name, std::move(data));
     };
 }
 
