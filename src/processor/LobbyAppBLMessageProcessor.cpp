@@ -1,6 +1,7 @@
 #include "processor/LobbyAppBLMessageProcessor.h"
 
 #include <chrono>
+#include <optional>
 
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
@@ -196,17 +197,33 @@ std::wstring LobbyAppBLMessageProcessor::sendMessageToUIApplet(const std::wstrin
 }
 
 std::wstring LobbyAppBLMessageProcessor::sendSerialisedToUIApplet(const std::wstring& name, std::wstring payload) {
-    // As makeContainerMessage builds it, each text written once into its place: the UI is sent to often.
-    ContainerMessage message;
+    const bool usesKept = !uiMessageTaken_.exchange(true, std::memory_order_acquire);
+    std::optional<ContainerMessage> own;
+    ContainerMessage& message = usesKept ? uiMessage_ : own.emplace();
+    struct Release {
+        LobbyAppBLMessageProcessor& processor;
+        const bool usesKept;
+        ~Release() {
+            if (!usesKept) return;
+            std::wstring().swap(processor.uiMessage_.payload);  // a long list is not kept
+            processor.uiMessageTaken_.store(false, std::memory_order_release);
+        }
+    } release{*this, usesKept};
+    // As makeContainerMessage builds it; every field is written, as the kept message holds the last one's.
     message.type = L"Applet";
     message.targetID = kUIApplet;
     message.targetVersion = L"1.0";
     message.sourceID = appletID;
     message.sourceVersion = appletVersion;
     message.sourceInstanceID = appletInstanceID;
+    message.targetInstanceID.clear();
+    message.extendedInfo.clear();
     message.name = name;
     message.payload = std::move(payload);  // a long list is not copied again
     message.isAsync = 1;
+    message.flagB = 1;
+    message.flagC = 0;
+    message.flagD = 0;
     return send(message);
 }
 

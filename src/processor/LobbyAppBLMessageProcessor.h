@@ -236,6 +236,12 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     // sendMessageToUIApplet's message with the payload as it stands.
     std::wstring sendSerialisedToUIApplet(const std::wstring& name, std::wstring payload);
 
+    // The UI is sent to often: its messages are written into one kept message whose texts keep their room
+    // from one send to the next. A send while it is taken (another thread's, or one the host makes while
+    // it handles the first) builds its own.
+    ContainerMessage uiMessage_;              // owned by whoever took uiMessageTaken_
+    std::atomic<bool> uiMessageTaken_{false};
+
     void registerHandlers();
 
     // Guards the server-time pair; held only around its reads and writes.
