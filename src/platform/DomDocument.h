@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ class DomDocument;
 class DomElement;
 class DomElementView;
 class DomNodeList;
+class DomWalkStep;
 
 enum class DomNodeType { Document, Element, Attribute, Text, CData, Other };
 
@@ -60,6 +62,10 @@ class DomNode {
     // Each child element's name and text (as name() and text() give them), in order, in one walk that
     // makes no handle per child. The views last until `visit` returns.
     void forEachChildElement(const std::function<void(std::string_view name, std::string_view text)>& visit) const;
+    // Each element of the subtree at this node, the node first when it is an element, depth first in
+    // document order and without recursion. A step gives the element's name and those of its ancestors
+    // within the subtree as views, and a handle only when asked. `visit` must not change the document.
+    void forEachElement(const std::function<void(const DomWalkStep& step)>& visit) const;
     // Null for anything but an element.
     [[nodiscard]] DomNodeList attributes() const;
     // Null when the node is not an element.
@@ -92,6 +98,25 @@ class DomNode {
 
     friend class DomDocument;
     friend class DomElementView;
+    friend class DomWalkStep;
+};
+
+// Where DomNode::forEachElement is: an element of the walked subtree.
+class DomWalkStep {
+  public:
+    // The names of the open elements, from the walk's first element down to this one, which is the last.
+    // They last while the document is not changed.
+    [[nodiscard]] std::span<const std::string_view> path() const { return path_; }
+    [[nodiscard]] DomNode node() const { return DomNode(content_, node_); }
+
+  private:
+    explicit DomWalkStep(const std::shared_ptr<DomContent>& content) : content_(content) {}
+
+    const std::shared_ptr<DomContent>& content_;
+    pugi::xml_node_struct* node_ = nullptr;
+    std::vector<std::string_view> path_;
+
+    friend class DomNode;
 };
 
 // An element, or null.

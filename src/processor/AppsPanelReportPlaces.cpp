@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,21 +10,20 @@
 
 namespace {
 
-// An element the walk is inside, with its name.
-struct OpenElement {
-    XMLNode node;
-    std::string name;
-};
-
 // Whether the names of the open elements, from the root down, end with `path`.
 template <size_t Length>
-bool endsWith(const std::vector<OpenElement>& open, const std::array<std::string_view, Length>& path) {
-    if (open.size() < Length) return false;
-    const size_t first = open.size() - Length;
-    for (size_t step = Length; step-- > 0;) {
-        if (open[first + step].name != path[step]) return false;
-    }
-    return true;
+bool endsWith(std::span<const std::string_view> open, const std::array<std::string_view, Length>& path) {
+    return open.size() >= Length && std::equal(path.begin(), path.end(), open.end() - Length);
+}
+
+// A text as StringUtils::fromUTF8 converts it; the fields' usual ASCII widened byte for byte.
+std::wstring wideText(std::string_view utf8) {
+    const auto ascii = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    };
+    if (std::all_of(utf8.begin(), utf8.end(), ascii)) return std::wstring(utf8.begin(), utf8.end());
+    return StringUtils::fromUTF8(utf8);
 }
 
 constexpr std::array<std::string_view, 2> kPropertyID{"propertyChange", "propertyID"};
@@ -36,37 +36,17 @@ AppsPanelReportPlaces findAppsPanelReportPlaces(XMLParser& document) {
     AppsPanelReportPlaces places;
     XMLElement root;
     if (!document.getRootNode(root) || !root) return places;
-    // Depth first in document order without recursion, so that a deeply nested message costs no stack.
-    std::vector<OpenElement> open;  // from the root down to `node`
-    open.reserve(8);                // a report's depth
-    XMLNode node = root;
-    for (;;) {
-        if (node.type() == platform::DomNodeType::Element) {
-            open.push_back({node, node.name()});
-            if (!places.propertyID && endsWith(open, kPropertyID)) places.propertyID = node;
-            if (endsWith(open, kObject)) places.objects.push_back(node);
-            if (endsWith(open, kUpdateProducts)) places.updatesProducts = true;
-            if (XMLNode child = node.firstChild()) {
-                node = std::move(child);
-                continue;
-            }
-            open.pop_back();
-        }
-        // On to the node after this one's subtree, out of the elements it ends; the root's siblings are
-        // not walked.
-        for (;;) {
-            if (open.empty()) return places;
-            if (XMLNode next = node.nextSibling()) {
-                node = std::move(next);
-                break;
-            }
-            node = std::move(open.back().node);
-            open.pop_back();
-        }
-    }
+    root.forEachElement([&places](const platform::DomWalkStep& step) {
+        const std::span<const std::string_view> open = step.path();
+        if (!places.propertyID && endsWith(open, kPropertyID)) places.propertyID = step.node();
+        if (endsWith(open, kObject)) places.objects.push_back(step.node());
+        if (endsWith(open, kUpdateProducts)) places.updatesProducts = true;
+    });
+    return places;
 }
 
 ChildElementTexts::ChildElementTexts(const XMLNode& element) {
+    texts_.reserve(8);  // a report object's fields
     element.forEachChildElement([this](std::string_view name, std::string_view text) {
         if (text.empty()) return;
         const auto named = [name](const auto& entry) { return entry.first == name; };
@@ -76,7 +56,7 @@ ChildElementTexts::ChildElementTexts(const XMLNode& element) {
 
 std::optional<std::wstring> ChildElementTexts::find(std::string_view name) const {
     for (const auto& [childName, text] : texts_) {
-        if (childName == name) return StringUtils::fromUTF8(text);
+        if (childName == name) return wideText(text);
     }
     return std::nullopt;
 }

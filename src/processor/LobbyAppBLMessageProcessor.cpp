@@ -1,6 +1,7 @@
 #include "processor/LobbyAppBLMessageProcessor.h"
 
 #include <chrono>
+#include <optional>
 
 #include "engine/GlobalContext.h"
 #include "engine/InvitationActions.h"
@@ -196,8 +197,33 @@ std::wstring LobbyAppBLMessageProcessor::sendMessageToUIApplet(const std::wstrin
 }
 
 std::wstring LobbyAppBLMessageProcessor::sendSerialisedToUIApplet(const std::wstring& name, std::wstring payload) {
-    ContainerMessage message = makeContainerMessage(L"Applet", identity(), {kUIApplet, L"1.0", L""}, name, {}, 1);
+    const bool usesKept = !uiMessageTaken_.exchange(true, std::memory_order_acquire);
+    std::optional<ContainerMessage> own;
+    ContainerMessage& message = usesKept ? uiMessage_ : own.emplace();
+    struct Release {
+        LobbyAppBLMessageProcessor& processor;
+        const bool usesKept;
+        ~Release() {
+            if (!usesKept) return;
+            std::wstring().swap(processor.uiMessage_.payload);  // a long list is not kept
+            processor.uiMessageTaken_.store(false, std::memory_order_release);
+        }
+    } release{*this, usesKept};
+    // As makeContainerMessage builds it; every field is written, as the kept message holds the last one's.
+    message.type = L"Applet";
+    message.targetID = kUIApplet;
+    message.targetVersion = L"1.0";
+    message.sourceID = appletID;
+    message.sourceVersion = appletVersion;
+    message.sourceInstanceID = appletInstanceID;
+    message.targetInstanceID.clear();
+    message.extendedInfo.clear();
+    message.name = name;
     message.payload = std::move(payload);  // a long list is not copied again
+    message.isAsync = 1;
+    message.flagB = 1;
+    message.flagC = 0;
+    message.flagD = 0;
     return send(message);
 }
 
@@ -223,9 +249,11 @@ bool LobbyAppBLMessageProcessor::sendSerialisedHTMLContentToUI(const std::wstrin
     constexpr std::wstring_view dataEnd = L"</htmlData></htmlContent>";
     constexpr std::wstring_view rootEnd = L"</htmlContent>";
     const std::wstring_view text = content;
-    // The name's text is its value unless it holds an escape.
-    const size_t nameEndAt = text.find_first_of(L"<&", head.size());
-    if (!text.starts_with(head) || nameEndAt == std::wstring_view::npos || nameEndAt == head.size() ||
+    // The name's text is its value unless it holds an escape. A plain scan: the name is short, and a
+    // search for either of two characters costs a call per character.
+    size_t nameEndAt = head.size();
+    while (nameEndAt < text.size() && text[nameEndAt] != L'<' && text[nameEndAt] != L'&') ++nameEndAt;
+    if (!text.starts_with(head) || nameEndAt >= text.size() || nameEndAt == head.size() ||
         text.substr(nameEndAt, nameEnd.size()) != nameEnd ||
         text.size() < nameEndAt + nameEnd.size() + dataEnd.size() || !text.ends_with(dataEnd)) {
         return sendHTMLContentToUI(content);
@@ -234,8 +262,15 @@ bool LobbyAppBLMessageProcessor::sendSerialisedHTMLContentToUI(const std::wstrin
         return false;
     }
     const size_t dataAt = nameEndAt + nameEnd.size() - std::wstring_view(L"<htmlData>").size();
-    (void)sendSerialisedToUIApplet(content.substr(head.size(), nameEndAt - head.size()),
-                                   content.substr(dataAt, text.size() - rootEnd.size() - dataAt));
+    return sendSerialisedHTMLDataToUI(content.substr(head.size(), nameEndAt - head.size()),
+                                      content.substr(dataAt, text.size() - rootEnd.size() - dataAt));
+}
+
+bool LobbyAppBLMessageProcessor::sendSerialisedHTMLDataToUI(const std::wstring& name, std::wstring htmlData) {
+    if (uiQuit) {
+        return false;
+    }
+    (void)sendSerialisedToUIApplet(name, std::move(htmlData));
     return true;
 }
 

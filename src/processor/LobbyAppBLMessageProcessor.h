@@ -119,6 +119,8 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
     // would leave byte for byte as it is, with messageName and one htmlData as its children: htmlData is
     // sent as it stands, without the DOM. Any other document goes through sendHTMLContentToUI.
     bool sendSerialisedHTMLContentToUI(const std::wstring& content);
+    // The same for the serialised htmlData element alone, sent as the message `name`.
+    bool sendSerialisedHTMLDataToUI(const std::wstring& name, std::wstring htmlData);
 
     // A one-way "Applet" message to LobbyPanel_UI 1.0 with the payload re-serialised; the reply text.
     std::wstring sendMessageToUIApplet(const std::wstring& name, const std::wstring& payload);
@@ -233,6 +235,12 @@ class LobbyAppBLMessageProcessor : public ProcessMessageManager,
 
     // sendMessageToUIApplet's message with the payload as it stands.
     std::wstring sendSerialisedToUIApplet(const std::wstring& name, std::wstring payload);
+
+    // The UI is sent to often: its messages are written into one kept message whose texts keep their room
+    // from one send to the next. A send while it is taken (another thread's, or one the host makes while
+    // it handles the first) builds its own.
+    ContainerMessage uiMessage_;              // owned by whoever took uiMessageTaken_
+    std::atomic<bool> uiMessageTaken_{false};
 
     void registerHandlers();
 

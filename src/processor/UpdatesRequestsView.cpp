@@ -9,7 +9,6 @@
 #include "processor/LobbyAppBLMessageProcessor.h"
 #include "processor/AppsPanelReportPlaces.h"
 #include "utils/LogSink.h"
-#include "utils/StringUtils.h"
 #include "utils/XMLParser.h"
 
 namespace {
@@ -85,9 +84,9 @@ HandlerResult LobbyAppBLMessageProcessor::HandleMessagesFromAppsPanel(const std:
     if (!parser.initWithXMLString(payload)) return reply(false);
     const AppsPanelReportPlaces places = findAppsPanelReportPlaces(parser);
     if (!places.propertyID) return reply(false);
-    const std::wstring property = StringUtils::fromUTF8(places.propertyID.text());
+    const std::string property = places.propertyID.text();  // UTF-8, compared with ASCII names only
     GlobalContext& context = GlobalContext::getInstance();
-    if (property == L"UpdatesRequestDone" || property == L"NewAppsRequestDone") {
+    if (property == "UpdatesRequestDone" || property == "NewAppsRequestDone") {
         const XMLStringMap attributes = parser.getAttrsMapOfNode(
             parser.getNodeForXQuery(L"//propertyChange/data/updatesAvailableRequest"));
         const auto count = attributes.find(L"count");
@@ -98,12 +97,12 @@ HandlerResult LobbyAppBLMessageProcessor::HandleMessagesFromAppsPanel(const std:
                            L"HandleMessagesFromAppsPanel....count is not a number : %s", count->second);
             return reply(true);
         }
-        context.setAppsPanelCount(property == L"UpdatesRequestDone" ? GlobalContext::AppsPanelCount::Updates
+        context.setAppsPanelCount(property == "UpdatesRequestDone" ? GlobalContext::AppsPanelCount::Updates
                                                                     : GlobalContext::AppsPanelCount::NewApps,
                                   *value);
         orra::logPanel(orra::LogLevel::Debug, kComponent,
                        L"HandleMessagesFromAppsPanel....Updates count : %s", count->second);
-    } else if (property == L"productsAppListChanged") {
+    } else if (property == "productsAppListChanged") {
         (void)appsPanelReports.route(places, payload);
     }
     return reply(true);

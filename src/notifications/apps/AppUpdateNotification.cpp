@@ -38,21 +38,21 @@ void replaceState(XMLParser& fragment, const std::wstring& state) {
     (void)fragment.addChildToNode(L"state", state, root);
 }
 
-// `readBack`: the content is in the DOM's serialised form, which the UI's send takes as it stands.
-void sendToUI(const std::wstring& content, bool readBack) {
-    PanelServices* services = GlobalContext::getInstance().services();
-    if (services == nullptr) return;
-    if (readBack)
-        (void)LobbyAppBLMessageProcessor::getInstance().sendSerialisedHTMLContentToUI(content);
-    else
+void sendToUI(const std::wstring& content) {
+    if (PanelServices* services = GlobalContext::getInstance().services())
         (void)services->sendHTMLContentToUI(content);
 }
 
 // Text the parser reads back as it was written: none, or not blank (blank text is dropped) and without a
 // carriage return (read as a line feed).
 bool readsBackAsWritten(std::wstring_view text) {
-    return text.empty() ||
-           (text.find(L'\r') == std::wstring_view::npos && text.find_first_not_of(L" \t\n") != std::wstring_view::npos);
+    // One pass over the characters: a search for any of several costs a call per character.
+    bool blank = true;
+    for (const wchar_t character : text) {
+        if (character == L'\r') return false;
+        blank = blank && (character == L' ' || character == L'\t' || character == L'\n');
+    }
+    return text.empty() || !blank;
 }
 
 constexpr std::wstring_view kPayloadEnd = L"</payload>";
@@ -65,6 +65,24 @@ std::wstring updateMessage(const std::wstring& fragment) {
     std::wstring message = std::move(list).takeMessage();
     orra::logPanel(LogLevel::Debug, kComponent, L"sending data to render on UI....%s", message);
     return message;
+}
+
+// The step that sends the "UpdateNotification" message of one fragment, which is logged now; `readBack` as
+// ReportFragmentText::write says.
+std::function<void()> updateMessageStep(const std::wstring& fragment, bool readBack) {
+    if (!readBack) return [message = updateMessage(fragment)] { sendToUI(message); };
+    // The UI takes the message's htmlData as it stands: the whole message is made only for a log.
+    if (orra::hostLog()) (void)updateMessage(fragment);
+    constexpr std::wstring_view head = L"<htmlData><Notifications>";
+    constexpr std::wstring_view tail = L"</Notifications></htmlData>";
+    std::wstring data;
+    data.reserve(head.size() + fragment.size() + tail.size());
+    data.append(head).append(fragment).append(tail);
+    return [data = std::move(data)]() mutable {
+        static const std::wstring name = L"UpdateNotification";
+        if (GlobalContext::getInstance().services() != nullptr)
+            (void)LobbyAppBLMessageProcessor::getInstance().sendSerialisedHTMLDataToUI(name, std::move(data));
+    };
 }
 
 // The stored ignored list follows the one in memory; a list that grew while it was written is written
@@ -122,15 +140,16 @@ std::optional<std::wstring> ReportFragmentText::write(const FragmentChildren& ad
 }
 
 bool decideUnderManagerLock(const std::function<bool(AfterUnlockSteps&)>& decide) {
-    auto steps = std::make_shared<AfterUnlockSteps>();
+    AfterUnlockSteps steps;
+    steps.reserve(2);  // a report's render and header
     bool result = false;
     {
         NotificationsManager::Access locked = GlobalContext::getInstance().notificationsManager.access();
-        result = decide(*steps);
+        result = decide(steps);
         // Runs once the thread's outermost hold of the lock ends, also when a caller (a filing) holds it.
-        if (!steps->empty())
-            locked.afterUnlock([steps] {
-                for (const std::function<void()>& step : *steps) step();
+        if (!steps.empty())
+            locked.afterUnlock([steps = std::move(steps)] {
+                for (const std::function<void()>& step : steps) step();
             });
     }
     return result;
@@ -330,7 +349,7 @@ void AppUpdateNotification::decideItem(int32_t item, AfterUnlockSteps& steps) {
             state = NotificationState::Expired;
             std::wstring fragment;
             if (getNotificationXML(id, fragment))
-                steps.push_back([message = updateMessage(fragment)] { sendToUI(message, false); });
+                steps.push_back([message = updateMessage(fragment)] { sendToUI(message); });
             if (GlobalContext::getInstance().userState.appendIgnoredUpdate(fields.updateContext))
                 steps.push_back(storeIgnoredUpdates);
             steps.push_back([event = actionEvent(L"Ignore")]() mutable { sendAnalyticsEvent(event); });
@@ -429,6 +448,7 @@ bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlo
     std::wstring newState = state;
     const wchar_t* shownState = NotificationState::New;
     FragmentChildren added;  // to the payload, in order
+    added.reserve(3);
     bool completed = false;
     bool refreshHeader = false;
     if (std::find_if(kind.cancelledModes.begin(), kind.cancelledModes.end(), [&](const wchar_t* cancelled) {
@@ -477,6 +497,6 @@ bool AppUpdateNotification::applyReport(const AppsPanelReport& report, AfterUnlo
     state = newState;
     if (refreshHeader)
         steps.push_back([] { LobbyAppBLMessageProcessor::getInstance().refreshUpdatesHeaderForTimeline(); });
-    steps.push_back([message = updateMessage(notificationXML), readBack] { sendToUI(message, readBack); });
+    steps.push_back(updateMessageStep(notificationXML, readBack));
     return true;
 }

@@ -1,13 +1,17 @@
 // The bytes of an app update's reported fragment and of the "UpdateNotification" the UI receives for it:
 // the ones the DOM writes when it re-creates the state and adds the report's children, and the DOM's own
 // reading of that message, whether the report is written as text or, for texts the DOM would rewrite,
-// through the DOM.
+// through the DOM; and the message as logged, or the same message when the host keeps no log.
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 #include "notifications/apps/AppsNotificationUpdatesAvailable.h"
 #include "notifications/apps/FamilyTestFixture.h"
 #include "notifications/apps/TimelineFragment.h"
+#include "utils/LogSink.h"
 #include "utils/XMLParser.h"
 
 namespace {
@@ -40,14 +44,17 @@ std::wstring domFragment(const std::wstring& generated, const std::wstring& stat
     return fragment;
 }
 
+std::wstring updateMessageOf(const std::wstring& fragment) {
+    return L"<htmlContent><messageName>UpdateNotification</messageName><htmlData><Notifications>" + fragment +
+           L"</Notifications></htmlData></htmlContent>";
+}
+
 // What the UI receives for the fragment when its message is read by the DOM: the htmlData element,
 // serialised, parsed and serialised again.
 std::wstring domMessagePayload(const std::wstring& fragment) {
     XMLParser content;
     std::wstring data;
-    EXPECT_TRUE(content.initWithXMLString(
-        L"<htmlContent><messageName>UpdateNotification</messageName><htmlData><Notifications>" + fragment +
-        L"</Notifications></htmlData></htmlContent>"));
+    EXPECT_TRUE(content.initWithXMLString(updateMessageOf(fragment)));
     EXPECT_TRUE(content.getXMLStringOfNode(content.getNodeForXQuery(L"//htmlContent/htmlData"), data));
     XMLParser again;
     std::wstring payload;
@@ -62,6 +69,18 @@ FragmentChildren percentShown(const std::wstring& percent, const std::wstring& c
 }
 
 class AppUpdateReportBytesTest : public testing_support::FamilyTestFixture {};
+
+// The host's log unset for a while, as with a host that gives none; then the fixture's again.
+class WithoutHostLog {
+  public:
+    WithoutHostLog() { orra::setHostLog(nullptr); }
+    ~WithoutHostLog() { orra::setHostLog(kept_); }
+    WithoutHostLog(const WithoutHostLog&) = delete;
+    WithoutHostLog& operator=(const WithoutHostLog&) = delete;
+
+  private:
+    orra::HostLogFunction kept_ = orra::hostLog();
+};
 
 TEST_F(AppUpdateReportBytesTest, EveryReportedFragmentAndMessageIsWhatTheDomWrites) {
     struct Case {
@@ -93,27 +112,34 @@ TEST_F(AppUpdateReportBytesTest, EveryReportedFragmentAndMessageIsWhatTheDomWrit
     const std::wstring extra =
         L"<updateType>AppUpdate</updateType><updatesInfo><infoList><info>Faster &amp; &lt;b&gt;safer&lt;/b&gt;"
         L"</info><info/><info>\"q\" 'a'</info></infoList></updatesInfo>";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto update = parsed<VisibleUpdate>(
-            envelope(L"APPS_NOTIFICATIONS", L"UPDATES_AVAILABLE_NOTIFICATIONS",
-                     L"<payload><product><productName>A&amp;B &lt;i&gt;x&lt;/i&gt; \"q\"</productName>"
-                     L"<updateContext>ctx-1</updateContext>" +
-                         extra + L"</product></payload>",
-                     L"ctx-1"));
-        ASSERT_NE(update, nullptr);
-        const std::wstring generated = update->cachedFragment();
-        mark();
-        ASSERT_TRUE(update->handleAppsPanelMessage(reportWith(c.objectFields)));
+    for (const bool logging : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (logging ? "" : ", no host log"));
+            const auto update = parsed<VisibleUpdate>(
+                envelope(L"APPS_NOTIFICATIONS", L"UPDATES_AVAILABLE_NOTIFICATIONS",
+                         L"<payload><product><productName>A&amp;B &lt;i&gt;x&lt;/i&gt; \"q\"</productName>"
+                         L"<updateContext>ctx-1</updateContext>" +
+                             extra + L"</product></payload>",
+                         L"ctx-1"));
+            ASSERT_NE(update, nullptr);
+            const std::wstring generated = update->cachedFragment();
+            mark();
+            {
+                std::optional<WithoutHostLog> unlogged;
+                if (!logging) unlogged.emplace();
+                ASSERT_TRUE(update->handleAppsPanelMessage(reportWith(c.objectFields)));
+            }
 
-        const std::wstring expected = domFragment(generated, L"NEW", c.added);
-        EXPECT_EQ(update->cachedFragment(), expected);
-        const std::vector<emulator::SentMessage> sent = testing_support::sentAfter(host, sendsAtMark);
-        const auto message = std::find_if(sent.begin(), sent.end(), [](const emulator::SentMessage& one) {
-            return one.name == L"UpdateNotification";
-        });
-        ASSERT_NE(message, sent.end());
-        EXPECT_EQ(message->payload, domMessagePayload(expected));
+            const std::wstring expected = domFragment(generated, L"NEW", c.added);
+            if (logging) EXPECT_TRUE(logged(L"sending data to render on UI...." + updateMessageOf(expected), 20));
+            EXPECT_EQ(update->cachedFragment(), expected);
+            const std::vector<emulator::SentMessage> sent = testing_support::sentAfter(host, sendsAtMark);
+            const auto message = std::find_if(sent.begin(), sent.end(), [](const emulator::SentMessage& one) {
+                return one.name == L"UpdateNotification";
+            });
+            ASSERT_NE(message, sent.end());
+            EXPECT_EQ(message->payload, domMessagePayload(expected));
+        }
     }
 }
 
