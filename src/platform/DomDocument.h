@@ -29,6 +29,14 @@ class DomNodeList;
 
 enum class DomNodeType { Document, Element, Attribute, Text, CData, Other };
 
+// One node of a subtree, as DomNode::subtreeItems lists it.
+struct DomTreeItem {
+    DomNodeType type;        // Element, Attribute, Text or CData
+    std::string_view name;   // an element's or attribute's; empty for a text
+    std::string_view value;  // an attribute's or a text's; empty for an element
+    int32_t parent;          // the position of the element it belongs to; -1 for the subtree's top
+};
+
 // What the DOM refused, as the native DOM's error code, for the caller's log line.
 enum class DomError : uint32_t {
     None = 0,
@@ -59,6 +67,10 @@ class DomNode {
     // Each child element's name and text (as name() and text() give them), in order, in one walk that
     // makes no handle per child. The views last until `visit` returns.
     void forEachChildElement(const std::function<void(std::string_view name, std::string_view text)>& visit) const;
+    // This element and everything below it that a query or text() sees, in document order, each element
+    // followed by its attributes and then its children (elements and texts), in one walk that makes no
+    // handle per node; empty for anything but an element. The views last while the document is unchanged.
+    [[nodiscard]] std::vector<DomTreeItem> subtreeItems() const;
     // Null for anything but an element.
     [[nodiscard]] DomNodeList attributes() const;
     // Null when the node is not an element.

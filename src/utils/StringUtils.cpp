@@ -138,12 +138,41 @@ wchar_t* decodeBlock(std::string_view text, size_t& i, wchar_t* out) {
     return out;
 }
 
+// Writes every character narrowed to a byte, and tells whether that was the UTF-8 of the text.
+bool narrowASCII(std::wstring_view text, std::string& out) {
+    out.resize(text.size());
+    char* bytes = out.data();
+    uint32_t any = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        any |= codeOf(text[i]);
+        bytes[i] = static_cast<char>(text[i]);
+    }
+    return any < 0x80;
+}
+
+// Writes every byte widened to a character, and tells whether that was the text of the UTF-8.
+bool widenASCII(std::string_view text, std::wstring& out) {
+    out.resize(text.size());
+    wchar_t* characters = out.data();
+    uint32_t any = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        any |= codeOf(text[i]);
+        characters[i] = static_cast<wchar_t>(codeOf(text[i]));
+    }
+    return any < 0x80;
+}
+
 }  // namespace
 
 bool convertNativeToUTF8(std::wstring_view text, std::string& out, orra::AbstractLogger* logger) {
     text = untilNul(text);
     std::string result;
     try {
+        // Most texts are ASCII throughout: narrowed in one pass, and sized and written anew when not.
+        if (narrowASCII(text, result)) {
+            out = std::move(result);
+            return true;
+        }
         // Texts here are often whole XML documents: sized exactly first, then written in place.
         result.resize(utf8Length(text));
         char* end = result.data();
@@ -164,6 +193,10 @@ bool convertUTF8ToNative(std::string_view text, std::wstring& out) {
     text = untilNul(text);
     std::wstring result;
     try {
+        if (widenASCII(text, result)) {
+            out = std::move(result);
+            return true;
+        }
         result.resize(text.size());  // never more characters than bytes
         wchar_t* end = result.data();
         size_t i = 0;
