@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/EngineLoaderServices.h"
@@ -130,7 +129,7 @@ class NotificationsManager {
     NamedLock lock_{L"QSLC.LOBBY.PANEL.BL.NOTIFICATION.MANAGER.LOCK.ID"};
     int32_t lockDepth_ = 0;                            // guarded by lock_
     std::vector<std::function<void()>> afterUnlock_;  // guarded by lock_
-    std::unordered_map<std::wstring, int32_t> notificationKinds_;  // guarded by lock_
+    std::map<std::wstring, int32_t> notificationKinds_;  // guarded by lock_
     NewNotifications newNotifications_;                 // guarded by lock_; the badge set
     TimelineNotificationsStore timeline_{newNotifications_};  // guarded by lock_
     UpdateNotificationsStore updates_;                       // guarded by lock_

@@ -31,9 +31,9 @@ enum class DomNodeType { Document, Element, Attribute, Text, CData, Other };
 
 // One node of a subtree, as DomNode::subtreeItems lists it.
 struct DomTreeItem {
-    DomNodeType type;        // Element, Attribute, Text or CData
     std::string_view name;   // an element's or attribute's; empty for a text
     std::string_view value;  // an attribute's or a text's; empty for an element
+    DomNodeType type;        // Element, Attribute, Text or CData
     int32_t parent;          // the position of the element it belongs to; -1 for the subtree's top
 };
 
