@@ -138,26 +138,16 @@ wchar_t* decodeBlock(std::string_view text, size_t& i, wchar_t* out) {
     return out;
 }
 
-// Writes every character narrowed to a byte, and tells whether that was the UTF-8 of the text.
-bool narrowASCII(std::wstring_view text, std::string& out) {
+// Writes each unit of `text` as one unit of `out`, and tells whether the text was ASCII, so that this was
+// its conversion.
+template <typename From, typename To>
+bool copyASCII(std::basic_string_view<From> text, std::basic_string<To>& out) {
     out.resize(text.size());
-    char* bytes = out.data();
+    To* units = out.data();
     uint32_t any = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         any |= codeOf(text[i]);
-        bytes[i] = static_cast<char>(text[i]);
-    }
-    return any < 0x80;
-}
-
-// Writes every byte widened to a character, and tells whether that was the text of the UTF-8.
-bool widenASCII(std::string_view text, std::wstring& out) {
-    out.resize(text.size());
-    wchar_t* characters = out.data();
-    uint32_t any = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        any |= codeOf(text[i]);
-        characters[i] = static_cast<wchar_t>(codeOf(text[i]));
+        units[i] = static_cast<To>(codeOf(text[i]));
     }
     return any < 0x80;
 }
@@ -169,7 +159,7 @@ bool convertNativeToUTF8(std::wstring_view text, std::string& out, orra::Abstrac
     std::string result;
     try {
         // Most texts are ASCII throughout: narrowed in one pass, and sized and written anew when not.
-        if (narrowASCII(text, result)) {
+        if (copyASCII(text, result)) {
             out = std::move(result);
             return true;
         }
@@ -193,7 +183,7 @@ bool convertUTF8ToNative(std::string_view text, std::wstring& out) {
     text = untilNul(text);
     std::wstring result;
     try {
-        if (widenASCII(text, result)) {
+        if (copyASCII(text, result)) {
             out = std::move(result);
             return true;
         }
