@@ -79,7 +79,7 @@ bool NotificationEnvelope::readFields() {
 
 void NotificationEnvelope::keepPayloadUTF8(std::string_view text) {
     // ASCII without NUL converts to wide and back unchanged; anything else is converted back to be exact.
-    unsigned any = 0;
+    unsigned char any = 0;
     for (const char c : text) any |= static_cast<unsigned char>(c);
     const bool ascii = any < 0x80 && text.find('\0') == std::string_view::npos;
     payloadUTF8_ = ascii ? std::string(text) : StringUtils::toUTF8(*payload_);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <type_traits>
 
 #include "platform/SystemRandom.h"
 #include "utils/LogSink.h"
@@ -144,9 +145,10 @@ template <typename From, typename To>
 bool copyASCII(std::basic_string_view<From> text, std::basic_string<To>& out) {
     out.resize(text.size());
     To* units = out.data();
-    uint32_t any = 0;
+    // Gathered in the width of the source, which takes the fewest vector instructions.
+    std::make_unsigned_t<From> any = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        any |= codeOf(text[i]);
+        any |= static_cast<std::make_unsigned_t<From>>(text[i]);
         units[i] = static_cast<To>(codeOf(text[i]));
     }
     return any < 0x80;
