@@ -1,6 +1,5 @@
 #include "engine/NotificationEnvelope.h"
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -14,10 +13,9 @@ constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 }  // namespace
 
 std::shared_ptr<const NotificationEnvelope> NotificationEnvelope::fromText(const std::wstring& text) {
-    std::shared_ptr<NotificationEnvelope> envelope(new NotificationEnvelope());
+    const auto envelope = std::make_shared<NotificationEnvelope>(Construction());
     envelope->text_ = text;
-    envelope->document_ = std::make_unique<XMLParser>();
-    if (!envelope->document_->initWithXMLString(text)) {
+    if (!envelope->document_.initWithXMLString(text)) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"Failed to parse Notification : %s", text);
         return nullptr;
     }
@@ -49,7 +47,7 @@ bool NotificationEnvelope::readFields() {
         {"isPinned", &pinned},           {"metaData", &metaData_},
     };
     XMLElement root;
-    if (document_->getRootNode(root) && root && root.name() == "notification") {
+    if (document_.getRootNode(root) && root && root.name() == "notification") {
         root.forEachChildElement([this, &fields](std::string_view name, std::string_view text) {
             for (const auto& [fieldName, member] : fields) {
                 if (name != fieldName) continue;
@@ -81,10 +79,9 @@ bool NotificationEnvelope::readFields() {
 
 void NotificationEnvelope::keepPayloadUTF8(std::string_view text) {
     // ASCII without NUL converts to wide and back unchanged; anything else is converted back to be exact.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte != 0 && byte < 0x80;
-    });
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    const bool ascii = any < 0x80 && text.find('\0') == std::string_view::npos;
     payloadUTF8_ = ascii ? std::string(text) : StringUtils::toUTF8(*payload_);
 }
 

@@ -23,6 +23,13 @@ class NotificationEnvelope {
     [[nodiscard]] static std::shared_ptr<const NotificationEnvelope> fromNode(XMLParser& parser,
                                                                               const XMLNode& node);
 
+    // Built by fromText only; public so that the envelope and its count share one allocation.
+    struct Construction {
+      private:
+        Construction() = default;
+        friend class NotificationEnvelope;
+    };
+    explicit NotificationEnvelope(Construction) {}
     NotificationEnvelope(const NotificationEnvelope&) = delete;
     NotificationEnvelope& operator=(const NotificationEnvelope&) = delete;
 
@@ -52,16 +59,15 @@ class NotificationEnvelope {
     }
 
     // The parsed document, root "notification", for a family that reads fields of its own.
-    [[nodiscard]] XMLParser& document() const { return *document_; }
+    [[nodiscard]] XMLParser& document() const { return document_; }
 
   private:
-    NotificationEnvelope() = default;
     [[nodiscard]] bool readFields();
     void readMetaData();
     void keepPayloadUTF8(std::string_view text);
 
     std::wstring text_;
-    std::unique_ptr<XMLParser> document_;
+    mutable XMLParser document_;
     std::wstring id_;
     std::wstring type_;
     std::wstring subType_;

@@ -165,7 +165,7 @@ bool NotificationsManager::fileNotification(const std::shared_ptr<const Notifica
         filed = filing.filed;
         key = envelope->id();
         if (filed)
-            notificationKinds_.emplace(key, Timeline);
+            notificationKinds_.try_emplace(key, Timeline);
         NotificationStateListener* listener = listener_;
         if (listener != nullptr && filing.serverNotificationFiled)
             locked.afterUnlock([listener] { listener->serverNotificationFiled(); });
@@ -178,7 +178,7 @@ bool NotificationsManager::fileNotification(const std::shared_ptr<const Notifica
         filed = filing.filed;
         key = filing.key;
         if (filed)
-            notificationKinds_.emplace(key, UpdatesRequests);
+            notificationKinds_.try_emplace(key, UpdatesRequests);
     }
     if (!filed) {
         orra::logPanel(orra::LogLevel::Trace, kComponent,

@@ -39,9 +39,11 @@ TimelineNotificationsStore::Filing TimelineNotificationsStore::addNotification(c
     if (deliveryKind < static_cast<int32_t>(DeliveryKind::LoadedPage) ||
         deliveryKind > static_cast<int32_t>(DeliveryKind::Live))
         return {};
-    if (auto held = objects_.find(envelope.id()); held != objects_.end())
-        return updateHeld(held->second, envelope, deliveryKind);
-    return addNew(envelope);
+    // One search finds the object held or where a new one goes.
+    const Objects::iterator place = objects_.lower_bound(envelope.id());
+    if (place != objects_.end() && place->first == envelope.id())
+        return updateHeld(place->second, envelope, deliveryKind);
+    return addNew(envelope, place);
 }
 
 TimelineNotificationsStore::Filing TimelineNotificationsStore::updateHeld(Entry& entry,
@@ -60,7 +62,8 @@ TimelineNotificationsStore::Filing TimelineNotificationsStore::updateHeld(Entry&
     return filing;
 }
 
-TimelineNotificationsStore::Filing TimelineNotificationsStore::addNew(const NotificationEnvelope& envelope) {
+TimelineNotificationsStore::Filing TimelineNotificationsStore::addNew(const NotificationEnvelope& envelope,
+                                                                      Objects::const_iterator place) {
     std::shared_ptr<NotificationBase> notification =
         timelineNotificationFactory().create(envelope.type(), envelope.subType());
     if (!notification || !notification->parseNotification(envelope))
@@ -69,8 +72,9 @@ TimelineNotificationsStore::Filing TimelineNotificationsStore::addNew(const Noti
     if (!timestamp)
         return {};
     const OrderKey key{*timestamp, nextSequence_++};
-    const Objects::iterator held = objects_.emplace(envelope.id(), Entry{notification, key}).first;
-    order_.emplace(key, held);
+    const Objects::iterator held = objects_.emplace_hint(place, envelope.id(), Entry{notification, key});
+    // The newest notification, the usual one, goes last.
+    order_.emplace_hint(order_.end(), key, held);
     Filing filing;
     filing.filed = true;
     filing.serverNotificationFiled = trackNewNotification(notification);

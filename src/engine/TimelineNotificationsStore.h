@@ -75,10 +75,11 @@ class TimelineNotificationsStore {
     [[nodiscard]] std::optional<std::wstring> buildSectionMessage(const wchar_t* messageName, bool pinnedSection,
                                                                   const wchar_t* logFormat);
     [[nodiscard]] Filing updateHeld(Entry& entry, const NotificationEnvelope& envelope, int32_t deliveryKind);
-    [[nodiscard]] Filing addNew(const NotificationEnvelope& envelope);
-    [[nodiscard]] bool trackNewNotification(const std::shared_ptr<NotificationBase>& notification);
-
     using Objects = std::map<std::wstring, Entry>;
+
+    // `place` is where the envelope's id would go in objects_, as lower_bound finds it.
+    [[nodiscard]] Filing addNew(const NotificationEnvelope& envelope, Objects::const_iterator place);
+    [[nodiscard]] bool trackNewNotification(const std::shared_ptr<NotificationBase>& notification);
 
     NewNotifications& newNotifications_;
     Objects objects_;                              // by id

@@ -32,6 +32,14 @@ class DomWalkStep;
 
 enum class DomNodeType { Document, Element, Attribute, Text, CData, Other };
 
+// One node of a subtree, as DomNode::subtreeItems lists it.
+struct DomTreeItem {
+    std::string_view name;   // an element's or attribute's; empty for a text
+    std::string_view value;  // an attribute's or a text's; empty for an element
+    DomNodeType type;        // Element, Attribute, Text or CData
+    int32_t parent;          // the position of the element it belongs to; -1 for the subtree's top
+};
+
 // What the DOM refused, as the native DOM's error code, for the caller's log line.
 enum class DomError : uint32_t {
     None = 0,
@@ -66,6 +74,10 @@ class DomNode {
     // document order and without recursion. A step gives the element's name and those of its ancestors
     // within the subtree as views, and a handle only when asked. `visit` must not change the document.
     void forEachElement(const std::function<void(const DomWalkStep& step)>& visit) const;
+    // This element and everything below it that a query or text() sees, in document order, each element
+    // followed by its attributes and then its children (elements and texts), in one walk that makes no
+    // handle per node; empty for anything but an element. The views last while the document is unchanged.
+    [[nodiscard]] std::vector<DomTreeItem> subtreeItems() const;
     // Null for anything but an element.
     [[nodiscard]] DomNodeList attributes() const;
     // Null when the node is not an element.

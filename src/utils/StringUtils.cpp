@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <type_traits>
 
 #include "platform/SystemRandom.h"
 #include "utils/LogSink.h"
@@ -138,12 +139,32 @@ wchar_t* decodeBlock(std::string_view text, size_t& i, wchar_t* out) {
     return out;
 }
 
+// Writes each unit of `text` as one unit of `out`, and tells whether the text was ASCII, so that this was
+// its conversion.
+template <typename From, typename To>
+bool copyASCII(std::basic_string_view<From> text, std::basic_string<To>& out) {
+    out.resize(text.size());
+    To* units = out.data();
+    // Gathered in the width of the source, which takes the fewest vector instructions.
+    std::make_unsigned_t<From> any = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        any |= static_cast<std::make_unsigned_t<From>>(text[i]);
+        units[i] = static_cast<To>(codeOf(text[i]));
+    }
+    return any < 0x80;
+}
+
 }  // namespace
 
 bool convertNativeToUTF8(std::wstring_view text, std::string& out, orra::AbstractLogger* logger) {
     text = untilNul(text);
     std::string result;
     try {
+        // Most texts are ASCII throughout: narrowed in one pass, and sized and written anew when not.
+        if (copyASCII(text, result)) {
+            out = std::move(result);
+            return true;
+        }
         // Texts here are often whole XML documents: sized exactly first, then written in place.
         result.resize(utf8Length(text));
         char* end = result.data();
@@ -164,6 +185,10 @@ bool convertUTF8ToNative(std::string_view text, std::wstring& out) {
     text = untilNul(text);
     std::wstring result;
     try {
+        if (copyASCII(text, result)) {
+            out = std::move(result);
+            return true;
+        }
         result.resize(text.size());  // never more characters than bytes
         wchar_t* end = result.data();
         size_t i = 0;

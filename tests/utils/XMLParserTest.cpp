@@ -392,6 +392,41 @@ TEST_F(XMLParserTest, ChildElementWalkGivesEachElementsNameAndTextAsItsHandleDoe
     EXPECT_EQ(visits, 0);
 }
 
+TEST_F(XMLParserTest, SubtreeWalkListsElementsAttributesAndTextsInDocumentOrder) {
+    load(L"<r><n k=\"1\" l=\"\u00e9\">loose<a>1</a><!-- c --><b m=\"2\"/><c>x<d>deep</d><![CDATA[raw]]></c>"
+         L"</n><after/></r>");
+    XMLElement gone;  // a removed node is no longer below its parent
+    ASSERT_TRUE(parser_.addChildToNode(L"gone", L"removed", parser_.getNodeForXQuery(L"//c"), gone));
+    ASSERT_TRUE(parser_.deleteNode(gone));
+    using platform::DomNodeType;
+    struct Item {
+        DomNodeType type;
+        std::string name;
+        std::string value;
+        int32_t parent;
+        bool operator==(const Item&) const = default;
+    };
+    const std::vector<Item> expected = {
+        {DomNodeType::Element, "n", "", -1},       {DomNodeType::Attribute, "k", "1", 0},
+        {DomNodeType::Attribute, "l", "\xC3\xA9", 0}, {DomNodeType::Text, "", "loose", 0},
+        {DomNodeType::Element, "a", "", 0},        {DomNodeType::Text, "", "1", 4},
+        {DomNodeType::Element, "b", "", 0},        {DomNodeType::Attribute, "m", "2", 6},
+        {DomNodeType::Element, "c", "", 0},        {DomNodeType::Text, "", "x", 8},
+        {DomNodeType::Element, "d", "", 8},        {DomNodeType::Text, "", "deep", 10},
+        {DomNodeType::CData, "", "raw", 8},
+    };
+    std::vector<Item> walked;
+    for (const platform::DomTreeItem& item : parser_.getNodeForXQuery(L"/r/n").subtreeItems())
+        walked.push_back({item.type, std::string(item.name), std::string(item.value), item.parent});
+    EXPECT_EQ(walked, expected);
+    ASSERT_EQ(parser_.getNodeForXQuery(L"//d").subtreeItems().size(), 2u);
+    EXPECT_TRUE(XMLNode().subtreeItems().empty());
+    int32_t count = 0;
+    const XMLNodeList attributes = parser_.getNodeListForXQuery(L"//@k", &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(attributes.item(0).subtreeItems().empty());
+}
+
 TEST_F(XMLParserTest, MapOfNodeHoldsItsNameAndTextUnlessEmpty) {
     load(L"<n><a>1</a><b/></n>");
     EXPECT_EQ(parser_.getMapOfNode(parser_.getNodeForXQuery(L"//a")), (XMLStringMap{{L"a", L"1"}}));

@@ -4,11 +4,8 @@
 
 namespace {
 
-// `node` or its first following sibling that is an element; null when there is none.
-XMLNode elementFrom(XMLNode node) {
-    while (node && node.type() != platform::DomNodeType::Element) node = node.nextSibling();
-    return node;
-}
+using platform::DomNodeType;
+using platform::DomTreeItem;
 
 // A name from the document (UTF-8) against a step of a query, whose names are ASCII.
 bool isNamed(std::string_view name, std::wstring_view step) {
@@ -20,6 +17,10 @@ bool isNamed(std::string_view name, std::wstring_view step) {
     return true;
 }
 
+bool isText(const DomTreeItem& item) {
+    return item.type == DomNodeType::Text || item.type == DomNodeType::CData;
+}
+
 XMLElement rootOf(XMLParser& payload) {
     XMLElement root;
     return payload.getRootNode(root) ? root : XMLElement();
@@ -29,59 +30,57 @@ XMLElement rootOf(XMLParser& payload) {
 
 PayloadIndex::PayloadIndex(XMLParser& payload) : PayloadIndex(rootOf(payload)) {}
 
-PayloadIndex::PayloadIndex(const XMLElement& root) {
-    if (!root) return;
-    entries_.reserve(16);  // a payload of the tables' size
-    // Depth first without recursion, so that a deeply nested payload costs no stack.
-    XMLNode node = root;
-    int32_t parent = -1;
-    while (node) {
-        const auto index = static_cast<int32_t>(entries_.size());
-        entries_.push_back({node.name(), parent, node});
-        const XMLNodeList attributes = node.attributes();
-        for (int32_t position = 0; position < attributes.length(); ++position) {
-            const XMLNode attribute = attributes.item(position);
-            std::string name = "@";
-            name += attribute.name();
-            entries_.push_back({std::move(name), index, attribute});
-        }
-        if (XMLNode child = elementFrom(node.firstChild())) {
-            parent = index;
-            node = child;
-            continue;
-        }
-        // Up to the nearest element below the root with a next sibling; the root's siblings are not walked.
-        node = {};
-        for (int32_t done = index; done > 0 && !node; done = entries_[done].parent) {
-            node = elementFrom(entries_[done].node.nextSibling());
-            parent = entries_[done].parent;
-        }
-    }
-}
+PayloadIndex::PayloadIndex(const XMLElement& root) : root_(root), items_(root.subtreeItems()) {}
 
 std::optional<std::wstring> PayloadIndex::find(std::wstring_view query) const {
     constexpr std::wstring_view kAnywhere = L"//";
     if (!query.starts_with(kAnywhere)) return std::nullopt;
     const std::wstring_view path = query.substr(kAnywhere.size());
     const size_t slash = path.rfind(L'/');
-    const std::wstring_view last = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    std::wstring_view last = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
     const std::wstring_view above =
         slash == std::wstring_view::npos ? std::wstring_view() : path.substr(0, slash);
-    for (const Entry& entry : entries_) {
-        if (isNamed(entry.name, last) && isBelow(entry, above))
-            return StringUtils::fromUTF8(entry.node.text());
+    const bool attribute = last.starts_with(L'@');
+    if (attribute) last.remove_prefix(1);
+    const DomNodeType wanted = attribute ? DomNodeType::Attribute : DomNodeType::Element;
+    for (size_t position = 0; position < items_.size(); ++position) {
+        const DomTreeItem& item = items_[position];
+        if (item.type != wanted || !isNamed(item.name, last)) continue;
+        if (isBelow(static_cast<int32_t>(position), above)) return textAt(position);
     }
     return std::nullopt;
 }
 
-bool PayloadIndex::isBelow(const Entry& entry, std::wstring_view path) const {
-    for (const Entry* current = &entry; !path.empty();) {
-        if (current->parent < 0) return false;
-        current = &entries_[current->parent];
+bool PayloadIndex::isBelow(int32_t position, std::wstring_view path) const {
+    for (int32_t current = position; !path.empty();) {
+        current = items_[static_cast<size_t>(current)].parent;
+        if (current < 0) return false;
         const size_t slash = path.rfind(L'/');
-        if (!isNamed(current->name, slash == std::wstring_view::npos ? path : path.substr(slash + 1)))
+        if (!isNamed(items_[static_cast<size_t>(current)].name,
+                     slash == std::wstring_view::npos ? path : path.substr(slash + 1)))
             return false;
         path = path.substr(0, slash == std::wstring_view::npos ? 0 : slash);
     }
     return true;
+}
+
+std::wstring PayloadIndex::textAt(size_t position) const {
+    const DomTreeItem& item = items_[position];
+    if (item.type == DomNodeType::Attribute) return StringUtils::fromUTF8(item.value);
+    // The items below an element follow it and name a parent at or after it; the common element holds
+    // a single text, which converts where it lies.
+    const auto element = static_cast<int32_t>(position);
+    std::string_view single;
+    std::string joined;
+    size_t texts = 0;
+    for (size_t below = position + 1; below < items_.size() && items_[below].parent >= element; ++below) {
+        if (!isText(items_[below])) continue;
+        if (texts++ == 0) {
+            single = items_[below].value;
+            continue;
+        }
+        if (texts == 2) joined = single;
+        joined += items_[below].value;
+    }
+    return StringUtils::fromUTF8(texts > 1 ? std::string_view(joined) : single);
 }

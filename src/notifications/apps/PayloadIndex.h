@@ -4,7 +4,8 @@
 // instead of one path query per field. Finds what the DOM's path query finds for the simple paths the
 // tables use: "//name/.../name" (an element's text, its descendants' texts included) and
 // "//name/.../@attribute" (an attribute's value), the first match in document order; names in a query
-// are ASCII. Holds handles into the payload's document; used on one thread, like the document.
+// are ASCII. Holds a handle into the payload's document and views of its texts, so the document must not
+// change while the index is used; used on one thread, like the document.
 
 #include <cstdint>
 #include <optional>
@@ -25,14 +26,12 @@ class PayloadIndex {
     [[nodiscard]] std::optional<std::wstring> find(std::wstring_view query) const;
 
   private:
-    // An element or attribute in document order: an element's attributes follow it, before its children.
-    struct Entry {
-        std::string name;  // an attribute's with "@" in front
-        int32_t parent;    // index of the parent element's entry; -1 for the root
-        XMLNode node;
-    };
-    // Whether the entry's ancestors end with the path of element names ("a/b"); true for an empty path.
-    [[nodiscard]] bool isBelow(const Entry& entry, std::wstring_view path) const;
+    // Whether the item at `position` has ancestors ending with the path of element names ("a/b"); true
+    // for an empty path.
+    [[nodiscard]] bool isBelow(int32_t position, std::wstring_view path) const;
+    // An element's text with its descendants', or an attribute's value.
+    [[nodiscard]] std::wstring textAt(size_t position) const;
 
-    std::vector<Entry> entries_;
+    XMLElement root_;  // keeps the document, which the items' views point into
+    std::vector<platform::DomTreeItem> items_;
 };

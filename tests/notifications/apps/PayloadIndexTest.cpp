@@ -33,6 +33,10 @@ TEST(PayloadIndexTest, FindsWhatThePathQueryFinds) {
         L"<product><productName>a<b>c</b>d<![CDATA[<e>]]></productName><version>&amp;&lt;&#x263A;</version>"
         L"<productLanguage>日本語</productLanguage></product>",
         L"<product><productName/><version></version><updateContext>  </updateContext></product>",
+        // Texts around elements with attributes, a comment and an instruction between them.
+        L"<product><productName>a<i k=\"v\">b<j/></i><!-- c -->d<?p e?></productName><version>1"
+        L"<x y=\"z\"/></version><ProdInfoURL/></product>",
+        L"<product><iconInfo iconId=\"\"/><updateContext><a>x</a></updateContext></product>",
         // Names that only partly match, and elements named like the attributes.
         L"<products><productName>no</productName><iconId>no</iconId></products>",
         L"<product><iconInfo><iconId>element</iconId></iconInfo><ProductName>case</ProductName></product>",
