@@ -70,9 +70,10 @@ HttpClient::Shared::Shared() : certificateBundle(loadCertificateBundle()) {
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lockShared);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlockShared);
     // Connections are not shared: libcurl does not support sharing them between threads. Each
-    // HttpConnection keeps its own.
+    // HttpConnection keeps its own. Nor are TLS sessions: with OpenSSL, libcurl before 8.10 hands one
+    // session object to connections on several threads at once, which races inside the TLS library;
+    // a connection still resumes its own sessions.
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
 HttpClient::Shared::~Shared() {

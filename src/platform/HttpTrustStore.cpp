@@ -3,6 +3,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <climits>
 #include <mutex>
@@ -47,6 +48,9 @@ bool addCertificates(X509_STORE* store, const std::string& pem) {
         const X509_INFO* item = sk_X509_INFO_value(items, index);
         if (item->x509 != nullptr) {
             added = true;
+            // Fills the certificate's lazily computed fields now, on one thread, so that the verifications
+            // of several connections at once only read them.
+            (void)X509_check_purpose(item->x509, -1, 0);
             refused = refused || X509_STORE_add_cert(store, item->x509) != 1;
         }
         if (item->crl != nullptr) {
