@@ -95,22 +95,22 @@ std::optional<int64_t> timestampMilliseconds(std::wstring_view text) {
 NotificationBase::NotificationBase() = default;
 NotificationBase::~NotificationBase() = default;
 
-std::wstring NotificationBase::getId() const {
+const std::wstring& NotificationBase::getId() const {
     return id;
 }
-std::wstring NotificationBase::getTimestamp() const {
+const std::wstring& NotificationBase::getTimestamp() const {
     return timestamp;
 }
-std::wstring NotificationBase::getType() const {
+const std::wstring& NotificationBase::getType() const {
     return type;
 }
-std::wstring NotificationBase::getSubType() const {
+const std::wstring& NotificationBase::getSubType() const {
     return subType;
 }
-std::wstring NotificationBase::getState() const {
+const std::wstring& NotificationBase::getState() const {
     return state;
 }
-std::wstring NotificationBase::getSourceContext() const {
+const std::wstring& NotificationBase::getSourceContext() const {
     return sourceContext;
 }
 
@@ -208,14 +208,30 @@ bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstri
         {L"isPinned", pinShown ? L"true" : L"false", false},
     };
     const std::span<const FragmentPatch> applied = firstRender ? std::span(patches).last(1) : std::span(patches);
+    std::optional<FragmentIndex> index = fragmentIndex_ && indexedFragment_ == notificationXML
+                                             ? std::move(fragmentIndex_)
+                                             : indexSerialisedFragment(notificationXML);
+    fragmentIndex_.reset();
+    std::optional<FragmentIndex> patchedIndex;
+    std::optional<std::wstring> asText;
+    if (index) asText = patchIndexedFragment(notificationXML, *index, applied, patchedIndex);
     std::wstring patched;
-    if (std::optional<std::wstring> asText = patchSerialisedFragment(notificationXML, applied))
+    if (asText)
         patched = std::move(*asText);
     else if (!patchFragmentThroughDom(notificationXML, applied, patched))
         return false;
     notificationXML = patched;
-    xml = std::move(patched);
+    xml = patched;
+    if (patchedIndex) {
+        indexedFragment_ = std::move(patched);
+        fragmentIndex_ = std::move(patchedIndex);
+    }
     return true;
+}
+
+void NotificationBase::rememberFragmentIndex(const std::wstring& fragment, FragmentIndex index) {
+    indexedFragment_ = fragment;
+    fragmentIndex_ = std::move(index);
 }
 
 bool NotificationBase::takeActionOnItem(const std::wstring& /*message*/) {

@@ -14,7 +14,7 @@ namespace {
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
 bool isFinished(const NotificationBase& notification) {
-    const std::wstring state = notification.getState();
+    const std::wstring& state = notification.getState();
     return state == NotificationState::Expired || state == NotificationState::Complete;
 }
 

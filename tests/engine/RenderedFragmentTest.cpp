@@ -77,6 +77,31 @@ TEST(RenderedFragmentTest, PatchingAsTextGivesTheDomsBytesOrLeavesItToTheDom) {
     }
 }
 
+// A known index patches to the same bytes as reading the fragment, and the index a patch hands on is the
+// one reading its result finds, or none where reading would refuse it.
+TEST(RenderedFragmentTest, PatchingByAKnownIndexGivesTheBytesOfReading) {
+    for (const FragmentCase& item : kFragments) {
+        const std::optional<FragmentIndex> index = indexSerialisedFragment(item.fragment);
+        ASSERT_EQ(index.has_value(), item.patchedAsText) << testing::PrintToString(std::wstring(item.fragment));
+        if (!index) continue;
+        for (const std::vector<FragmentPatch>& first : kPatchSets) {
+            SCOPED_TRACE(testing::Message() << "fragment " << testing::PrintToString(std::wstring(item.fragment))
+                                            << ", first patch " << testing::PrintToString(std::wstring(first[0].text)));
+            std::optional<FragmentIndex> patchedIndex;
+            const std::optional<std::wstring> patched = patchIndexedFragment(item.fragment, *index, first, patchedIndex);
+            ASSERT_TRUE(patched.has_value());
+            EXPECT_EQ(patched, patchSerialisedFragment(item.fragment, first));
+            EXPECT_EQ(patchedIndex, indexSerialisedFragment(*patched));
+            if (!patchedIndex) continue;
+            for (const std::vector<FragmentPatch>& second : kPatchSets) {
+                std::optional<FragmentIndex> again;
+                EXPECT_EQ(patchIndexedFragment(*patched, *patchedIndex, second, again),
+                          patchSerialisedFragment(*patched, second));
+            }
+        }
+    }
+}
+
 TEST(RenderedFragmentTest, TextsTheDomWouldRewriteAreLeftToTheDom) {
     const std::wstring fragment = L"<Notification><state>NEW</state></Notification>";
     for (const wchar_t* text : {L"a\x01" L"b", L"a\x1f", L"\x7f ok"}) {
