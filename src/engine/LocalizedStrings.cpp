@@ -116,6 +116,11 @@ std::wstring LocalizedStrings::format(LocalizedStringId id, const std::vector<st
     return formatPlaceholders(texts_[static_cast<size_t>(id)], arguments);
 }
 
+std::wstring LocalizedStrings::format(LocalizedStringId id, std::span<const std::wstring_view> arguments) const {
+    std::lock_guard guard(lock_);
+    return formatPlaceholders(texts_[static_cast<size_t>(id)], arguments);
+}
+
 std::wstring buildLocalizeRequest(const std::wstring& dictionaryPath, const std::vector<std::wstring>& entries) {
     XMLParser parser;
     XMLElement root;
@@ -146,9 +151,12 @@ bool replaceFirstOccurrence(std::wstring& text, const std::wstring& pattern, con
     return true;
 }
 
-std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std::wstring>& arguments) {
+namespace {
+
+template <typename Arguments>
+std::wstring fillPlaceholders(const std::wstring& text, const Arguments& arguments) {
     size_t length = text.size();
-    for (const std::wstring& argument : arguments) length += argument.size();
+    for (const auto& argument : arguments) length += argument.size();
     std::wstring result;
     result.reserve(length);
     std::bitset<10> filled;  // one per single-digit placeholder
@@ -167,4 +175,14 @@ std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std:
     }
     result.append(text, copied);
     return result;
+}
+
+}  // namespace
+
+std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std::wstring>& arguments) {
+    return fillPlaceholders(text, arguments);
+}
+
+std::wstring formatPlaceholders(const std::wstring& text, std::span<const std::wstring_view> arguments) {
+    return fillPlaceholders(text, arguments);
 }

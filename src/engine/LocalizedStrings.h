@@ -8,7 +8,9 @@
 
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/LocalizedStringTable.h"
@@ -32,6 +34,7 @@ class LocalizedStrings {
     [[nodiscard]] std::wstring get(LocalizedStringId id) const;
     // The position's text with its placeholders filled (formatPlaceholders), without a copy of the text.
     [[nodiscard]] std::wstring format(LocalizedStringId id, const std::vector<std::wstring>& arguments) const;
+    [[nodiscard]] std::wstring format(LocalizedStringId id, std::span<const std::wstring_view> arguments) const;
 
   private:
     // Guards the texts and the cache.
@@ -51,3 +54,4 @@ bool replaceFirstOccurrence(std::wstring& text, const std::wstring& pattern, con
 // Fills "{0}", "{1}", ... with the arguments in one pass over the text: the first occurrence of each
 // placeholder is replaced, and the arguments' own text is never searched again.
 [[nodiscard]] std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std::wstring>& arguments);
+[[nodiscard]] std::wstring formatPlaceholders(const std::wstring& text, std::span<const std::wstring_view> arguments);

@@ -92,12 +92,12 @@ std::optional<std::wstring> TimelineNotificationsStore::buildSectionMessage(cons
                                                                             bool pinnedSection,
                                                                             const wchar_t* logFormat) {
     NotificationList list(messageName, objects_.size());
+    std::wstring fragment;  // one buffer for every fragment in turn
     for (auto position = order_.rbegin(); position != order_.rend(); ++position) {
         const Objects::iterator held = position->second;
         NotificationBase& notification = *held->second.object;
         if (showsPinned(notification) != pinnedSection || isFinished(notification) || !isListedInTimeline(notification))
             continue;
-        std::wstring fragment;
         if (notification.getNotificationXML(held->first, fragment))
             (void)list.append(fragment);
     }

@@ -98,19 +98,29 @@ std::wstring markupText(const std::wstring& raw) {
     return text;
 }
 
-std::wstring anchorMarkup(const wchar_t* id, const std::wstring& inner) {
-    return std::wstring(L"<a id=\"") + id + L"\">" + inner + L"</a>";
+std::wstring joinedText(std::initializer_list<std::wstring_view> pieces) {
+    size_t length = 0;
+    for (const std::wstring_view piece : pieces) length += piece.size();
+    std::wstring text;
+    text.reserve(length);
+    for (const std::wstring_view piece : pieces) text.append(piece);
+    return text;
 }
 
-std::wstring strongMarkup(const std::wstring& inner) {
-    return L"<strong>" + inner + L"</strong>";
+std::wstring anchorMarkup(std::wstring_view id, std::wstring_view inner) {
+    return joinedText({L"<a id=\"", id, L"\">", inner, L"</a>"});
 }
 
-std::wstring spanMarkup(const wchar_t* className, const std::wstring& inner) {
-    return std::wstring(L"<span class=\"") + className + L"\">" + inner + L"</span>";
+std::wstring strongMarkup(std::wstring_view inner) {
+    return joinedText({L"<strong>", inner, L"</strong>"});
 }
 
-std::wstring localizedText(LocalizedStringId text, const std::vector<std::wstring>& arguments) {
+std::wstring spanMarkup(std::wstring_view className, std::wstring_view inner) {
+    return joinedText({L"<span class=\"", className, L"\">", inner, L"</span>"});
+}
+
+std::wstring localizedText(LocalizedStringId text, std::initializer_list<std::wstring_view> arguments) {
     const LocalizedStrings& strings = GlobalContext::getInstance().localizedStrings;
-    return arguments.empty() ? strings.get(text) : strings.format(text, arguments);
+    return arguments.size() == 0 ? strings.get(text)
+                                 : strings.format(text, std::span(arguments.begin(), arguments.size()));
 }
