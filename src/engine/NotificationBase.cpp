@@ -213,19 +213,15 @@ bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstri
                                              : indexSerialisedFragment(notificationXML);
     fragmentIndex_.reset();
     std::optional<FragmentIndex> patchedIndex;
-    std::optional<std::wstring> asText;
-    if (index) asText = patchIndexedFragment(notificationXML, *index, applied, patchedIndex);
-    std::wstring patched;
-    if (asText)
-        patched = std::move(*asText);
-    else if (!patchFragmentThroughDom(notificationXML, applied, patched))
+    // Written over the caller's buffer, whose room a render of many fragments keeps from one to the next.
+    std::wstring separate;
+    std::wstring& patched = &xml == &notificationXML ? separate : xml;
+    if (!(index && patchIndexedFragment(notificationXML, *index, applied, patched, patchedIndex)) &&
+        !patchFragmentThroughDom(notificationXML, applied, patched))
         return false;
     notificationXML = patched;
-    xml = patched;
-    if (patchedIndex) {
-        indexedFragment_ = std::move(patched);
-        fragmentIndex_ = std::move(patchedIndex);
-    }
+    if (&patched != &xml) xml = patched;
+    if (patchedIndex) rememberFragmentIndex(patched, std::move(*patchedIndex));
     return true;
 }
 

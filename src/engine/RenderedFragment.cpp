@@ -158,12 +158,14 @@ std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
     const std::optional<FragmentIndex> index = indexSerialisedFragment(fragment);
     if (!index) return std::nullopt;
     std::optional<FragmentIndex> patchedIndex;
-    return patchIndexedFragment(fragment, *index, patches, patchedIndex);
+    std::wstring patched;
+    if (!patchIndexedFragment(fragment, *index, patches, patched, patchedIndex)) return std::nullopt;
+    return patched;
 }
 
-std::optional<std::wstring> patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index,
-                                                 std::span<const FragmentPatch> patches,
-                                                 std::optional<FragmentIndex>& patchedIndex) {
+bool patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index,
+                          std::span<const FragmentPatch> patches, std::wstring& patched,
+                          std::optional<FragmentIndex>& patchedIndex) {
     patchedIndex.reset();
     // The children in their new order: pieces of the fragment, or the element a patch adds.
     struct Child {
@@ -191,12 +193,13 @@ std::optional<std::wstring> patchIndexedFragment(std::wstring_view fragment, con
     written.rootNameLength = rootName.size();
     written.children.reserve(children.size());
     bool readsBack = true;
-    std::wstring patched;
+    patched.clear();
     patched.reserve(fragment.size() + 64);
     patched.append(L"<").append(rootName);
     if (children.empty()) {
+        patched += L"/>";
         patchedIndex = std::move(written);
-        return patched += L"/>";
+        return true;
     }
     patched += L'>';
     // Kept children that stood together are copied in one piece, once the piece ends.
@@ -226,15 +229,14 @@ std::optional<std::wstring> patchIndexedFragment(std::wstring_view fragment, con
         copyPiece();
         const size_t begin = patched.size();
         bool textReadsBack = true;
-        if (!appendSerialisedElement(patched, child.added->name, child.added->text, textReadsBack))
-            return std::nullopt;
+        if (!appendSerialisedElement(patched, child.added->name, child.added->text, textReadsBack)) return false;
         readsBack = readsBack && textReadsBack && readsBackAsName(child.added->name);
         written.children.push_back({begin, patched.size(), child.added->name.size()});
     }
     copyPiece();
     patched.append(L"</").append(rootName) += L'>';
     if (readsBack) patchedIndex = std::move(written);
-    return patched;
+    return true;
 }
 
 bool patchFragmentThroughDom(const std::wstring& fragment, std::span<const FragmentPatch> patches,

@@ -45,13 +45,13 @@ struct FragmentIndex {
 // when the fragment is not in the DOM's serialised form; the caller then lets the DOM do it.
 [[nodiscard]] std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
                                                                   std::span<const FragmentPatch> patches);
-// The same for a fragment whose index is known. `patchedIndex` receives the index of the result, or none
-// when a patched text would not read back as written (the next patch then reads, or leaves it to the
-// DOM).
-[[nodiscard]] std::optional<std::wstring> patchIndexedFragment(std::wstring_view fragment,
-                                                               const FragmentIndex& index,
-                                                               std::span<const FragmentPatch> patches,
-                                                               std::optional<FragmentIndex>& patchedIndex);
+// The same for a fragment whose index is known, written over `patched` (which must not be `fragment`'s
+// storage); false where patchSerialisedFragment gives none. `patchedIndex` receives the index of the
+// result, or none when a patched text would not read back as written (the next patch then reads, or
+// leaves it to the DOM).
+[[nodiscard]] bool patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index,
+                                        std::span<const FragmentPatch> patches, std::wstring& patched,
+                                        std::optional<FragmentIndex>& patchedIndex);
 
 // The same through the DOM, for any fragment; false when it is no XML.
 [[nodiscard]] bool patchFragmentThroughDom(const std::wstring& fragment, std::span<const FragmentPatch> patches,

@@ -88,15 +88,16 @@ TEST(RenderedFragmentTest, PatchingByAKnownIndexGivesTheBytesOfReading) {
             SCOPED_TRACE(testing::Message() << "fragment " << testing::PrintToString(std::wstring(item.fragment))
                                             << ", first patch " << testing::PrintToString(std::wstring(first[0].text)));
             std::optional<FragmentIndex> patchedIndex;
-            const std::optional<std::wstring> patched = patchIndexedFragment(item.fragment, *index, first, patchedIndex);
-            ASSERT_TRUE(patched.has_value());
+            std::wstring patched = L"left over from an earlier fragment";
+            ASSERT_TRUE(patchIndexedFragment(item.fragment, *index, first, patched, patchedIndex));
             EXPECT_EQ(patched, patchSerialisedFragment(item.fragment, first));
-            EXPECT_EQ(patchedIndex, indexSerialisedFragment(*patched));
+            EXPECT_EQ(patchedIndex, indexSerialisedFragment(patched));
             if (!patchedIndex) continue;
             for (const std::vector<FragmentPatch>& second : kPatchSets) {
                 std::optional<FragmentIndex> again;
-                EXPECT_EQ(patchIndexedFragment(*patched, *patchedIndex, second, again),
-                          patchSerialisedFragment(*patched, second));
+                std::wstring repatched;
+                ASSERT_TRUE(patchIndexedFragment(patched, *patchedIndex, second, repatched, again));
+                EXPECT_EQ(repatched, patchSerialisedFragment(patched, second));
             }
         }
     }
