@@ -102,6 +102,7 @@ bool LocalizedStrings::load(const std::wstring& dictionaryPath, PanelServices& s
         }
         std::lock_guard guard(lock_);
         texts_[static_cast<size_t>(id)] = std::move(text);
+        version_.fetch_add(1, std::memory_order_release);
     }
     return true;
 }

@@ -6,6 +6,8 @@
 // the table's own lock makes a read during the fill safe, though filling happens before any other thread
 // of the engine exists. Nothing is logged.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <span>
@@ -32,6 +34,9 @@ class LocalizedStrings {
 
     // A copy of the position's text (its default until the table is filled).
     [[nodiscard]] std::wstring get(LocalizedStringId id) const;
+    // Counts the changes of the texts: a text made from them still reads the same while this is unchanged.
+    // Read it before the texts.
+    [[nodiscard]] uint64_t version() const { return version_.load(std::memory_order_acquire); }
     // The position's text with its placeholders filled (formatPlaceholders), without a copy of the text.
     [[nodiscard]] std::wstring format(LocalizedStringId id, const std::vector<std::wstring>& arguments) const;
     [[nodiscard]] std::wstring format(LocalizedStringId id, std::span<const std::wstring_view> arguments) const;
@@ -41,6 +46,7 @@ class LocalizedStrings {
     mutable std::mutex lock_;
     std::vector<std::wstring> texts_;              // guarded by lock_; one per position
     std::map<std::wstring, std::wstring> cache_;  // guarded by lock_; entry as sent -> its text
+    std::atomic<uint64_t> version_{0};            // raised after each change of texts_
 };
 
 // The "LocalizeData" request for the entries, with the applet's dictionary path.

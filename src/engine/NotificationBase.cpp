@@ -1,5 +1,6 @@
 #include "engine/NotificationBase.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -59,17 +60,35 @@ std::wstring decimalText(int64_t value) {
     return std::wstring(digits.data(), error == std::errc() ? end : digits.data());
 }
 
-std::wstring timeAgoText(int64_t elapsedMs) {
-    const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
+// The text for the elapsed milliseconds, and the elapsed times [from, until) that give the same text.
+std::wstring timeAgoText(int64_t elapsedMs, const LocalizedStrings& texts, int64_t& from, int64_t& until) {
     if (elapsedMs < 0) {
-        return elapsedMs >= kSlightlyAheadMs ? std::wstring()
-                                             : texts.get(LocalizedStringId::LOC_TIME_MINUTE_ONE);
+        if (elapsedMs >= kSlightlyAheadMs) {
+            from = kSlightlyAheadMs;
+            until = 0;
+            return {};
+        }
+        from = INT64_MIN;
+        until = kSlightlyAheadMs;
+        return texts.get(LocalizedStringId::LOC_TIME_MINUTE_ONE);
     }
+    int64_t rowUntil = INT64_MAX;  // where the row above begins
     for (const TimeAgoRow& row : kTimeAgoRows) {
-        if (elapsedMs < row.from) continue;
+        if (elapsedMs < row.from) {
+            rowUntil = row.from;
+            continue;
+        }
+        from = row.from;
+        until = rowUntil;
         std::wstring text = texts.get(row.text);
-        if (row.divisor != 0)
-            (void)replaceFirstOccurrence(text, L"{0}", decimalText(elapsedMs / row.divisor));
+        if (row.divisor != 0) {
+            const int64_t count = elapsedMs / row.divisor;
+            int64_t nextCount = INT64_MAX;
+            if (__builtin_mul_overflow(count + 1, row.divisor, &nextCount)) nextCount = INT64_MAX;
+            from = std::max(from, count * row.divisor);
+            until = std::min(until, nextCount);
+            (void)replaceFirstOccurrence(text, L"{0}", decimalText(count));
+        }
         return text;
     }
     return {};
@@ -279,6 +298,13 @@ bool NotificationBase::computeTimeAgoText() {
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(serviceClockMs(), then, &elapsed))
         elapsed = then < 0 ? INT64_MAX : INT64_MIN;  // beyond any row either way
-    timeString = timeAgoText(elapsed);
+    const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
+    const uint64_t textsVersion = texts.version();
+    if (timeText_ && timeText_->then == then && timeText_->textsVersion == textsVersion &&
+        elapsed >= timeText_->from && elapsed < timeText_->until)
+        return true;  // the text it would write is the one it holds
+    TimeText made{then, textsVersion, 0, 0};
+    timeString = timeAgoText(elapsed, texts, made.from, made.until);
+    timeText_ = made;
     return true;
 }

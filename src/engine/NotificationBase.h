@@ -127,6 +127,15 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     std::wstring timeString;
 
   private:
+    // What timeString was made from: the timestamp, the localized texts' version and the elapsed times
+    // [from, until) that give the same text.
+    struct TimeText {
+        int64_t then;
+        uint64_t textsVersion;
+        int64_t from;
+        int64_t until;
+    };
+    std::optional<TimeText> timeText_;
     // The fragment as it was when indexed, to tell whether notificationXML is still that text.
     std::wstring indexedFragment_;
     std::optional<FragmentIndex> fragmentIndex_;
