@@ -245,7 +245,7 @@ bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstri
 }
 
 void NotificationBase::rememberFragmentIndex(const std::wstring& fragment, FragmentIndex index) {
-    indexedFragment_ = fragment;
+    indexedFragment_ = std::wstring(fragment);  // a copy of its own size, not one grown from the last
     fragmentIndex_ = std::move(index);
 }
 
