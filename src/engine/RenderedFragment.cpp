@@ -1,6 +1,5 @@
 #include "engine/RenderedFragment.h"
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/SerialisedXml.h"
@@ -138,19 +137,6 @@ bool readsBackAsName(std::wstring_view name) {
         if (!asciiLetter && !isNameCharacter(c)) return false;
     }
     return true;
-}
-
-bool readsBackAsText(std::wstring_view raw) {
-    // Written, it holds only the escapes the reader takes; a blank text or a carriage return it does not.
-    // Folded without branches, so that the loop runs wide.
-    uint32_t returns = 0;
-    uint32_t shown = 0;
-    for (const wchar_t c : raw) {
-        returns |= static_cast<uint32_t>(c == L'\r');
-        shown |= static_cast<uint32_t>(c != L' ') & static_cast<uint32_t>(c != L'\t') &
-                 static_cast<uint32_t>(c != L'\n') & static_cast<uint32_t>(c != L'\r');
-    }
-    return raw.empty() || (returns == 0 && shown != 0);
 }
 
 std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,

@@ -36,10 +36,9 @@ struct FragmentIndex {
 // The index of a fragment in the DOM's serialised form; none for any other fragment.
 [[nodiscard]] std::optional<FragmentIndex> indexSerialisedFragment(std::wstring_view fragment);
 
-// For writers that index what they write: a name the reading above takes as a name, and a raw text that,
-// written as serialised text (empty as `<name/>`), reads back as written.
+// For writers that index what they write: a name the reading above takes as a name (a text tells the
+// same of itself as appendSerialisedText writes it).
 [[nodiscard]] bool readsBackAsName(std::wstring_view name);
-[[nodiscard]] bool readsBackAsText(std::wstring_view raw);
 
 // For each patch in order: the root's first child of that name is removed and a new one appended. None
 // when the fragment is not in the DOM's serialised form; the caller then lets the DOM do it.

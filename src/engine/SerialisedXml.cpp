@@ -40,7 +40,7 @@ size_t charactersNeedingLook(std::wstring_view text) {
     return count;
 }
 
-// appendSerialisedText, telling also whether the text reads back as written (readsBackAsText).
+// appendSerialisedText, telling also whether the text reads back as written.
 bool appendText(std::wstring& out, std::wstring_view text, bool& readsBack) {
     if (charactersNeedingLook(text) == 0) {
         // No line ends or tabs in it: it is blank when it is all spaces.
