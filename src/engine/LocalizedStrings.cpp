@@ -102,6 +102,7 @@ bool LocalizedStrings::load(const std::wstring& dictionaryPath, PanelServices& s
         }
         std::lock_guard guard(lock_);
         texts_[static_cast<size_t>(id)] = std::move(text);
+        version_.fetch_add(1, std::memory_order_release);
     }
     return true;
 }
@@ -112,6 +113,11 @@ std::wstring LocalizedStrings::get(LocalizedStringId id) const {
 }
 
 std::wstring LocalizedStrings::format(LocalizedStringId id, const std::vector<std::wstring>& arguments) const {
+    std::lock_guard guard(lock_);
+    return formatPlaceholders(texts_[static_cast<size_t>(id)], arguments);
+}
+
+std::wstring LocalizedStrings::format(LocalizedStringId id, std::span<const std::wstring_view> arguments) const {
     std::lock_guard guard(lock_);
     return formatPlaceholders(texts_[static_cast<size_t>(id)], arguments);
 }
@@ -146,9 +152,12 @@ bool replaceFirstOccurrence(std::wstring& text, const std::wstring& pattern, con
     return true;
 }
 
-std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std::wstring>& arguments) {
+namespace {
+
+template <typename Arguments>
+std::wstring fillPlaceholders(const std::wstring& text, const Arguments& arguments) {
     size_t length = text.size();
-    for (const std::wstring& argument : arguments) length += argument.size();
+    for (const auto& argument : arguments) length += argument.size();
     std::wstring result;
     result.reserve(length);
     std::bitset<10> filled;  // one per single-digit placeholder
@@ -167,4 +176,14 @@ std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std:
     }
     result.append(text, copied);
     return result;
+}
+
+}  // namespace
+
+std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std::wstring>& arguments) {
+    return fillPlaceholders(text, arguments);
+}
+
+std::wstring formatPlaceholders(const std::wstring& text, std::span<const std::wstring_view> arguments) {
+    return fillPlaceholders(text, arguments);
 }

@@ -6,9 +6,13 @@
 // the table's own lock makes a read during the fill safe, though filling happens before any other thread
 // of the engine exists. Nothing is logged.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/LocalizedStringTable.h"
@@ -30,14 +34,19 @@ class LocalizedStrings {
 
     // A copy of the position's text (its default until the table is filled).
     [[nodiscard]] std::wstring get(LocalizedStringId id) const;
+    // Counts the changes of the texts: a text made from them still reads the same while this is unchanged.
+    // Read it before the texts.
+    [[nodiscard]] uint64_t version() const { return version_.load(std::memory_order_acquire); }
     // The position's text with its placeholders filled (formatPlaceholders), without a copy of the text.
     [[nodiscard]] std::wstring format(LocalizedStringId id, const std::vector<std::wstring>& arguments) const;
+    [[nodiscard]] std::wstring format(LocalizedStringId id, std::span<const std::wstring_view> arguments) const;
 
   private:
     // Guards the texts and the cache.
     mutable std::mutex lock_;
     std::vector<std::wstring> texts_;              // guarded by lock_; one per position
     std::map<std::wstring, std::wstring> cache_;  // guarded by lock_; entry as sent -> its text
+    std::atomic<uint64_t> version_{0};            // raised after each change of texts_
 };
 
 // The "LocalizeData" request for the entries, with the applet's dictionary path.
@@ -51,3 +60,4 @@ bool replaceFirstOccurrence(std::wstring& text, const std::wstring& pattern, con
 // Fills "{0}", "{1}", ... with the arguments in one pass over the text: the first occurrence of each
 // placeholder is replaced, and the arguments' own text is never searched again.
 [[nodiscard]] std::wstring formatPlaceholders(const std::wstring& text, const std::vector<std::wstring>& arguments);
+[[nodiscard]] std::wstring formatPlaceholders(const std::wstring& text, std::span<const std::wstring_view> arguments);

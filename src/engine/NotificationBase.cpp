@@ -1,5 +1,6 @@
 #include "engine/NotificationBase.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -59,17 +60,35 @@ std::wstring decimalText(int64_t value) {
     return std::wstring(digits.data(), error == std::errc() ? end : digits.data());
 }
 
-std::wstring timeAgoText(int64_t elapsedMs) {
-    const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
+// The text for the elapsed milliseconds, and the elapsed times [from, until) that give the same text.
+std::wstring timeAgoText(int64_t elapsedMs, const LocalizedStrings& texts, int64_t& from, int64_t& until) {
     if (elapsedMs < 0) {
-        return elapsedMs >= kSlightlyAheadMs ? std::wstring()
-                                             : texts.get(LocalizedStringId::LOC_TIME_MINUTE_ONE);
+        if (elapsedMs >= kSlightlyAheadMs) {
+            from = kSlightlyAheadMs;
+            until = 0;
+            return {};
+        }
+        from = INT64_MIN;
+        until = kSlightlyAheadMs;
+        return texts.get(LocalizedStringId::LOC_TIME_MINUTE_ONE);
     }
+    int64_t rowUntil = INT64_MAX;  // where the row above begins
     for (const TimeAgoRow& row : kTimeAgoRows) {
-        if (elapsedMs < row.from) continue;
+        if (elapsedMs < row.from) {
+            rowUntil = row.from;
+            continue;
+        }
+        from = row.from;
+        until = rowUntil;
         std::wstring text = texts.get(row.text);
-        if (row.divisor != 0)
-            (void)replaceFirstOccurrence(text, L"{0}", decimalText(elapsedMs / row.divisor));
+        if (row.divisor != 0) {
+            const int64_t count = elapsedMs / row.divisor;
+            int64_t nextCount = INT64_MAX;
+            if (__builtin_mul_overflow(count + 1, row.divisor, &nextCount)) nextCount = INT64_MAX;
+            from = std::max(from, count * row.divisor);
+            until = std::min(until, nextCount);
+            (void)replaceFirstOccurrence(text, L"{0}", decimalText(count));
+        }
         return text;
     }
     return {};
@@ -95,22 +114,22 @@ std::optional<int64_t> timestampMilliseconds(std::wstring_view text) {
 NotificationBase::NotificationBase() = default;
 NotificationBase::~NotificationBase() = default;
 
-std::wstring NotificationBase::getId() const {
+const std::wstring& NotificationBase::getId() const {
     return id;
 }
-std::wstring NotificationBase::getTimestamp() const {
+const std::wstring& NotificationBase::getTimestamp() const {
     return timestamp;
 }
-std::wstring NotificationBase::getType() const {
+const std::wstring& NotificationBase::getType() const {
     return type;
 }
-std::wstring NotificationBase::getSubType() const {
+const std::wstring& NotificationBase::getSubType() const {
     return subType;
 }
-std::wstring NotificationBase::getState() const {
+const std::wstring& NotificationBase::getState() const {
     return state;
 }
-std::wstring NotificationBase::getSourceContext() const {
+const std::wstring& NotificationBase::getSourceContext() const {
     return sourceContext;
 }
 
@@ -208,14 +227,26 @@ bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstri
         {L"isPinned", pinShown ? L"true" : L"false", false},
     };
     const std::span<const FragmentPatch> applied = firstRender ? std::span(patches).last(1) : std::span(patches);
-    std::wstring patched;
-    if (std::optional<std::wstring> asText = patchSerialisedFragment(notificationXML, applied))
-        patched = std::move(*asText);
-    else if (!patchFragmentThroughDom(notificationXML, applied, patched))
+    std::optional<FragmentIndex> index = fragmentIndex_ && indexedFragment_ == notificationXML
+                                             ? std::move(fragmentIndex_)
+                                             : indexSerialisedFragment(notificationXML);
+    fragmentIndex_.reset();
+    std::optional<FragmentIndex> patchedIndex;
+    // Written over the caller's buffer, whose room a render of many fragments keeps from one to the next.
+    std::wstring separate;
+    std::wstring& patched = &xml == &notificationXML ? separate : xml;
+    if (!(index && patchIndexedFragment(notificationXML, *index, applied, patched, patchedIndex)) &&
+        !patchFragmentThroughDom(notificationXML, applied, patched))
         return false;
     notificationXML = patched;
-    xml = std::move(patched);
+    if (&patched != &xml) xml = patched;
+    if (patchedIndex) rememberFragmentIndex(patched, std::move(*patchedIndex));
     return true;
+}
+
+void NotificationBase::rememberFragmentIndex(const std::wstring& fragment, FragmentIndex index) {
+    indexedFragment_ = std::wstring(fragment);  // a copy of its own size, not one grown from the last
+    fragmentIndex_ = std::move(index);
 }
 
 bool NotificationBase::takeActionOnItem(const std::wstring& /*message*/) {
@@ -267,6 +298,13 @@ bool NotificationBase::computeTimeAgoText() {
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(serviceClockMs(), then, &elapsed))
         elapsed = then < 0 ? INT64_MAX : INT64_MIN;  // beyond any row either way
-    timeString = timeAgoText(elapsed);
+    const LocalizedStrings& texts = GlobalContext::getInstance().localizedStrings;
+    const uint64_t textsVersion = texts.version();
+    if (timeText_ && timeText_->then == then && timeText_->textsVersion == textsVersion &&
+        elapsed >= timeText_->from && elapsed < timeText_->until)
+        return true;  // the text it would write is the one it holds
+    TimeText made{then, textsVersion, 0, 0};
+    timeString = timeAgoText(elapsed, texts, made.from, made.until);
+    timeText_ = made;
     return true;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/RenderedFragment.h"
+
 class NotificationEnvelope;
 
 // A unit of work for the jobs manager's pool. Queued jobs are shared-owned: the queue, the running thread
@@ -52,12 +54,12 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     NotificationBase& operator=(const NotificationBase&) = delete;
 
     // The virtual operations, in their designed order (the older names in the comments).
-    [[nodiscard]] virtual std::wstring getId() const;  // getNotificationId
-    [[nodiscard]] virtual std::wstring getTimestamp() const;
-    [[nodiscard]] virtual std::wstring getType() const;
-    [[nodiscard]] virtual std::wstring getSubType() const;
-    [[nodiscard]] virtual std::wstring getState() const;
-    [[nodiscard]] virtual std::wstring getSourceContext() const;
+    [[nodiscard]] virtual const std::wstring& getId() const;  // getNotificationId
+    [[nodiscard]] virtual const std::wstring& getTimestamp() const;
+    [[nodiscard]] virtual const std::wstring& getType() const;
+    [[nodiscard]] virtual const std::wstring& getSubType() const;
+    [[nodiscard]] virtual const std::wstring& getState() const;
+    [[nodiscard]] virtual const std::wstring& getSourceContext() const;
     // The common fields from a parsed envelope, all or nothing: an envelope that the state rules, the
     // timestamp or the object's own type and sub-type refuse changes nothing. Family overrides call it
     // first, then read their payload once.
@@ -84,13 +86,17 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     // Refreshes timeString from the timestamp and the service's clock; false when there is no timestamp.
     [[nodiscard]] bool computeTimeAgoText();
 
-    [[nodiscard]] std::wstring getTrayMessage() const { return trayText; }
-    [[nodiscard]] std::wstring getTrayTitle() const { return trayTitle; }
-    [[nodiscard]] std::wstring getOrigin() const { return origin; }
-    [[nodiscard]] std::wstring getTrackingSystemPayload() const { return trackingSystemPayload; }
-    [[nodiscard]] std::wstring getPayload() const { return payload; }
-    [[nodiscard]] std::wstring getMsgHTML() const { return msgHTML; }
-    [[nodiscard]] std::wstring getTimeString() const { return timeString; }
+    // The index of a fragment a family's writer has just written to notificationXML, so that its next patch
+    // needs no reading; of no effect once notificationXML holds another text.
+    void rememberFragmentIndex(const std::wstring& fragment, FragmentIndex index);
+
+    [[nodiscard]] const std::wstring& getTrayMessage() const { return trayText; }
+    [[nodiscard]] const std::wstring& getTrayTitle() const { return trayTitle; }
+    [[nodiscard]] const std::wstring& getOrigin() const { return origin; }
+    [[nodiscard]] const std::wstring& getTrackingSystemPayload() const { return trackingSystemPayload; }
+    [[nodiscard]] const std::wstring& getPayload() const { return payload; }
+    [[nodiscard]] const std::wstring& getMsgHTML() const { return msgHTML; }
+    [[nodiscard]] const std::wstring& getTimeString() const { return timeString; }
     [[nodiscard]] bool getFinalStateReceived() const { return finalStateReceived; }
     void setFinalStateReceived(bool received) { finalStateReceived = received; }
     [[nodiscard]] bool getShowWhenMachineActive() const { return showWhenMachineActive; }
@@ -119,4 +125,18 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     std::wstring trayText;   // tray toast text
     std::wstring trayTitle;  // tray toast title
     std::wstring timeString;
+
+  private:
+    // What timeString was made from: the timestamp, the localized texts' version and the elapsed times
+    // [from, until) that give the same text.
+    struct TimeText {
+        int64_t then;
+        uint64_t textsVersion;
+        int64_t from;
+        int64_t until;
+    };
+    std::optional<TimeText> timeText_;
+    // The fragment as it was when indexed, to tell whether notificationXML is still that text.
+    std::wstring indexedFragment_;
+    std::optional<FragmentIndex> fragmentIndex_;
 };

@@ -42,31 +42,18 @@ bool isSerialisedText(std::wstring_view text) {
     return !blank;
 }
 
-// One child of the root: an element (named) or a text (no name), as a piece of the fragment, or the
-// element a patch adds.
-struct Child {
-    std::wstring_view name;
-    std::wstring_view text;
-    const FragmentPatch* patch = nullptr;  // set for an added element, which is written from it
-};
-
 // Room for a notification fragment's children and depth without growing.
 constexpr size_t kUsualChildren = 24;
 constexpr size_t kUsualDepth = 8;
-
-// The root's name and children when the fragment is one attribute-free element in the DOM's serialised
-// form, which parsing and serialising again leave byte for byte as they are.
-struct Parsed {
-    std::wstring_view rootName;
-    std::vector<Child> children;
-};
 
 class SerialisedFormReader {
   public:
     explicit SerialisedFormReader(std::wstring_view fragment) : text_(fragment) {}
 
-    std::optional<Parsed> read() {
-        Parsed parsed;
+    // The root's children when the fragment is one attribute-free element in the DOM's serialised form,
+    // which parsing and serialising again leave byte for byte as they are.
+    std::optional<FragmentIndex> read() {
+        FragmentIndex parsed;
         parsed.children.reserve(kUsualChildren);
         std::vector<std::wstring_view> open;
         open.reserve(kUsualDepth);
@@ -79,7 +66,7 @@ class SerialisedFormReader {
                 if (position_ == std::wstring_view::npos || open.empty()) return std::nullopt;
                 const std::wstring_view text = text_.substr(start, position_ - start);
                 if (!isSerialisedText(text)) return std::nullopt;
-                if (open.size() == 1) parsed.children.push_back({{}, text});
+                if (open.size() == 1) parsed.children.push_back({start, position_, 0});
                 justOpened = false;
                 continue;
             }
@@ -91,7 +78,7 @@ class SerialisedFormReader {
             if (closing) {
                 if (justOpened || open.empty() || open.back() != name || !consume(L">"sv)) return std::nullopt;
                 open.pop_back();
-                if (open.size() == 1) parsed.children.push_back({name, text_.substr(childStart, position_ - childStart)});
+                if (open.size() == 1) parsed.children.push_back({childStart, position_, name.size()});
                 if (open.empty()) break;
                 justOpened = false;
                 continue;
@@ -100,19 +87,19 @@ class SerialisedFormReader {
             if (open.size() == 1) childStart = start;
             if (consume(L"/>"sv)) {
                 if (open.empty()) {
-                    parsed.rootName = name;
+                    parsed.rootNameLength = name.size();
                     break;
                 }
-                if (open.size() == 1) parsed.children.push_back({name, text_.substr(start, position_ - start)});
+                if (open.size() == 1) parsed.children.push_back({start, position_, name.size()});
                 justOpened = false;
                 continue;
             }
             if (!consume(L">"sv)) return std::nullopt;  // attributes, or no XML
-            if (open.empty()) parsed.rootName = name;
+            if (open.empty()) parsed.rootNameLength = name.size();
             open.push_back(name);
             justOpened = true;
         }
-        if (!open.empty() || parsed.rootName.empty() || position_ != text_.size()) return std::nullopt;
+        if (!open.empty() || parsed.rootNameLength == 0 || position_ != text_.size()) return std::nullopt;
         return parsed;
     }
 
@@ -139,34 +126,103 @@ class SerialisedFormReader {
 
 }  // namespace
 
+std::optional<FragmentIndex> indexSerialisedFragment(std::wstring_view fragment) {
+    return SerialisedFormReader(fragment).read();
+}
+
+bool readsBackAsName(std::wstring_view name) {
+    if (name.empty() || !isNameStart(name.front())) return false;
+    for (const wchar_t c : name) {
+        const bool asciiLetter = (c | 0x20) >= L'a' && (c | 0x20) <= L'z';
+        if (!asciiLetter && !isNameCharacter(c)) return false;
+    }
+    return true;
+}
+
 std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
                                                     std::span<const FragmentPatch> patches) {
-    std::optional<Parsed> parsed = SerialisedFormReader(fragment).read();
-    if (!parsed) return std::nullopt;
-    std::vector<Child>& children = parsed->children;
+    const std::optional<FragmentIndex> index = indexSerialisedFragment(fragment);
+    if (!index) return std::nullopt;
+    std::optional<FragmentIndex> patchedIndex;
+    std::wstring patched;
+    if (!patchIndexedFragment(fragment, *index, patches, patched, patchedIndex)) return std::nullopt;
+    return patched;
+}
+
+bool patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index,
+                          std::span<const FragmentPatch> patches, std::wstring& patched,
+                          std::optional<FragmentIndex>& patchedIndex) {
+    patchedIndex.reset();
+    // The children in their new order: pieces of the fragment, or the element a patch adds.
+    struct Child {
+        const FragmentIndex::Child* kept;
+        const FragmentPatch* added;
+    };
+    std::vector<Child> children;
+    children.reserve(index.children.size() + patches.size());
+    for (const FragmentIndex::Child& child : index.children) children.push_back({&child, nullptr});
+    const auto nameOf = [&](const Child& child) {
+        return child.kept ? fragment.substr(child.kept->begin + 1, child.kept->nameLength) : child.added->name;
+    };
     for (const FragmentPatch& patch : patches) {
         auto old = children.begin();
-        while (old != children.end() && old->name != patch.name) ++old;
+        while (old != children.end() && nameOf(*old) != patch.name) ++old;
         if (old != children.end())
             children.erase(old);
         else if (patch.onlyIfPresent)
             continue;
-        children.push_back({patch.name, {}, &patch});
+        children.push_back({nullptr, &patch});
     }
 
-    std::wstring patched;
+    const std::wstring_view rootName = fragment.substr(1, index.rootNameLength);
+    FragmentIndex written;
+    written.rootNameLength = rootName.size();
+    written.children.reserve(children.size());
+    bool readsBack = true;
+    patched.clear();
     patched.reserve(fragment.size() + 64);
-    patched.append(L"<").append(parsed->rootName);
-    if (children.empty()) return patched += L"/>";
-    patched += L'>';
-    for (const Child& child : children) {
-        if (!child.patch)
-            patched.append(child.text);
-        else if (!appendSerialisedElement(patched, child.patch->name, child.patch->text))
-            return std::nullopt;
+    patched.append(L"<").append(rootName);
+    if (children.empty()) {
+        patched += L"/>";
+        patchedIndex = std::move(written);
+        return true;
     }
-    patched.append(L"</").append(parsed->rootName) += L'>';
-    return patched;
+    patched += L'>';
+    // Kept children that stood together are copied in one piece, once the piece ends.
+    size_t pieceBegin = 0;
+    size_t pieceEnd = 0;
+    const auto copyPiece = [&] {
+        patched.append(fragment.substr(pieceBegin, pieceEnd - pieceBegin));
+        pieceBegin = pieceEnd;
+    };
+    for (const Child& child : children) {
+        if (const FragmentIndex::Child* kept = child.kept) {
+            if (kept->begin != pieceEnd) {
+                copyPiece();
+                pieceBegin = kept->begin;
+            }
+            pieceEnd = kept->end;
+            const size_t at = patched.size() + (kept->begin - pieceBegin);
+            const size_t end = at + (kept->end - kept->begin);
+            // Two texts brought together by a removal read as one.
+            if (kept->nameLength == 0 && !written.children.empty() && written.children.back().nameLength == 0 &&
+                written.children.back().end == at)
+                written.children.back().end = end;
+            else
+                written.children.push_back({at, end, kept->nameLength});
+            continue;
+        }
+        copyPiece();
+        const size_t begin = patched.size();
+        bool textReadsBack = true;
+        if (!appendSerialisedElement(patched, child.added->name, child.added->text, textReadsBack)) return false;
+        readsBack = readsBack && textReadsBack && readsBackAsName(child.added->name);
+        written.children.push_back({begin, patched.size(), child.added->name.size()});
+    }
+    copyPiece();
+    patched.append(L"</").append(rootName) += L'>';
+    if (readsBack) patchedIndex = std::move(written);
+    return true;
 }
 
 bool patchFragmentThroughDom(const std::wstring& fragment, std::span<const FragmentPatch> patches,

@@ -26,3 +26,9 @@
 
 // `<name>text</name>`, or `<name/>` when the text is empty.
 [[nodiscard]] bool appendSerialisedElement(std::wstring& out, std::wstring_view name, std::wstring_view text);
+
+// The same, telling also whether the text, so written, reads back as written: it is empty, or neither
+// blank nor holding a carriage return (the parser drops a blank text and rewrites the line ends).
+[[nodiscard]] bool appendSerialisedText(std::wstring& out, std::wstring_view text, bool& readsBack);
+[[nodiscard]] bool appendSerialisedElement(std::wstring& out, std::wstring_view name, std::wstring_view text,
+                                           bool& readsBack);

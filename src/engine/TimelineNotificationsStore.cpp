@@ -14,7 +14,7 @@ namespace {
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
 bool isFinished(const NotificationBase& notification) {
-    const std::wstring state = notification.getState();
+    const std::wstring& state = notification.getState();
     return state == NotificationState::Expired || state == NotificationState::Complete;
 }
 
@@ -96,12 +96,12 @@ std::optional<std::wstring> TimelineNotificationsStore::buildSectionMessage(cons
                                                                             bool pinnedSection,
                                                                             const wchar_t* logFormat) {
     NotificationList list(messageName, objects_.size());
+    std::wstring fragment;  // one buffer for every fragment in turn
     for (auto position = order_.rbegin(); position != order_.rend(); ++position) {
         const Objects::iterator held = position->second;
         NotificationBase& notification = *held->second.object;
         if (showsPinned(notification) != pinnedSection || isFinished(notification) || !isListedInTimeline(notification))
             continue;
-        std::wstring fragment;
         if (notification.getNotificationXML(held->first, fragment))
             (void)list.append(fragment);
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -48,9 +50,10 @@ class StandInPanel : public PanelServices {
         std::lock_guard guard(lock);
         headerBars.emplace_back(headerKind, headerText);
     }
-    [[nodiscard]] int64_t currentServerTimeMs() const override { return 0; }
+    [[nodiscard]] int64_t currentServerTimeMs() const override { return clockMs.load(); }
 
     ProcessMessageManager manager;
+    std::atomic<int64_t> clockMs{0};  // the service's clock; a test that moves it puts it back to 0
     std::mutex lock;
     std::vector<std::wstring> htmlContents;  // guarded by lock
     std::function<void()> onHtmlContent;     // guarded by lock; runs on the sending thread, as a host's send

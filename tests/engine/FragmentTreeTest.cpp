@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/FragmentTree.h"
+#include "engine/RenderedFragment.h"
+#include "engine/SerialisedXml.h"
 #include "utils/XMLParser.h"
 
 namespace {
@@ -64,6 +67,16 @@ TEST(FragmentTreeTest, TextIsTheDomsBytesForEveryText) {
             std::wstring fragment;
             ASSERT_TRUE(serialiseFragment(root, fragment));
             EXPECT_EQ(fragment, domBytes(root));
+
+            // The index handed on is the one reading the fragment finds, and is withheld only where the
+            // fragment does not read back (or the DOM built it).
+            std::optional<FragmentIndex> index;
+            std::wstring indexed;
+            ASSERT_TRUE(serialiseFragment(root, indexed, index));
+            EXPECT_EQ(indexed, fragment);
+            const std::optional<FragmentIndex> read = indexSerialisedFragment(fragment);
+            std::wstring scratch;
+            if (index || appendSerialisedText(scratch, text)) EXPECT_EQ(index, read);
         }
     }
 }

@@ -363,6 +363,38 @@ INSTANTIATE_TEST_SUITE_P(Table, NotificationTimeTest,
                                            TimeCase{172800000, L"2 days ago"},
                                            TimeCase{-9223372036854775807, L"1 min ago"}));
 
+// The time text an object keeps while the clock runs is the one a fresh computation gives, at each edge
+// of each row and step, and after a re-delivery moves the timestamp.
+TEST_F(NotificationBaseTest, AKeptTimeTextChangesWhenAFreshOneWould) {
+    struct ClockReset {
+        ~ClockReset() { testing_support::standInPanel().clockMs = 0; }
+    } reset;
+    const int64_t clocks[] = {-9223372036854775807 - 1, -10000, -5000, -4999, -1, 0, 1, 119999, 120000,
+                              179999, 180000, 3599999, 3600000, 7199999, 7200000, 10799999, 10800000,
+                              86399999, 86400000, 172799999, 172800000, 259199999, 259200000,
+                              9223372036854775807};
+    for (const wchar_t* timestamp : {L"0", L"-60000", L"-9223372036854775808", L"9223372036854775807"}) {
+        FixedFragmentNotification kept;
+        ASSERT_TRUE(deliver(kept, EnvelopeFields{}.withTimestamp(timestamp)));
+        for (const int64_t clock : clocks) {
+            testing_support::standInPanel().clockMs = clock;
+            FixedFragmentNotification fresh;
+            ASSERT_TRUE(deliver(fresh, EnvelopeFields{}.withTimestamp(timestamp)));
+            ASSERT_TRUE(kept.computeTimeAgoText());
+            ASSERT_TRUE(fresh.computeTimeAgoText());
+            EXPECT_EQ(kept.getTimeString(), fresh.getTimeString())
+                << "timestamp " << testing::PrintToString(std::wstring(timestamp)) << ", clock " << clock;
+        }
+    }
+    testing_support::standInPanel().clockMs = 0;
+    FixedFragmentNotification redelivered;
+    ASSERT_TRUE(deliver(redelivered, EnvelopeFields{}.withTimestamp(L"-60000")));
+    ASSERT_TRUE(redelivered.computeTimeAgoText());
+    ASSERT_TRUE(deliver(redelivered, EnvelopeFields{}.withTimestamp(L"-7200000")));
+    ASSERT_TRUE(redelivered.computeTimeAgoText());
+    EXPECT_EQ(redelivered.getTimeString(), L"2 hrs ago");
+}
+
 TEST_F(NotificationBaseTest, AnObjectWithoutTimestampHasNoTimeText) {
     FixedFragmentNotification notification;
     EXPECT_FALSE(notification.computeTimeAgoText());

@@ -77,6 +77,32 @@ TEST(RenderedFragmentTest, PatchingAsTextGivesTheDomsBytesOrLeavesItToTheDom) {
     }
 }
 
+// A known index patches to the same bytes as reading the fragment, and the index a patch hands on is the
+// one reading its result finds, or none where reading would refuse it.
+TEST(RenderedFragmentTest, PatchingByAKnownIndexGivesTheBytesOfReading) {
+    for (const FragmentCase& item : kFragments) {
+        const std::optional<FragmentIndex> index = indexSerialisedFragment(item.fragment);
+        ASSERT_EQ(index.has_value(), item.patchedAsText) << testing::PrintToString(std::wstring(item.fragment));
+        if (!index) continue;
+        for (const std::vector<FragmentPatch>& first : kPatchSets) {
+            SCOPED_TRACE(testing::Message() << "fragment " << testing::PrintToString(std::wstring(item.fragment))
+                                            << ", first patch " << testing::PrintToString(std::wstring(first[0].text)));
+            std::optional<FragmentIndex> patchedIndex;
+            std::wstring patched = L"left over from an earlier fragment";
+            ASSERT_TRUE(patchIndexedFragment(item.fragment, *index, first, patched, patchedIndex));
+            EXPECT_EQ(patched, patchSerialisedFragment(item.fragment, first));
+            EXPECT_EQ(patchedIndex, indexSerialisedFragment(patched));
+            if (!patchedIndex) continue;
+            for (const std::vector<FragmentPatch>& second : kPatchSets) {
+                std::optional<FragmentIndex> again;
+                std::wstring repatched;
+                ASSERT_TRUE(patchIndexedFragment(patched, *patchedIndex, second, repatched, again));
+                EXPECT_EQ(repatched, patchSerialisedFragment(patched, second));
+            }
+        }
+    }
+}
+
 TEST(RenderedFragmentTest, TextsTheDomWouldRewriteAreLeftToTheDom) {
     const std::wstring fragment = L"<Notification><state>NEW</state></Notification>";
     for (const wchar_t* text : {L"a\x01" L"b", L"a\x1f", L"\x7f ok"}) {

@@ -42,8 +42,8 @@ bool AppsNotificationInstalled::generateMessageStrings() {
     if (installed.prodTutorialURL.empty()) {
         msgHTML = localizedText(LocalizedStringId::ProductInstalled, {strongMarkup(name)});
     } else {
-        msgHTML = localizedText(LocalizedStringId::ProductInstalled, {name}) + kLinkSeparator +
-                  anchorMarkup(L"1", localizedText(LocalizedStringId::ProductInstalledTutorial));
+        msgHTML = joinedText({localizedText(LocalizedStringId::ProductInstalled, {name}), kLinkSeparator,
+                              anchorMarkup(L"1", localizedText(LocalizedStringId::ProductInstalledTutorial))});
     }
     trayTitle = localizedText(LocalizedStringId::Skyloft);
     trayText =

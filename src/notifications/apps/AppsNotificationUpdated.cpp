@@ -60,8 +60,8 @@ bool AppsNotificationUpdated::generateMessageStrings() {
     if (product.prodInfoURL.empty()) {
         msgHTML = localizedText(LocalizedStringId::ProductUpgradedNoVersion, {strongMarkup(name)});
     } else {
-        msgHTML = localizedText(LocalizedStringId::ProductUpgradedNoVersion, {name}) + kLinkSeparator +
-                  anchorMarkup(L"0", localizedText(LocalizedStringId::WhatNewProduct));
+        msgHTML = joinedText({localizedText(LocalizedStringId::ProductUpgradedNoVersion, {name}), kLinkSeparator,
+                              anchorMarkup(L"0", localizedText(LocalizedStringId::WhatNewProduct))});
     }
     return true;
 }

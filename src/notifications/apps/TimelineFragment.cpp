@@ -1,5 +1,7 @@
 #include "notifications/apps/TimelineFragment.h"
 
+#include <span>
+
 #include "engine/FragmentTree.h"
 #include "engine/GlobalContext.h"
 #include "engine/NotificationBase.h"
@@ -11,44 +13,45 @@ namespace {
 
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 
-// The fragment's children in order: the common fields, the family's icon children, then the message and
-// time texts, generated after the common fields were taken; false, with the time text's ERROR, where a
-// text fails.
+// The fragment's children in order, viewing the notification's fields and the family's children: the
+// common fields, the family's icon children, then the message and time texts; false, with the time
+// text's ERROR, where a text fails. The texts are generated first, so that every view stays valid.
 bool collectChildren(NotificationBase& notification, const wchar_t* className,
-                     const FragmentChildren& iconChildren, FragmentChildren& children) {
-    children.clear();
-    children.reserve(9 + iconChildren.size());
-    children.emplace_back(L"id", notification.getId());
-    children.emplace_back(L"type", notification.getType());
-    children.emplace_back(L"subtype", notification.getSubType());
-    children.emplace_back(L"timestamp", notification.getTimestamp());
-    children.emplace_back(L"state", notification.getState());
-    children.emplace_back(L"sourceId", notification.getSourceContext());
-    children.emplace_back(L"screen", L"0");
-    children.insert(children.end(), iconChildren.begin(), iconChildren.end());
+                     const FragmentChildren& iconChildren, std::vector<FragmentElement>& children) {
     if (!notification.generateMessageStrings()) return false;
     if (!notification.computeTimeAgoText()) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : TimeString Generation Failed", className);
         return false;
     }
-    children.emplace_back(L"msgHTML", notification.getMsgHTML());
-    children.emplace_back(L"timeString", notification.getTimeString());
+    children.clear();
+    children.reserve(10 + iconChildren.size());
+    children.push_back({L"id", notification.getId()});
+    children.push_back({L"type", notification.getType()});
+    children.push_back({L"subtype", notification.getSubType()});
+    children.push_back({L"timestamp", notification.getTimestamp()});
+    children.push_back({L"state", notification.getState()});
+    children.push_back({L"sourceId", notification.getSourceContext()});
+    children.push_back({L"screen", L"0"});
+    for (const auto& [name, text] : iconChildren) children.push_back({name, text});
+    children.push_back({L"msgHTML", notification.getMsgHTML()});
+    children.push_back({L"timeString", notification.getTimeString()});
     return true;
 }
 
 // The children as elements of the fragment tree, viewing their names and texts.
 std::vector<FragmentElement> fragmentElements(const FragmentChildren& children) {
     std::vector<FragmentElement> elements;
-    elements.reserve(children.size() + 1);
+    elements.reserve(children.size());
     for (const auto& [name, text] : children) elements.push_back({name, text});
     return elements;
 }
 
-void addChildren(XMLParser& parser, const XMLElement& parent, const FragmentChildren& children) {
-    for (const auto& [name, text] : children) (void)parser.addChildToNode(name, text, parent);
+void addChildren(XMLParser& parser, const XMLElement& parent, std::span<const FragmentElement> children) {
+    for (const FragmentElement& child : children)
+        (void)parser.addChildToNode(std::wstring(child.name), std::wstring(child.text), parent);
 }
 
-bool buildFragmentDocument(const wchar_t* className, const FragmentChildren& children,
+bool buildFragmentDocument(const wchar_t* className, std::span<const FragmentElement> children,
                            const FragmentChildren& payloadChildren, XMLParser& parser, XMLElement& payload) {
     XMLElement root;
     if (!parser.initWithXMLString(L"<Notification/>") || !parser.getRootNode(root)) {
@@ -58,7 +61,7 @@ bool buildFragmentDocument(const wchar_t* className, const FragmentChildren& chi
     addChildren(parser, root, children);
     if (!payloadChildren.empty()) {
         (void)parser.addChildToNode(L"payload", L"", root, payload);
-        addChildren(parser, payload, payloadChildren);
+        addChildren(parser, payload, fragmentElements(payloadChildren));
     }
     return true;
 }
@@ -68,22 +71,23 @@ bool buildFragmentDocument(const wchar_t* className, const FragmentChildren& chi
 bool renderTimelineFragment(NotificationBase& notification, const wchar_t* className,
                             const FragmentChildren& iconChildren, const FragmentChildren& payloadChildren,
                             std::wstring& fragment) {
-    FragmentChildren children;
-    if (!collectChildren(notification, className, iconChildren, children)) return false;
-    std::vector<FragmentElement> elements = fragmentElements(children);
+    std::vector<FragmentElement> elements;
+    if (!collectChildren(notification, className, iconChildren, elements)) return false;
     const std::vector<FragmentElement> payload = fragmentElements(payloadChildren);
     if (!payload.empty()) elements.push_back({L"payload", L"", payload});
-    if (!serialiseFragment({L"Notification", L"", elements}, fragment)) {
+    std::optional<FragmentIndex> index;
+    if (!serialiseFragment({L"Notification", L"", elements}, fragment, index)) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"%s : Notification Generation Failed", className);
         return false;
     }
+    if (index) notification.rememberFragmentIndex(fragment, std::move(*index));
     return true;
 }
 
 bool buildTimelineFragment(NotificationBase& notification, const wchar_t* className,
                            const FragmentChildren& iconChildren, const FragmentChildren& payloadChildren,
                            XMLParser& parser, XMLElement& payload) {
-    FragmentChildren children;
+    std::vector<FragmentElement> children;
     return collectChildren(notification, className, iconChildren, children) &&
            buildFragmentDocument(className, children, payloadChildren, parser, payload);
 }
@@ -94,19 +98,29 @@ std::wstring markupText(const std::wstring& raw) {
     return text;
 }
 
-std::wstring anchorMarkup(const wchar_t* id, const std::wstring& inner) {
-    return std::wstring(L"<a id=\"") + id + L"\">" + inner + L"</a>";
+std::wstring joinedText(std::initializer_list<std::wstring_view> pieces) {
+    size_t length = 0;
+    for (const std::wstring_view piece : pieces) length += piece.size();
+    std::wstring text;
+    text.reserve(length);
+    for (const std::wstring_view piece : pieces) text.append(piece);
+    return text;
 }
 
-std::wstring strongMarkup(const std::wstring& inner) {
-    return L"<strong>" + inner + L"</strong>";
+std::wstring anchorMarkup(std::wstring_view id, std::wstring_view inner) {
+    return joinedText({L"<a id=\"", id, L"\">", inner, L"</a>"});
 }
 
-std::wstring spanMarkup(const wchar_t* className, const std::wstring& inner) {
-    return std::wstring(L"<span class=\"") + className + L"\">" + inner + L"</span>";
+std::wstring strongMarkup(std::wstring_view inner) {
+    return joinedText({L"<strong>", inner, L"</strong>"});
 }
 
-std::wstring localizedText(LocalizedStringId text, const std::vector<std::wstring>& arguments) {
+std::wstring spanMarkup(std::wstring_view className, std::wstring_view inner) {
+    return joinedText({L"<span class=\"", className, L"\">", inner, L"</span>"});
+}
+
+std::wstring localizedText(LocalizedStringId text, std::initializer_list<std::wstring_view> arguments) {
     const LocalizedStrings& strings = GlobalContext::getInstance().localizedStrings;
-    return arguments.empty() ? strings.get(text) : strings.format(text, arguments);
+    return arguments.size() == 0 ? strings.get(text)
+                                 : strings.format(text, std::span(arguments.begin(), arguments.size()));
 }

@@ -6,7 +6,9 @@
 // once, there; a payload value inside the panel markup is escaped once by the markup helpers, which take
 // raw text.
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,13 +37,15 @@ using FragmentChildren = std::vector<std::pair<const wchar_t*, std::wstring>>;
 [[nodiscard]] std::wstring markupText(const std::wstring& raw);
 // `<a id="id">inner</a>`, `<strong>inner</strong>`, `<span class="className">inner</span>`; `inner` is
 // markup already.
-[[nodiscard]] std::wstring anchorMarkup(const wchar_t* id, const std::wstring& inner);
-[[nodiscard]] std::wstring strongMarkup(const std::wstring& inner);
-[[nodiscard]] std::wstring spanMarkup(const wchar_t* className, const std::wstring& inner);
+[[nodiscard]] std::wstring anchorMarkup(std::wstring_view id, std::wstring_view inner);
+[[nodiscard]] std::wstring strongMarkup(std::wstring_view inner);
+[[nodiscard]] std::wstring spanMarkup(std::wstring_view className, std::wstring_view inner);
+// The pieces one after another, in one allocation.
+[[nodiscard]] std::wstring joinedText(std::initializer_list<std::wstring_view> pieces);
 
 // The panel's joint between a sentence and its link.
 inline constexpr wchar_t kLinkSeparator[] = L"   |   ";
 
 // The localized text with its placeholders filled in one pass, so an argument's own "{1}" stays as written.
 [[nodiscard]] std::wstring localizedText(LocalizedStringId text,
-                                         const std::vector<std::wstring>& arguments = {});
+                                         std::initializer_list<std::wstring_view> arguments = {});

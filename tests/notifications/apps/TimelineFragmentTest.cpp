@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/RenderedFragment.h"
+
 #include "notifications/apps/FamilyTestFixture.h"
 #include "notifications/apps/TimelineFragment.h"
 #include "utils/StringUtils.h"
@@ -24,6 +26,11 @@ class TextNotification : public NotificationBase {
         msgHTML = message;
         return true;
     }
+    bool generateNotificationXML() override {
+        return renderTimelineFragment(*this, L"TextNotification", {{L"serviceIcon", message}}, {}, notificationXML);
+    }
+    const std::wstring& fragment() const { return notificationXML; }
+    void rewriteFragment(const std::wstring& fragment) { notificationXML = fragment; }
 
     std::wstring message;
 };
@@ -62,6 +69,37 @@ TEST_F(TimelineFragmentTest, TheWrittenFragmentIsTheOneTheDomSerialises) {
                 buildTimelineFragment(built, L"TextNotification", icon, payloadChildren, parser, payload));
             ASSERT_TRUE(parser.getXMLString(serialised));
             EXPECT_EQ(fragment, serialised) << StringUtils::toUTF8(text);
+        }
+    }
+}
+
+// Each render patches the fragment the notification holds to the DOM's bytes: the one its writer wrote, the
+// one the last render left, and one the family put in its place since.
+TEST_F(TimelineFragmentTest, EveryRenderPatchesTheFragmentHeld) {
+    const std::wstring texts[] = {L"plain", L"A&B <i>x</i>", L"   ", L"carriage\rreturn", L"INPROGRESS",
+                                  std::wstring(L"control\x01")};
+    const std::wstring clock = std::to_wstring(processor().currentServerTimeMs() - 1800000);
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(StringUtils::toUTF8(text));
+        TextNotification notification(text, clock);
+        ASSERT_TRUE(notification.generateNotificationXML());
+        for (int render = 0; render < 3; ++render) {
+            if (render == 2)
+                notification.rewriteFragment(L"<Notification><timeString>" + text + L"</timeString><id>" + text +
+                                             L"</id></Notification>");
+            const std::wstring held = notification.fragment();
+            const std::wstring shownState = text == L"INPROGRESS" ? L"NEW" : text;
+            const FragmentPatch patches[] = {
+                {L"timeString", notification.getTimeString(), true},
+                {L"state", shownState, true},
+                {L"isPinned", L"false", false},
+            };
+            std::wstring expected;
+            ASSERT_TRUE(patchFragmentThroughDom(held, patches, expected));
+            std::wstring rendered;
+            ASSERT_TRUE(notification.getNotificationXML(text, rendered));
+            EXPECT_EQ(rendered, expected) << "render " << render;
+            EXPECT_EQ(notification.fragment(), rendered);
         }
     }
 }
