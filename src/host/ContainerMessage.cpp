@@ -55,6 +55,14 @@ ContainerMessage makeContainerMessage(const std::wstring& type, const AppletAddr
                                       const AppletAddress& target, const std::wstring& name,
                                       const std::wstring& payload, uint8_t isAsync) {
     ContainerMessage message;
+    refillContainerMessage(message, type, source, target, name, isAsync);
+    message.payload = payload;
+    return message;
+}
+
+void refillContainerMessage(ContainerMessage& message, const std::wstring& type, const AppletAddress& source,
+                            const AppletAddress& target, const std::wstring& name, uint8_t isAsync) {
+    static const ContainerMessage fresh;
     message.type = type;
     message.targetID = target.id;
     message.targetVersion = target.version;
@@ -62,8 +70,10 @@ ContainerMessage makeContainerMessage(const std::wstring& type, const AppletAddr
     message.sourceID = source.id;
     message.sourceVersion = source.version;
     message.sourceInstanceID = source.instanceId;
+    message.extendedInfo = fresh.extendedInfo;
     message.name = name;
-    message.payload = payload;
     message.isAsync = isAsync;
-    return message;
+    message.flagB = fresh.flagB;
+    message.flagC = fresh.flagC;
+    message.flagD = fresh.flagD;
 }

@@ -56,3 +56,7 @@ class ContainerMessage {
 [[nodiscard]] ContainerMessage makeContainerMessage(const std::wstring& type, const AppletAddress& source,
                                                     const AppletAddress& target, const std::wstring& name,
                                                     const std::wstring& payload, uint8_t isAsync);
+// Writes every field of `message` but its payload as makeContainerMessage would, so that a message kept
+// from one send to the next keeps its texts' room and nothing of the last send.
+void refillContainerMessage(ContainerMessage& message, const std::wstring& type, const AppletAddress& source,
+                            const AppletAddress& target, const std::wstring& name, uint8_t isAsync);

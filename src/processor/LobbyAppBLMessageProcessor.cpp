@@ -209,21 +209,10 @@ std::wstring LobbyAppBLMessageProcessor::sendSerialisedToUIApplet(const std::wst
             processor.uiMessageTaken_.store(false, std::memory_order_release);
         }
     } release{*this, usesKept};
-    // As makeContainerMessage builds it; every field is written, as the kept message holds the last one's.
-    message.type = L"Applet";
-    message.targetID = kUIApplet;
-    message.targetVersion = L"1.0";
-    message.sourceID = appletID;
-    message.sourceVersion = appletVersion;
-    message.sourceInstanceID = appletInstanceID;
-    message.targetInstanceID.clear();
-    message.extendedInfo.clear();
-    message.name = name;
+    static const std::wstring type = L"Applet";
+    static const AppletAddress uiApplet{kUIApplet, L"1.0", L""};
+    refillContainerMessage(message, type, identity(), uiApplet, name, 1);
     message.payload = std::move(payload);  // a long list is not copied again
-    message.isAsync = 1;
-    message.flagB = 1;
-    message.flagC = 0;
-    message.flagD = 0;
     return send(message);
 }
 
