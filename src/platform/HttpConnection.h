@@ -93,6 +93,10 @@ class HttpConnection {
     void publishHead(std::string rawHead);
     void abortTransfer(uint32_t error);
     void detachTransfer();
+    // Raises the socket's low-water mark while much of the body is still to come and the waiting read has
+    // room for it, else lowers it; true while raised.
+    bool gatherArrivals();
+    void setLowWater(int bytes);
     void collectCertificateNames();
     [[nodiscard]] std::chrono::milliseconds stallLimit() const;
 
@@ -100,6 +104,7 @@ class HttpConnection {
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal,
                           int64_t uploaded);
+    static int onCloseSocket(void* self, int socket);
     static int onRequestStart(void* self, char* connectedIp, char* localIp, int remotePort, int localPort);
 
     const HttpClient& client_;

@@ -311,6 +311,36 @@ TEST_F(HttpConnectionTest, BodyArrivesIntactAndInOrderWhateverTheReadSizes) {
     }
 }
 
+TEST_F(HttpConnectionTest, ABodyThatTricklesInIsNeverTakenForAStall) {
+    // Pieces far smaller than what a read of a long body gathers, each well within the receive limit of the
+    // one before, then the rest at once.
+    constexpr size_t kBodySize = 512 * 1024;
+    constexpr size_t kPiece = 700;
+    constexpr size_t kTrickled = 8 * kPiece;
+    std::string payload(kBodySize, '\0');
+    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index % 251);
+    server.routes().Get("/trickle", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kBodySize, "application/octet-stream",
+                                      [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          if (offset >= kTrickled) return sink.write(payload.data() + offset, length);
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                          return sink.write(payload.data() + offset, kPiece);
+                                      });
+    });
+    ASSERT_TRUE(server.start());
+
+    HttpClientOptions options;
+    options.timeouts.receive = std::chrono::milliseconds(600);
+    HttpClient client(options);
+    HttpConnection connection(client);
+    ASSERT_TRUE(connection.send(get(server.url("/trickle"))));
+    HttpReadResult last{};
+    const std::string body = readAll(connection, 256 * 1024, &last);
+    EXPECT_EQ(last, HttpReadResult::End);
+    EXPECT_EQ(connection.error(), platform::kHttpErrorNone);
+    EXPECT_TRUE(body == payload) << body.size() << " of " << payload.size() << " bytes";
+}
+
 TEST_F(HttpConnectionTest, RedirectsAreFollowedButNeverFromHttpsToHttp) {
     testing_support::TestCertificates certificates;
     ASSERT_TRUE(certificates.valid());
