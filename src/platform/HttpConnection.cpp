@@ -32,10 +32,11 @@ constexpr std::chrono::milliseconds kLongestWait{1000};
 constexpr long kMaximumRedirects = 10;
 // libcurl's receive buffer: the most one socket read takes, so fewer reads and waits per byte.
 constexpr long kReceiveBufferSize = 64 * 1024;
-// While much of a body is still to come, a read waits until this many bytes are in the socket (or a
-// wait of kGatheringWait ends) instead of waking for every small arrival of a slow sender.
-constexpr int kGatheredBytes = static_cast<int>(kReceiveBufferSize);
-constexpr std::chrono::milliseconds kGatheringWait{100};
+// While much of a body is still to come, a read waits until this many bytes are in the socket, or a wait
+// of kGatheringWait ends, instead of waking for every small arrival of a slow sender. A larger mark than
+// the reads take gains nothing; the wait lets a sender of 512 KiB/s fill the mark.
+constexpr int kGatheredBytes = 256 * 1024;
+constexpr std::chrono::milliseconds kGatheringWait{500};
 // The last bytes of a body are never waited for: bytes the transport has taken from the socket but not
 // yet passed on (at most one TLS record) are kept out of the count.
 constexpr int64_t kUngatheredTail = 16 * 1024 + 2048;
