@@ -2,9 +2,11 @@
 
 // One HTTP/1.1 connection that carries one request at a time, in a pull model: `send` returns once the
 // answer's final head has arrived (status and headers), then `read` hands out the body as it comes,
-// returning as soon as any bytes are there. Consecutive requests on one object reuse its connection when
-// the server keeps it open. The body is passed on exactly as received (never decoded); at most a bounded
-// amount is buffered ahead of the reader.
+// returning as soon as any bytes are there; while much of a body of announced length is still to come, a
+// read with room for it first lets up to 256 KiB gather in the socket, for at most half a second, so a
+// slow sender costs fewer wake-ups (its last bytes are never waited for). Consecutive requests on one
+// object reuse its connection when the server keeps it open. The body is passed on exactly as received
+// (never decoded); at most a bounded amount is buffered ahead of the reader.
 //
 // Threads: one owner thread calls everything except `cancel`, which any thread may call while the object
 // lives; it wakes the owner's wait at once and makes the request under way, and every later one, fail
