@@ -440,10 +440,10 @@ bool HttpConnection::pumpUntil(bool (*satisfied)(const HttpConnection&), bool pe
             wait = std::min(wait, limit - idle);
         }
         if (gatherArrivals()) wait = std::min(wait, kGatheringWait);
-        int ready = 0;
-        curl_multi_poll(transfer.multi, nullptr, 0, static_cast<int>(std::max<int64_t>(wait.count(), 1)), &ready);
-        // A slow sender's bytes wait at most one bounded wait.
-        if (ready == 0) setLowWater(1);
+        curl_multi_poll(transfer.multi, nullptr, 0, static_cast<int>(std::max<int64_t>(wait.count(), 1)), nullptr);
+        // The mark holds for the wait alone: libcurl's own readiness checks obey it too, and would stop it
+        // reading once less than the mark is left; and a slow sender's bytes wait at most one bounded wait.
+        setLowWater(1);
     }
 }
 
@@ -517,7 +517,8 @@ void HttpConnection::abortTransfer(uint32_t error) {
 
 void HttpConnection::detachTransfer() {
     Transfer& transfer = *transfer_;
-    // The connection may carry the next request, whose head is small.
+    // The mark is raised only during a wait; should lowering it have failed, the connection must not carry
+    // the next request with it.
     setLowWater(1);
     transfer.gatheringSocket = -1;
     transfer.lowWater = 1;
