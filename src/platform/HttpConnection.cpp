@@ -1,6 +1,9 @@
 #include "platform/HttpConnection.h"
 
 #include <curl/curl.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +32,14 @@ constexpr std::chrono::milliseconds kLongestWait{1000};
 constexpr long kMaximumRedirects = 10;
 // libcurl's receive buffer: the most one socket read takes, so fewer reads and waits per byte.
 constexpr long kReceiveBufferSize = 64 * 1024;
+// While much of a body is still to come, a read waits until this many bytes are in the socket, or a wait
+// of kGatheringWait ends, instead of waking for every small arrival of a slow sender. A larger mark than
+// the reads take gains nothing; the wait lets a sender of 512 KiB/s fill the mark.
+constexpr int kGatheredBytes = 256 * 1024;
+constexpr std::chrono::milliseconds kGatheringWait{500};
+// The last bytes of a body are never waited for: bytes the transport has taken from the socket but not
+// yet passed on (at most one TLS record) are kept out of the count.
+constexpr int64_t kUngatheredTail = 16 * 1024 + 2048;
 
 struct AuthSchemeRow {
     uint32_t scheme;
@@ -83,6 +94,24 @@ bool isRedirect(int32_t statusCode) {
     return statusCode >= 300 && statusCode < 400 && statusCode != 304;
 }
 
+// The one socket the transfer now waits to read from; -1 when there is none, or more than one, or it lies
+// past what an fd_set can name.
+int readingSocket(CURLM* multi) {
+    fd_set readable, writable, failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    int highest = -1;
+    if (curl_multi_fdset(multi, &readable, &writable, &failed, &highest) != CURLM_OK) return -1;
+    int found = -1;
+    for (int socket = 0; socket <= highest; ++socket) {
+        if (!FD_ISSET(socket, &readable)) continue;
+        if (found >= 0) return -1;
+        found = socket;
+    }
+    return found;
+}
+
 std::string headerLine(const std::string& name, const std::string& value) {
     // "Name;" sends a header with an empty value; "Name:" would remove it.
     return value.empty() ? name + ";" : name + ": " + value;
@@ -106,6 +135,13 @@ struct HttpConnection::Transfer {
     bool refusedRedirect = false;
     bool collectCertificates = false;
     bool paused = false;
+
+    // The body's announced length (-1 unknown) and the bytes of it passed on so far.
+    int64_t bodyLength = -1;
+    int64_t bodyReceived = 0;
+    // The socket whose receive low-water mark is raised to lowWater, while it is open; -1 none.
+    int gatheringSocket = -1;
+    int lowWater = 1;
 
     std::string currentHead;    // the head being received
     std::string candidateHead;  // a complete 401/407 head that libcurl may still answer itself
@@ -138,6 +174,8 @@ struct HttpConnection::Transfer {
         bodyOffset = 0;
         target = {};
         targetFilled = 0;
+        bodyLength = -1;
+        bodyReceived = 0;
         uploaded = uploadTotal = downloaded = 0;
         lastProgress = Clock::now();
         curl_slist_free_all(headerList);
@@ -249,6 +287,8 @@ bool HttpConnection::send(const HttpRequest& request) {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &HttpConnection::onRequestStart);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpConnection::onCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 
     transfer.timeouts = request.timeouts.value_or(options.timeouts);
     if (transfer.timeouts.connect.count() > 0) {
@@ -401,8 +441,11 @@ bool HttpConnection::pumpUntil(bool (*satisfied)(const HttpConnection&), bool pe
             }
             wait = std::min(wait, limit - idle);
         }
-        curl_multi_poll(transfer.multi, nullptr, 0, static_cast<int>(std::max<int64_t>(wait.count(), 1)),
-                        nullptr);
+        if (gatherArrivals()) wait = std::min(wait, kGatheringWait);
+        curl_multi_poll(transfer.multi, nullptr, 0, static_cast<int>(std::max<int64_t>(wait.count(), 1)), nullptr);
+        // The mark holds for the wait alone: libcurl's own readiness checks obey it too, and would stop it
+        // reading once less than the mark is left; and a slow sender's bytes wait at most one bounded wait.
+        setLowWater(1);
     }
 }
 
@@ -448,6 +491,27 @@ void HttpConnection::finishTransfer(int curlCode) {
     }
 }
 
+bool HttpConnection::gatherArrivals() {
+    Transfer& transfer = *transfer_;
+    int64_t wanted = 1;
+    if (transfer.headFinal && !transfer.target.empty() && transfer.bodyLength >= 0) {
+        const int64_t room = static_cast<int64_t>(transfer.target.size() - transfer.targetFilled);
+        const int64_t tail = transfer.bodyLength - transfer.bodyReceived - kUngatheredTail;
+        wanted = std::clamp<int64_t>(std::min(room, tail), 1, kGatheredBytes);
+    }
+    if (wanted > 1 && transfer.gatheringSocket < 0) transfer.gatheringSocket = readingSocket(transfer.multi);
+    setLowWater(static_cast<int>(wanted));
+    return transfer.lowWater > 1;
+}
+
+void HttpConnection::setLowWater(int bytes) {
+    Transfer& transfer = *transfer_;
+    if (transfer.gatheringSocket < 0 || transfer.lowWater == bytes) return;
+    if (setsockopt(transfer.gatheringSocket, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) == 0) {
+        transfer.lowWater = bytes;
+    }
+}
+
 void HttpConnection::abortTransfer(uint32_t error) {
     detachTransfer();
     error_ = error;
@@ -455,6 +519,11 @@ void HttpConnection::abortTransfer(uint32_t error) {
 
 void HttpConnection::detachTransfer() {
     Transfer& transfer = *transfer_;
+    // The mark is raised only during a wait; should lowering it have failed, the connection must not carry
+    // the next request with it.
+    setLowWater(1);
+    transfer.gatheringSocket = -1;
+    transfer.lowWater = 1;
     if (transfer.attached) {
         curl_multi_remove_handle(transfer.multi, transfer.easy);
         transfer.attached = false;
@@ -540,11 +609,17 @@ size_t HttpConnection::onBody(char* data, size_t size, size_t count, void* self)
     const size_t length = size * count;
     transfer.lastProgress = Clock::now();
     if (!transfer.headFinal) connection.publishHead(std::move(transfer.candidateHead));
+    if (transfer.bodyReceived == 0 && transfer.bodyLength < 0) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        transfer.bodyLength = announced;
+    }
     const size_t room = transfer.target.size() - transfer.targetFilled;
     const size_t direct = std::min(length, room);
     if (direct > 0) {
         std::memcpy(transfer.target.data() + transfer.targetFilled, data, direct);
         transfer.targetFilled += direct;
+        transfer.bodyReceived += static_cast<int64_t>(direct);
         if (direct == length) return length;
     } else if (transfer.targetFilled > 0 || transfer.buffered() >= kBufferedAhead) {
         // A filled read pauses the transfer rather than copying the rest through the layer: the socket keeps it.
@@ -552,6 +627,7 @@ size_t HttpConnection::onBody(char* data, size_t size, size_t count, void* self)
         return CURL_WRITEFUNC_PAUSE;
     }
     transfer.body.append(data + direct, length - direct);
+    transfer.bodyReceived += static_cast<int64_t>(length - direct);
     return length;
 }
 
@@ -565,6 +641,15 @@ int HttpConnection::onProgress(void* self, int64_t /*downloadTotal*/, int64_t do
     transfer.uploaded = uploaded;
     transfer.uploadTotal = uploadTotal;
     return connection.cancelled_.load() ? 1 : 0;  // non-zero aborts the transfer under way
+}
+
+int HttpConnection::onCloseSocket(void* self, curl_socket_t socket) {
+    Transfer& transfer = *static_cast<HttpConnection*>(self)->transfer_;
+    if (socket == transfer.gatheringSocket) {
+        transfer.gatheringSocket = -1;
+        transfer.lowWater = 1;
+    }
+    return ::close(socket);
 }
 
 int HttpConnection::onRequestStart(void* self, char*, char*, int, int) {

@@ -2,9 +2,11 @@
 
 // One HTTP/1.1 connection that carries one request at a time, in a pull model: `send` returns once the
 // answer's final head has arrived (status and headers), then `read` hands out the body as it comes,
-// returning as soon as any bytes are there. Consecutive requests on one object reuse its connection when
-// the server keeps it open. The body is passed on exactly as received (never decoded); at most a bounded
-// amount is buffered ahead of the reader.
+// returning as soon as any bytes are there; while much of a body of announced length is still to come, a
+// read with room for it first lets up to 256 KiB gather in the socket, for at most half a second, so a
+// slow sender costs fewer wake-ups (its last bytes are never waited for). Consecutive requests on one
+// object reuse its connection when the server keeps it open. The body is passed on exactly as received
+// (never decoded); at most a bounded amount is buffered ahead of the reader.
 //
 // Threads: one owner thread calls everything except `cancel`, which any thread may call while the object
 // lives; it wakes the owner's wait at once and makes the request under way, and every later one, fail
@@ -93,6 +95,10 @@ class HttpConnection {
     void publishHead(std::string rawHead);
     void abortTransfer(uint32_t error);
     void detachTransfer();
+    // Raises the socket's low-water mark while much of the body is still to come and the waiting read has
+    // room for it, else lowers it; true while raised.
+    bool gatherArrivals();
+    void setLowWater(int bytes);
     void collectCertificateNames();
     [[nodiscard]] std::chrono::milliseconds stallLimit() const;
 
@@ -100,6 +106,7 @@ class HttpConnection {
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal,
                           int64_t uploaded);
+    static int onCloseSocket(void* self, int socket);
     static int onRequestStart(void* self, char* connectedIp, char* localIp, int remotePort, int localPort);
 
     const HttpClient& client_;

@@ -1,6 +1,9 @@
 #include "platform/HttpConnection.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -309,6 +312,87 @@ TEST_F(HttpConnectionTest, BodyArrivesIntactAndInOrderWhateverTheReadSizes) {
         EXPECT_EQ(result, HttpReadResult::End);
         EXPECT_EQ(body, payload) << "request " << request;
     }
+}
+
+TEST_F(HttpConnectionTest, ABodyThatTricklesInIsNeverTakenForAStall) {
+    // Pieces far smaller than what a read of a long body gathers, each well within the receive limit of the
+    // one before, then the rest at once.
+    constexpr size_t kBodySize = 512 * 1024;
+    constexpr size_t kPiece = 700;
+    constexpr size_t kTrickled = 8 * kPiece;
+    std::string payload(kBodySize, '\0');
+    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index % 251);
+    server.routes().Get("/trickle", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kBodySize, "application/octet-stream",
+                                      [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          if (offset >= kTrickled) return sink.write(payload.data() + offset, length);
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                          return sink.write(payload.data() + offset, kPiece);
+                                      });
+    });
+    ASSERT_TRUE(server.start());
+
+    HttpClientOptions options;
+    options.timeouts.receive = std::chrono::milliseconds(600);
+    HttpClient client(options);
+    HttpConnection connection(client);
+    ASSERT_TRUE(connection.send(get(server.url("/trickle"))));
+    HttpReadResult last{};
+    const std::string body = readAll(connection, 256 * 1024, &last);
+    EXPECT_EQ(last, HttpReadResult::End);
+    EXPECT_EQ(connection.error(), platform::kHttpErrorNone);
+    EXPECT_TRUE(body == payload) << body.size() << " of " << payload.size() << " bytes";
+}
+
+TEST_F(HttpConnectionTest, AfterALongBodyTheKeptConnectionWakesForTheFirstByteOfTheNextAnswer) {
+    std::string payload(2 << 20, '\0');
+    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index % 249);
+    std::mutex mutex;
+    std::vector<int> clientPorts;
+    // In pieces with pauses between them, so the reader catches up and waits for more.
+    server.routes().Get("/long", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex);
+            clientPorts.push_back(request.remote_port);
+        }
+        response.set_content_provider(payload.size(), "application/octet-stream",
+                                      [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                          return sink.write(payload.data() + offset, std::min<size_t>(length, 64 * 1024));
+                                      });
+    });
+    ASSERT_TRUE(server.start());
+
+    // The receive low-water marks of this process's sockets connected to the server.
+    const auto clientLowWaterMarks = [&] {
+        std::vector<int> marks;
+        for (int socket = 0; socket < 1024; ++socket) {
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            int mark = 0;
+            socklen_t markLength = sizeof mark;
+            if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+                ntohs(peer.sin_port) == server.port() &&
+                getsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &mark, &markLength) == 0) {
+                marks.push_back(mark);
+            }
+        }
+        return marks;
+    };
+
+    HttpClient client;
+    HttpConnection connection(client);
+    for (int request = 0; request < 2; ++request) {
+        ASSERT_TRUE(connection.send(get(server.url("/long"))));
+        HttpReadResult last{};
+        const std::string body = readAll(connection, 256 * 1024, &last);
+        EXPECT_EQ(last, HttpReadResult::End);
+        EXPECT_TRUE(body == payload) << "request " << request << ": " << body.size() << " bytes";
+        EXPECT_EQ(clientLowWaterMarks(), std::vector<int>{1}) << "request " << request;
+    }
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(clientPorts.size(), 2u);
+    EXPECT_EQ(clientPorts[1], clientPorts[0]);
 }
 
 TEST_F(HttpConnectionTest, RedirectsAreFollowedButNeverFromHttpsToHttp) {
