@@ -22,7 +22,9 @@ std::vector<DomTreeItem> DomNode::subtreeItems() const {
         } else if (type == pugi::node_element) {
             const auto index = static_cast<int32_t>(items.size());
             items.push_back({current.name(), {}, DomNodeType::Element, parent});
-            for (const pugi::xml_attribute attribute : current.attributes())
+            // Walked by hand: the library's attribute range costs more than the attributes themselves.
+            for (pugi::xml_attribute attribute = current.first_attribute(); attribute;
+                 attribute = attribute.next_attribute())
                 items.push_back({attribute.name(), attribute.value(), DomNodeType::Attribute, index});
             if (const pugi::xml_node child = current.first_child()) {
                 parent = index;
