@@ -316,7 +316,7 @@ void DownloadJob::downloadAllPendingBytesForWholeFile(bool& done) {
     resetJob();
     // Without a known size the file is as long as what was written: an earlier, longer attempt's tail
     // must not outlive a shorter answer.
-    if (data_->withoutSizeQuery() && !data_->outputFile().truncate(0)) {
+    if (data_->withoutSizeQuery() && !data_->outputFile().empty()) {
         data_->recordError(data_->outputFile().getError());
         return;
     }

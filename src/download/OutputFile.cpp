@@ -95,6 +95,12 @@ bool OutputFile::truncate(uint64_t bytes) {
     return false;
 }
 
+bool OutputFile::empty() {
+    uint64_t bytes = 0;
+    if (size(bytes) && bytes == 0) return true;
+    return truncate(0);
+}
+
 bool OutputFile::readAll(std::unique_ptr<uint8_t[]>& data, uint64_t& length, uint64_t start,
                          uint64_t maximumLength) {
     std::lock_guard guard(lock_);

@@ -42,6 +42,9 @@ class OutputFile {
     [[nodiscard]] bool size(uint64_t& bytes);
     // Cuts (or extends) the open file to `bytes`.
     [[nodiscard]] bool truncate(uint64_t bytes);
+    // Leaves the open file empty. An empty file is not cut again: a file cut to nothing is written out
+    // in full when it is closed on some file systems.
+    [[nodiscard]] bool empty();
 
     [[nodiscard]] ErrorRecord getError() const;
     [[nodiscard]] std::wstring path() const;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -246,6 +247,29 @@ TEST_F(OutputFileTest, SegmentsGoToTheirOffsetsBeyondFourGigabytes) {
     uint8_t back[3] = {};
     ASSERT_TRUE(file.readSegment(offset, back, 3));
     EXPECT_EQ(std::string(back, back + 3), "abc");
+}
+
+TEST_F(OutputFileTest, EmptyCutsOnlyAFileThatHoldsBytes) {
+    // An old modification time shows whether the file was cut: any cut, even to its own size, renews it.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    struct Case {
+        std::string_view bytes;
+        bool cut;
+    };
+    for (const Case& c : {Case{"", false}, Case{"tail of an earlier attempt", true}}) {
+        SCOPED_TRACE(std::string(c.bytes));
+        const std::wstring path = create("empty-me", c.bytes);
+        fs::last_write_time(folder.file("empty-me"), old);
+        OutputFile file(&logger);
+        ASSERT_TRUE(file.open(path));
+        ASSERT_TRUE(file.empty());
+        uint64_t size = 99;
+        ASSERT_TRUE(file.size(size));
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(fs::last_write_time(folder.file("empty-me")) != old, c.cut);
+    }
+    OutputFile closed(&logger);
+    EXPECT_FALSE(closed.empty());
 }
 
 TEST_F(OutputFileTest, ShortReadFailsWithTheReadMessage) {
