@@ -65,8 +65,8 @@ DLRSFileManager::~DLRSFileManager() {
 }
 
 bool DLRSFileManager::initialize(const std::wstring& path) {
-    if (initialized_) return true;
-    path_ = path;  // kept on failure too, so that a broken file can still be deleted
+    if (initialized_ && path == path_) return true;
+    useFileAt(path);  // kept on failure too, so that a broken file can still be deleted
     if (!file_.open(path)) {
         copyFileError();
         logError(logger_, L"Failed to initialize the dlrs file");
@@ -85,6 +85,12 @@ bool DLRSFileManager::recreate() {
         return false;
     }
     return initialize(path_);
+}
+
+void DLRSFileManager::useFileAt(const std::wstring& path) {
+    if (!file_.close()) copyFileError();
+    initialized_ = false;
+    path_ = path;
 }
 
 bool DLRSFileManager::deleteMetaFile() {

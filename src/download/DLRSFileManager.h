@@ -45,8 +45,12 @@ class DLRSFileManager {
     DLRSFileManager(const DLRSFileManager&) = delete;
     DLRSFileManager& operator=(const DLRSFileManager&) = delete;
 
-    // Opens the existing file at `path`; already open: true.
+    // Opens the existing file at `path`; already open there: true. A file open at another path is closed
+    // and left where it is.
     [[nodiscard]] bool initialize(const std::wstring& path);
+    // Closes the file open now, if any, and records `path` without opening it: what deleteMetaFile and
+    // recreate act on from now.
+    void useFileAt(const std::wstring& path);
     // Closes, deletes, creates empty and reopens the file at the recorded path.
     [[nodiscard]] bool recreate();
     // Closes and deletes; no recorded path: true.

@@ -162,10 +162,13 @@ bool DownloadGlobalData::extendTargetFile() {
 }
 
 void DownloadGlobalData::createFreshResumeFile() {
-    // Without this file the download still runs; it just cannot be resumed.
+    // Without this file the download still runs; it just cannot be resumed. Only this download's own
+    // earlier record goes: one kept from the handle's last input belongs to a download that may still be
+    // resumed.
+    const std::wstring path = resumeFilePath();
+    resumeFile_.useFileAt(path);
     (void)resumeFile_.deleteMetaFile();
     uint32_t error = 0;
-    const std::wstring path = resumeFilePath();
     if (!EngineFileUtils::createEmptyFile(path, error, logger_)) {
         logError(logger_, L"failed to create a file (%s) on local disk.", path);
         return;

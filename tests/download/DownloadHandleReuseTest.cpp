@@ -101,6 +101,34 @@ TEST_F(HandleReuseTest, NothingOfAnEarlierInputSurvivesItsUninit) {
     }
 }
 
+TEST_F(HandleReuseTest, ANewInputLeavesTheResumeRecordOfTheLastOne) {
+    // The first download is cut off by its uninit part way; its files stay for a later resume.
+    server_.setBytesPerSecond(2 * kMiB);
+    DownloadClient client;
+    ASSERT_EQ(client.begin(input(L"first.bin")), 0);
+    ASSERT_TRUE(client.waitUntil([](const DownloadProgress& p) { return p.downloadedBytes >= kMiB; }));
+    ASSERT_EQ(uninitFileDownloader(client.handle()), 0);
+    server_.setBytesPerSecond(0);
+    const std::filesystem::path record = target_.file("first.bin.dlrsdownload.dlrs");
+    ASSERT_TRUE(std::filesystem::exists(record));
+    const std::string recorded = readFileBytes(record);
+
+    DownloadProgress progress;
+    ASSERT_EQ(client.download(input(L"second.bin"), progress), 0);
+    expectCompleteAs(client, progress, "second.bin", content_);
+    ASSERT_TRUE(std::filesystem::exists(record));
+    EXPECT_TRUE(readFileBytes(record) == recorded);
+
+    // And the first download resumes from it.
+    const size_t before = server_.requestCount();
+    DownloadClient resumed;
+    ASSERT_EQ(resumed.download(input(L"first.bin"), progress), 0);
+    expectCompleteAs(resumed, progress, "first.bin", content_);
+    const std::vector<FaultRequest> requests = server_.requests();
+    for (size_t index = before; index < requests.size(); ++index)
+        EXPECT_NE(requests[index].header("Range").rfind("bytes=0-", 0), 0u) << "request " << index << " from 0";
+}
+
 TEST_F(HandleReuseTest, StartWithNothingPendingLeavesTheThreadCountAsAsked) {
     // A run cut off by its uninit keeps its temporary and resume files.
     server_.setBytesPerSecond(2 * kMiB);
