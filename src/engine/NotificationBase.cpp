@@ -227,26 +227,24 @@ bool NotificationBase::getNotificationXML(const std::wstring& /*id*/, std::wstri
         {L"isPinned", pinShown ? L"true" : L"false", false},
     };
     const std::span<const FragmentPatch> applied = firstRender ? std::span(patches).last(1) : std::span(patches);
-    std::optional<FragmentIndex> index = fragmentIndex_ && indexedFragment_ == notificationXML
-                                             ? std::move(fragmentIndex_)
-                                             : indexSerialisedFragment(notificationXML);
-    fragmentIndex_.reset();
+    std::optional<FragmentIndex> index = notificationXML.takeIndex();
+    if (!index) index = indexSerialisedFragment(notificationXML.text());
     std::optional<FragmentIndex> patchedIndex;
-    // Written over the caller's buffer, whose room a render of many fragments keeps from one to the next.
+    // The caller's buffer serves as scratch, whose room a render of many fragments keeps from one to the next.
     std::wstring separate;
-    std::wstring& patched = &xml == &notificationXML ? separate : xml;
-    if (!(index && patchIndexedFragment(notificationXML, *index, applied, patched, patchedIndex)) &&
-        !patchFragmentThroughDom(notificationXML, applied, patched))
-        return false;
-    notificationXML = patched;
-    if (&patched != &xml) xml = patched;
-    if (patchedIndex) rememberFragmentIndex(patched, std::move(*patchedIndex));
+    std::wstring& scratch = &xml == &notificationXML.text() ? separate : xml;
+    std::wstring& fragment = notificationXML.edit();
+    if (!(index && patchIndexedFragmentInPlace(fragment, *index, applied, scratch, patchedIndex))) {
+        if (!patchFragmentThroughDom(fragment, applied, scratch)) return false;
+        fragment = scratch;
+    }
+    if (&xml != &fragment) xml = fragment;
+    if (patchedIndex) notificationXML.setIndex(fragment, std::move(*patchedIndex));
     return true;
 }
 
 void NotificationBase::rememberFragmentIndex(const std::wstring& fragment, FragmentIndex index) {
-    indexedFragment_ = std::wstring(fragment);  // a copy of its own size, not one grown from the last
-    fragmentIndex_ = std::move(index);
+    notificationXML.setIndex(fragment, std::move(index));
 }
 
 bool NotificationBase::takeActionOnItem(const std::wstring& /*message*/) {

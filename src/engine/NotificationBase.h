@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/CachedFragment.h"
 #include "engine/RenderedFragment.h"
 
 class NotificationEnvelope;
@@ -87,7 +88,8 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     [[nodiscard]] bool computeTimeAgoText();
 
     // The index of a fragment a family's writer has just written to notificationXML, so that its next patch
-    // needs no reading; of no effect once notificationXML holds another text.
+    // needs no reading; of no effect when `fragment` is not notificationXML's text, and dropped when that
+    // text is next written.
     void rememberFragmentIndex(const std::wstring& fragment, FragmentIndex index);
 
     [[nodiscard]] const std::wstring& getTrayMessage() const { return trayText; }
@@ -106,7 +108,7 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
     void setIsUpdated(bool updated) { isUpdated = updated; }
 
   protected:
-    std::wstring notificationXML;  // the cached fragment (root "Notification"), built by the family
+    CachedFragment notificationXML;  // the cached fragment (root "Notification"), built by the family
     std::wstring id;
     std::wstring type;
     std::wstring subType;
@@ -136,7 +138,4 @@ class NotificationBase : public JobBase, public std::enable_shared_from_this<Not
         int64_t until;
     };
     std::optional<TimeText> timeText_;
-    // The fragment as it was when indexed, to tell whether notificationXML is still that text.
-    std::wstring indexedFragment_;
-    std::optional<FragmentIndex> fragmentIndex_;
 };

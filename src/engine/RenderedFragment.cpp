@@ -149,19 +149,21 @@ std::optional<std::wstring> patchSerialisedFragment(std::wstring_view fragment,
     return patched;
 }
 
-bool patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index,
-                          std::span<const FragmentPatch> patches, std::wstring& patched,
-                          std::optional<FragmentIndex>& patchedIndex) {
-    patchedIndex.reset();
-    // The children in their new order: pieces of the fragment, or the element a patch adds.
-    struct Child {
-        const FragmentIndex::Child* kept;
-        const FragmentPatch* added;
-    };
-    std::vector<Child> children;
+namespace {
+
+// A child of the patched fragment: a piece of the fragment, or the element a patch adds.
+struct PatchedChild {
+    const FragmentIndex::Child* kept;
+    const FragmentPatch* added;
+};
+
+// The children in their new order.
+std::vector<PatchedChild> patchedOrder(std::wstring_view fragment, const FragmentIndex& index,
+                                       std::span<const FragmentPatch> patches) {
+    std::vector<PatchedChild> children;
     children.reserve(index.children.size() + patches.size());
     for (const FragmentIndex::Child& child : index.children) children.push_back({&child, nullptr});
-    const auto nameOf = [&](const Child& child) {
+    const auto nameOf = [&](const PatchedChild& child) {
         return child.kept ? fragment.substr(child.kept->begin + 1, child.kept->nameLength) : child.added->name;
     };
     for (const FragmentPatch& patch : patches) {
@@ -173,7 +175,57 @@ bool patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index
             continue;
         children.push_back({nullptr, &patch});
     }
+    return children;
+}
 
+// Writes `children` and the root's closing tag onto `out`, whose first character stands at `base` of the
+// patched fragment; `written` holds the children written before and receives these. `readsBack` is cleared
+// where an added element would not read back as written; false when an added text cannot be written.
+bool writeChildren(std::wstring_view fragment, std::wstring_view rootName, std::span<const PatchedChild> children,
+                   size_t base, std::wstring& out, FragmentIndex& written, bool& readsBack) {
+    // Kept children that stood together are copied in one piece, once the piece ends.
+    size_t pieceBegin = 0;
+    size_t pieceEnd = 0;
+    const auto copyPiece = [&] {
+        out.append(fragment.substr(pieceBegin, pieceEnd - pieceBegin));
+        pieceBegin = pieceEnd;
+    };
+    for (const PatchedChild& child : children) {
+        if (const FragmentIndex::Child* kept = child.kept) {
+            if (kept->begin != pieceEnd) {
+                copyPiece();
+                pieceBegin = kept->begin;
+            }
+            pieceEnd = kept->end;
+            const size_t at = base + out.size() + (kept->begin - pieceBegin);
+            const size_t end = at + (kept->end - kept->begin);
+            // Two texts brought together by a removal read as one.
+            if (kept->nameLength == 0 && !written.children.empty() && written.children.back().nameLength == 0 &&
+                written.children.back().end == at)
+                written.children.back().end = end;
+            else
+                written.children.push_back({at, end, kept->nameLength});
+            continue;
+        }
+        copyPiece();
+        const size_t begin = base + out.size();
+        bool textReadsBack = true;
+        if (!appendSerialisedElement(out, child.added->name, child.added->text, textReadsBack)) return false;
+        readsBack = readsBack && textReadsBack && readsBackAsName(child.added->name);
+        written.children.push_back({begin, base + out.size(), child.added->name.size()});
+    }
+    copyPiece();
+    out.append(L"</").append(rootName) += L'>';
+    return true;
+}
+
+}  // namespace
+
+bool patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index,
+                          std::span<const FragmentPatch> patches, std::wstring& patched,
+                          std::optional<FragmentIndex>& patchedIndex) {
+    patchedIndex.reset();
+    const std::vector<PatchedChild> children = patchedOrder(fragment, index, patches);
     const std::wstring_view rootName = fragment.substr(1, index.rootNameLength);
     FragmentIndex written;
     written.rootNameLength = rootName.size();
@@ -188,39 +240,40 @@ bool patchIndexedFragment(std::wstring_view fragment, const FragmentIndex& index
         return true;
     }
     patched += L'>';
-    // Kept children that stood together are copied in one piece, once the piece ends.
-    size_t pieceBegin = 0;
-    size_t pieceEnd = 0;
-    const auto copyPiece = [&] {
-        patched.append(fragment.substr(pieceBegin, pieceEnd - pieceBegin));
-        pieceBegin = pieceEnd;
-    };
-    for (const Child& child : children) {
-        if (const FragmentIndex::Child* kept = child.kept) {
-            if (kept->begin != pieceEnd) {
-                copyPiece();
-                pieceBegin = kept->begin;
-            }
-            pieceEnd = kept->end;
-            const size_t at = patched.size() + (kept->begin - pieceBegin);
-            const size_t end = at + (kept->end - kept->begin);
-            // Two texts brought together by a removal read as one.
-            if (kept->nameLength == 0 && !written.children.empty() && written.children.back().nameLength == 0 &&
-                written.children.back().end == at)
-                written.children.back().end = end;
-            else
-                written.children.push_back({at, end, kept->nameLength});
-            continue;
-        }
-        copyPiece();
-        const size_t begin = patched.size();
-        bool textReadsBack = true;
-        if (!appendSerialisedElement(patched, child.added->name, child.added->text, textReadsBack)) return false;
-        readsBack = readsBack && textReadsBack && readsBackAsName(child.added->name);
-        written.children.push_back({begin, patched.size(), child.added->name.size()});
+    if (!writeChildren(fragment, rootName, children, 0, patched, written, readsBack)) return false;
+    if (readsBack) patchedIndex = std::move(written);
+    return true;
+}
+
+bool patchIndexedFragmentInPlace(std::wstring& fragment, const FragmentIndex& index,
+                                 std::span<const FragmentPatch> patches, std::wstring& scratch,
+                                 std::optional<FragmentIndex>& patchedIndex) {
+    patchedIndex.reset();
+    const std::vector<PatchedChild> children = patchedOrder(fragment, index, patches);
+    if (index.children.empty() || children.empty()) {
+        // The root's tag itself changes between <a/> and <a>...</a>.
+        if (!patchIndexedFragment(fragment, index, patches, scratch, patchedIndex)) return false;
+        fragment = scratch;
+        return true;
     }
-    copyPiece();
-    patched.append(L"</").append(rootName) += L'>';
+    // The children that keep their places, and where the rest begins.
+    size_t stable = 0;
+    while (stable < children.size() && stable < index.children.size() &&
+           children[stable].kept == &index.children[stable])
+        ++stable;
+    const size_t tailStart = stable < index.children.size() ? index.children[stable].begin : index.children.back().end;
+    FragmentIndex written;
+    written.rootNameLength = index.rootNameLength;
+    written.children.reserve(children.size());
+    written.children.assign(index.children.begin(), index.children.begin() + static_cast<std::ptrdiff_t>(stable));
+    bool readsBack = true;
+    scratch.clear();
+    const std::wstring_view rootName = std::wstring_view(fragment).substr(1, index.rootNameLength);
+    if (!writeChildren(fragment, rootName, std::span(children).subspan(stable), tailStart, scratch, written,
+                       readsBack))
+        return false;
+    fragment.resize(tailStart);
+    fragment.append(scratch);
     if (readsBack) patchedIndex = std::move(written);
     return true;
 }

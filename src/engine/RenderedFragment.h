@@ -52,6 +52,13 @@ struct FragmentIndex {
                                         std::span<const FragmentPatch> patches, std::wstring& patched,
                                         std::optional<FragmentIndex>& patchedIndex);
 
+// The same, written over `fragment` itself: the children before the first one a patch moves stay where they
+// stand, and only the rest is written again (through `scratch`, which must not be `fragment`'s storage).
+// `fragment` is left as it was where this answers false.
+[[nodiscard]] bool patchIndexedFragmentInPlace(std::wstring& fragment, const FragmentIndex& index,
+                                               std::span<const FragmentPatch> patches, std::wstring& scratch,
+                                               std::optional<FragmentIndex>& patchedIndex);
+
 // The same through the DOM, for any fragment; false when it is no XML.
 [[nodiscard]] bool patchFragmentThroughDom(const std::wstring& fragment, std::span<const FragmentPatch> patches,
                                            std::wstring& patched);

@@ -103,6 +103,45 @@ TEST(RenderedFragmentTest, PatchingByAKnownIndexGivesTheBytesOfReading) {
     }
 }
 
+// Patching in place writes the bytes and hands on the index of patching into a separate buffer, patch after
+// patch, and leaves the fragment as it was where an added text cannot be written as text.
+TEST(RenderedFragmentTest, PatchingInPlaceGivesTheBytesOfPatchingApart) {
+    for (const FragmentCase& item : kFragments) {
+        const std::optional<FragmentIndex> index = indexSerialisedFragment(item.fragment);
+        if (!index) continue;
+        for (const std::vector<FragmentPatch>& first : kPatchSets) {
+            SCOPED_TRACE(testing::Message() << "fragment " << testing::PrintToString(std::wstring(item.fragment))
+                                            << ", first patch " << testing::PrintToString(std::wstring(first[0].text)));
+            std::wstring apart;
+            std::optional<FragmentIndex> apartIndex;
+            ASSERT_TRUE(patchIndexedFragment(item.fragment, *index, first, apart, apartIndex));
+            std::wstring inPlace(item.fragment);
+            std::wstring scratch = L"left over from an earlier fragment";
+            std::optional<FragmentIndex> inPlaceIndex;
+            ASSERT_TRUE(patchIndexedFragmentInPlace(inPlace, *index, first, scratch, inPlaceIndex));
+            EXPECT_EQ(inPlace, apart);
+            EXPECT_EQ(inPlaceIndex, apartIndex);
+            if (!inPlaceIndex) continue;
+            for (const std::vector<FragmentPatch>& second : kPatchSets) {
+                std::wstring again = inPlace;
+                std::optional<FragmentIndex> againIndex;
+                ASSERT_TRUE(patchIndexedFragmentInPlace(again, *inPlaceIndex, second, scratch, againIndex));
+                EXPECT_EQ(again, patchSerialisedFragment(inPlace, second));
+                EXPECT_EQ(againIndex, indexSerialisedFragment(again));
+            }
+        }
+    }
+    std::wstring fragment = L"<Notification><state>NEW</state><timeString>now</timeString></Notification>";
+    const std::wstring before = fragment;
+    const std::optional<FragmentIndex> index = indexSerialisedFragment(fragment);
+    ASSERT_TRUE(index);
+    const FragmentPatch unwritable[] = {{L"timeString", L"a\x01", true}};
+    std::wstring scratch;
+    std::optional<FragmentIndex> patchedIndex;
+    EXPECT_FALSE(patchIndexedFragmentInPlace(fragment, *index, unwritable, scratch, patchedIndex));
+    EXPECT_EQ(fragment, before);
+}
+
 TEST(RenderedFragmentTest, TextsTheDomWouldRewriteAreLeftToTheDom) {
     const std::wstring fragment = L"<Notification><state>NEW</state></Notification>";
     for (const wchar_t* text : {L"a\x01" L"b", L"a\x1f", L"\x7f ok"}) {
