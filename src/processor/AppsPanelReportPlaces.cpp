@@ -16,16 +16,6 @@ bool endsWith(std::span<const std::string_view> open, const std::array<std::stri
     return open.size() >= Length && std::equal(path.begin(), path.end(), open.end() - Length);
 }
 
-// A text as StringUtils::fromUTF8 converts it; the fields' usual ASCII widened byte for byte.
-std::wstring wideText(std::string_view utf8) {
-    const auto ascii = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte != 0 && byte < 0x80;
-    };
-    if (std::all_of(utf8.begin(), utf8.end(), ascii)) return std::wstring(utf8.begin(), utf8.end());
-    return StringUtils::fromUTF8(utf8);
-}
-
 constexpr std::array<std::string_view, 2> kPropertyID{"propertyChange", "propertyID"};
 constexpr std::array<std::string_view, 3> kObject{"productsInfo", "objects", "object"};
 constexpr std::array<std::string_view, 3> kUpdateProducts{"productsInfo", "actionDetails", "UpdateProducts"};
@@ -56,7 +46,7 @@ ChildElementTexts::ChildElementTexts(const XMLNode& element) {
 
 std::optional<std::wstring> ChildElementTexts::find(std::string_view name) const {
     for (const auto& [childName, text] : texts_) {
-        if (childName == name) return wideText(text);
+        if (childName == name) return StringUtils::fromUTF8(text);
     }
     return std::nullopt;
 }
