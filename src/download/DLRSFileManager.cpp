@@ -79,12 +79,23 @@ bool DLRSFileManager::initialize(const std::wstring& path) {
 bool DLRSFileManager::recreate() {
     if (!file_.close()) copyFileError();
     if (!deleteMetaFile()) return false;
+    if (createAndOpen()) return true;
     uint32_t error = 0;
     if (!EngineFileUtils::createEmptyFile(path_, error, logger_)) {
         error_ = fileSystemError(error, L"Failed to create the file meta file.");
         return false;
     }
     return initialize(path_);
+}
+
+bool DLRSFileManager::createAndOpen() {
+    if (path_.empty()) return false;
+    platform::File created;
+    if (EngineFileUtils::createOrOpenFile(path_, created) != EngineFileUtils::FileOpening::Created)
+        return false;
+    file_.adopt(path_, std::move(created), true);
+    initialized_ = true;
+    return true;
 }
 
 void DLRSFileManager::useFileAt(const std::wstring& path) {

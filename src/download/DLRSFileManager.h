@@ -53,6 +53,9 @@ class DLRSFileManager {
     void useFileAt(const std::wstring& path);
     // Closes, deletes, creates empty and reopens the file at the recorded path.
     [[nodiscard]] bool recreate();
+    // Creates the file at the recorded path and keeps it open, in one system call. False when the name is
+    // taken or the create fails, with nothing logged or recorded: the caller then takes the longer way.
+    [[nodiscard]] bool createAndOpen();
     // Closes and deletes; no recorded path: true.
     [[nodiscard]] bool deleteMetaFile();
     [[nodiscard]] bool isInitialized() const;

@@ -188,8 +188,9 @@ private:
     void forgetRemoteFileFacts();
     [[nodiscard]] bool openResumeFileForResume();
     void createFreshResumeFile();
-    [[nodiscard]] bool createTargetFile();
-    [[nodiscard]] bool extendTargetFile();
+    // Both leave `kept` open on the temporary file when they can, for the download's writes.
+    [[nodiscard]] bool createTargetFile(platform::File& kept);
+    [[nodiscard]] bool extendTargetFile(platform::File& kept);
     [[nodiscard]] bool queryRemoteFileSize(HttpDownloader& downloader, DownloadErrorHandler& handler);
 
     orra::AbstractLogger* const logger_;

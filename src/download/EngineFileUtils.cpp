@@ -74,6 +74,16 @@ bool createEmptyFile(const std::wstring& path, uint32_t& error, orra::AbstractLo
     return true;
 }
 
+FileOpening createOrOpenFile(const std::wstring& path, platform::File& file) {
+    const std::string native = nativePath(path);
+    const platform::FileResult created = file.open(native, platform::OpenMode::CreateNew);
+    if (created) return FileOpening::Created;
+    if (created.error != EEXIST) return FileOpening::Failed;
+    if (!file.open(native, platform::OpenMode::ReadWrite) || typeOf(path) != platform::PathType::File)
+        file.close();
+    return FileOpening::Existing;
+}
+
 bool createAndWriteFile(const std::wstring& path, std::string_view bytes, uint32_t& error,
                         orra::AbstractLogger* logger) {
     platform::File file;
@@ -95,8 +105,15 @@ bool createAndWriteFile(const std::wstring& path, std::string_view bytes, orra::
 }
 
 bool deleteFile(const std::wstring& path, uint32_t& error, orra::AbstractLogger* logger) {
+    // The common cases in one system call; any other failure looks first, and logs what fails.
+    const platform::FileResult removedAtOnce = platform::removeFile(nativePath(path));
+    if (removedAtOnce) return true;
+    if (removedAtOnce.error == ENOENT) {
+        logMissingFile(path, logger);
+        return true;
+    }
     if (typeOf(path) == platform::PathType::Missing) {
-        logTrace(logger, L"File does not exist at %s", path);
+        logMissingFile(path, logger);
         return true;
     }
     if (const platform::FileResult removed = platform::removeFile(nativePath(path)); !removed) {
@@ -172,7 +189,13 @@ bool extendFile(const std::wstring& path, uint32_t& error, uint64_t size, orra::
         logError(logger, L"Failed to open the file handle at %s. Error (%d)", path, error);
         return false;
     }
+    return extendFile(file, std::nullopt, error, size, logger);
+}
+
+bool extendFile(platform::File& file, std::optional<uint64_t> knownSize, uint32_t& error, uint64_t size,
+                orra::AbstractLogger* logger) {
     logTrace(logger, L"file size to which we have to extend is %llu", size);
+    if (knownSize == size) return true;
     if (const platform::FileResult extended = file.truncate(size); !extended) {
         error = download::nativeFileErrorOf(extended, logger);
         logError(logger, L"Failed to set the end of the file to size %llu. Error - %d", size, error);
@@ -194,8 +217,12 @@ bool isDirectory(const std::wstring& path, orra::AbstractLogger* logger) {
 
 bool fileExists(const std::wstring& path, orra::AbstractLogger* logger) {
     if (typeOf(path) != platform::PathType::Missing) return true;
-    logTrace(logger, L"File does not exist at %s", path);
+    logMissingFile(path, logger);
     return false;
+}
+
+void logMissingFile(const std::wstring& path, orra::AbstractLogger* logger) {
+    logTrace(logger, L"File does not exist at %s", path);
 }
 
 bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32_t& error,
@@ -219,6 +246,13 @@ bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32
         return false;
     }
     return true;
+}
+
+FileMove moveToFreeName(const std::wstring& newPath, const std::wstring& oldPath) {
+    const platform::FileResult moved =
+        platform::renameWithoutReplacing(nativePath(oldPath), nativePath(newPath));
+    if (moved) return FileMove::Moved;
+    return moved.error == EEXIST ? FileMove::TargetTaken : FileMove::Failed;
 }
 
 bool getTempPath(std::wstring& path, orra::AbstractLogger* /*logger*/) {

@@ -6,11 +6,16 @@
 // when one is given.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace orra {
 class AbstractLogger;
+}
+
+namespace platform {
+class File;
 }
 
 namespace EngineFileUtils {
@@ -21,6 +26,11 @@ namespace EngineFileUtils {
 // Creates or truncates.
 [[nodiscard]] bool createEmptyFile(const std::wstring& path, uint32_t& error,
                                    orra::AbstractLogger* logger = nullptr);
+enum class FileOpening { Created, Existing, Failed };
+// Creates the file open for reading and writing; Existing when the name is taken, with `file` open on it
+// only when it is a regular file (a link is never followed). Logs nothing, so a caller may try this first
+// and fall back to the functions here.
+[[nodiscard]] FileOpening createOrOpenFile(const std::wstring& path, platform::File& file);
 [[nodiscard]] bool createAndWriteFile(const std::wstring& path, std::string_view bytes,
                                       orra::AbstractLogger* logger = nullptr);
 [[nodiscard]] bool createAndWriteFile(const std::wstring& path, std::string_view bytes, uint32_t& error,
@@ -39,11 +49,21 @@ namespace EngineFileUtils {
 // Sets the end of an existing file at `size` (64-bit); the new part reads as zero bytes.
 [[nodiscard]] bool extendFile(const std::wstring& path, uint32_t& error, uint64_t size,
                               orra::AbstractLogger* logger = nullptr);
+// The same on a file open for writing. One known to be `size` already is left as it is: a new file is
+// not cut to nothing, which on some file systems would make its close write it out in full.
+[[nodiscard]] bool extendFile(platform::File& file, std::optional<uint64_t> knownSize, uint32_t& error,
+                              uint64_t size, orra::AbstractLogger* logger = nullptr);
 [[nodiscard]] bool isDirectory(const std::wstring& path, orra::AbstractLogger* logger = nullptr);
 [[nodiscard]] bool fileExists(const std::wstring& path, orra::AbstractLogger* logger = nullptr);
+// The line fileExists writes for a missing path, for a caller that learnt it another way.
+void logMissingFile(const std::wstring& path, orra::AbstractLogger* logger);
 // Moves oldPath to newPath, copying across file systems when needed.
 [[nodiscard]] bool renameFile(const std::wstring& newPath, const std::wstring& oldPath, uint32_t& error,
                               orra::AbstractLogger* logger = nullptr);
+enum class FileMove { Moved, TargetTaken, Failed };
+// Moves oldPath to newPath on one file system, never over anything at newPath. Logs nothing, so a caller
+// may try this first and fall back to renameFile.
+[[nodiscard]] FileMove moveToFreeName(const std::wstring& newPath, const std::wstring& oldPath);
 // The user's temporary folder, ending in the path separator.
 [[nodiscard]] bool getTempPath(std::wstring& path, orra::AbstractLogger* logger = nullptr);
 

@@ -1,11 +1,13 @@
 // DownloadGlobalData: preparing a download on disk (resume or fresh start, target and resume files).
 
 #include <chrono>
+#include <optional>
 
 #include "download/DownloadGlobalData.h"
 #include "download/EngineFileUtils.h"
 #include "download/EngineLog.h"
 #include "download/FilePartPreference.h"
+#include "platform/File.h"
 
 namespace download {
 
@@ -67,6 +69,8 @@ bool DownloadGlobalData::initializeFileDownload() {
                            EngineFileUtils::fileExists(temporaryFilePath(), logger_) && openResumeFileForResume();
     preference_.freshDownload = !resumable;
 
+    // The temporary file made or found by the create step, kept open through the extend step for the writes.
+    platform::File kept;
     if (!resumable) {
         uint32_t error = 0;
         const std::wstring& folder = preference_.targetFolderPath;
@@ -78,11 +82,13 @@ bool DownloadGlobalData::initializeFileDownload() {
             }
             createdOutputDirectory_ = true;
         }
-        if (!createTargetFile() || !extendTargetFile()) return false;
+        if (!createTargetFile(kept) || !extendTargetFile(kept)) return false;
         if (!preference_.isSingleStreamFileDownload && preference_.writeResumeRecords) createFreshResumeFile();
     }
 
-    if (!outputFile_.open(temporaryFilePath())) {
+    if (kept.isOpen()) {
+        outputFile_.adopt(temporaryFilePath(), std::move(kept), bytesToDownload_ == 0);
+    } else if (!outputFile_.open(temporaryFilePath())) {
         ErrorRecord record = outputFile_.getError();
         {
             std::lock_guard guard(errorLock_);
@@ -123,8 +129,23 @@ bool DownloadGlobalData::openResumeFileForResume() {
     return checkResumeFile(resumeFile_, resumeFilePath(), facts, logger_);
 }
 
-bool DownloadGlobalData::createTargetFile() {
+bool DownloadGlobalData::createTargetFile(platform::File& kept) {
     const std::wstring target = temporaryFilePath();
+    // The common case in one system call. A stop already asked for, or a failure, takes the way below,
+    // which looks before it creates and retries with its log lines.
+    if (!queries_.cancelled()) {
+        switch (EngineFileUtils::createOrOpenFile(target, kept)) {
+            case EngineFileUtils::FileOpening::Created:
+                EngineFileUtils::logMissingFile(target, logger_);
+                createdOutputFile_ = true;
+                return true;
+            case EngineFileUtils::FileOpening::Existing:
+                createdOutputFile_ = false;
+                return true;
+            case EngineFileUtils::FileOpening::Failed:
+                break;
+        }
+    }
     if (EngineFileUtils::fileExists(target, logger_)) {
         createdOutputFile_ = false;
         return true;
@@ -148,13 +169,18 @@ bool DownloadGlobalData::createTargetFile() {
     return false;
 }
 
-bool DownloadGlobalData::extendTargetFile() {
+bool DownloadGlobalData::extendTargetFile(platform::File& kept) {
     const std::wstring target = temporaryFilePath();
+    const std::optional<uint64_t> knownSize = createdOutputFile_ ? std::optional<uint64_t>(0) : std::nullopt;
     uint32_t error = 0;
     for (milliseconds wait : kExtendWaits) {
-        if (EngineFileUtils::extendFile(target, error, bytesToDownload_, logger_)) return true;
+        const bool extended =
+            kept.isOpen() ? EngineFileUtils::extendFile(kept, knownSize, error, bytesToDownload_, logger_)
+                          : EngineFileUtils::extendFile(target, error, bytesToDownload_, logger_);
+        if (extended) return true;
         if (!queries_.sleepUnlessCancelled(wait)) break;
     }
+    kept.close();
     classifyFileSystemFailure(error, target);
     (void)EngineFileUtils::deleteFile(target, error, logger_);
     logError(logger_, L"failed to extend the file size of %s upto %llu.", target, bytesToDownload_);
@@ -168,14 +194,16 @@ void DownloadGlobalData::createFreshResumeFile() {
     const std::wstring path = resumeFilePath();
     resumeFile_.useFileAt(path);
     (void)resumeFile_.deleteMetaFile();
-    uint32_t error = 0;
-    if (!EngineFileUtils::createEmptyFile(path, error, logger_)) {
-        logError(logger_, L"failed to create a file (%s) on local disk.", path);
-        return;
-    }
-    if (!resumeFile_.initialize(path)) {
-        logError(logger_, L"failed to init dlrs file in write mode.");
-        return;
+    if (!resumeFile_.createAndOpen()) {
+        uint32_t error = 0;
+        if (!EngineFileUtils::createEmptyFile(path, error, logger_)) {
+            logError(logger_, L"failed to create a file (%s) on local disk.", path);
+            return;
+        }
+        if (!resumeFile_.initialize(path)) {
+            logError(logger_, L"failed to init dlrs file in write mode.");
+            return;
+        }
     }
     if (!resumeFile_.writeDLRSMetaInfoString()) {
         logError(logger_, L"Failed to write the meta information in the dlrs file");

@@ -67,8 +67,17 @@ bool OutputFile::open(const std::wstring& path) {
     return true;
 }
 
+void OutputFile::adopt(const std::wstring& path, platform::File file, bool empty) {
+    std::lock_guard guard(lock_);
+    close();
+    file_ = std::move(file);
+    path_ = path;
+    knownEmpty_ = empty;
+}
+
 bool OutputFile::close() {
     std::lock_guard guard(lock_);
+    knownEmpty_ = false;
     if (!file_.isOpen()) return true;
     logTrace(logger_, L"before closing");
     file_.close();
@@ -90,12 +99,15 @@ bool OutputFile::truncate(uint64_t bytes) {
     std::lock_guard guard(lock_);
     if (!file_.isOpen()) return false;
     const platform::FileResult result = file_.truncate(bytes);
+    knownEmpty_ = result && bytes == 0;
     if (result) return true;
     setError(nativeFileErrorOf(result, logger_), L"Failed to cut the file back");
     return false;
 }
 
 bool OutputFile::empty() {
+    std::lock_guard guard(lock_);
+    if (knownEmpty_ && file_.isOpen()) return true;
     uint64_t bytes = 0;
     if (size(bytes) && bytes == 0) return true;
     return truncate(0);
@@ -159,6 +171,7 @@ bool OutputFile::transferSegment(const Direction& direction, uint64_t fileOffset
     }
     uint32_t error = 0;
     if (direction.writes) {
+        knownEmpty_ = knownEmpty_ && length == 0;  // even a failed write may have left bytes behind
         const platform::FileResult written =
             file_.writeAllAt(fileOffset, std::string_view(reinterpret_cast<const char*>(buffer), length));
         if (!written) error = nativeFileErrorOf(written, logger_);

@@ -27,6 +27,9 @@ class OutputFile {
 
     // Opens an existing regular file for reading and writing; a symbolic link is refused.
     [[nodiscard]] bool open(const std::wstring& path);
+    // Takes over `file`, open for reading and writing on the regular file at `path`, so that a download
+    // keeps the descriptor its create and extend steps used. `empty` tells that the file holds nothing.
+    void adopt(const std::wstring& path, platform::File file, bool empty);
     bool close();
     [[nodiscard]] bool isOpen() const;
 
@@ -71,6 +74,7 @@ class OutputFile {
     // Guarded by lock_.
     platform::File file_;
     std::wstring path_;
+    bool knownEmpty_ = false;  // nothing was written or extended since it was found empty
     ErrorRecord error_;
 };
 

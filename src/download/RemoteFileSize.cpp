@@ -117,7 +117,14 @@ bool DownloadGlobalData::renameTemporaryFile(const std::wstring& newName) {
                                                                     : preference_.temporaryFileName);
     const std::wstring destination =
         preference_.targetFolderPath + (newName.empty() ? preference_.targetFileName : newName);
-    if (EngineFileUtils::fileExists(destination, logger_)) {
+    // The common case in one system call, with the line the look at the free name writes. Any other failure
+    // takes the way below, which looks first and logs what fails.
+    const EngineFileUtils::FileMove move = EngineFileUtils::moveToFreeName(destination, source);
+    if (move == EngineFileUtils::FileMove::Moved) {
+        EngineFileUtils::logMissingFile(destination, logger_);
+        return true;
+    }
+    if (move == EngineFileUtils::FileMove::TargetTaken || EngineFileUtils::fileExists(destination, logger_)) {
         setErrorRecord(kErrorTargetExists,
                        L"Failed to rename the file as there is already another file with that name present", 0, 1,
                        ErrorAction::PauseAndReport);

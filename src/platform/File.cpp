@@ -21,6 +21,8 @@ int flagsFor(OpenMode mode) {
             return O_WRONLY | O_APPEND | O_NOFOLLOW;
         case OpenMode::CreateExclusive:
             return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        case OpenMode::CreateNew:
+            return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     }
     return O_RDONLY;
 }

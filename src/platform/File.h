@@ -25,6 +25,7 @@ enum class OpenMode {
     ReadWrite,        // an existing file, read and write anywhere
     Append,           // an existing file, every write lands at its end
     CreateExclusive,  // a new file for writing; fails when the name exists
+    CreateNew,        // a new file for reading and writing; fails when the name exists
 };
 
 class File {

@@ -185,6 +185,26 @@ TEST(DLRSFileManagerTest, RecreateEmptiesTheFileAndDeleteRemovesIt) {
     EXPECT_FALSE(manager.isInitialized());
 }
 
+TEST(DLRSFileManagerTest, CreateAndOpenTakesOnlyAFreeName) {
+    ScratchFolder folder;
+    CapturingLogger logger;
+    DLRSFileManager manager(&logger);
+    EXPECT_FALSE(manager.createAndOpen()) << "no recorded path";
+    writeFileBytes(folder.file("taken.dlrs"), "someone's bytes");
+    manager.useFileAt(folder.file("taken.dlrs").wstring());
+    EXPECT_FALSE(manager.createAndOpen());
+    EXPECT_FALSE(manager.isInitialized());
+    EXPECT_EQ(readFileBytes(folder.file("taken.dlrs")), "someone's bytes");
+    EXPECT_TRUE(logger.lines().empty()) << "the caller takes the longer way, with its own lines";
+
+    manager.useFileAt(folder.file("free.dlrs").wstring());
+    ASSERT_TRUE(manager.createAndOpen());
+    EXPECT_TRUE(manager.isInitialized());
+    EXPECT_EQ(manager.path(), folder.file("free.dlrs").wstring());
+    ASSERT_TRUE(manager.writeDLRSMetaInfoString());
+    EXPECT_TRUE(manager.isValidDLRSFile()) << "open for reading as well as writing";
+}
+
 // A record written after a crash tore its write at any byte never claims more than was written.
 TEST(DLRSFileManagerTest, TornRecordWritesNeverOverstate) {
     const std::string previous = DLRSFileManager::formatRecord(1999);

@@ -94,6 +94,50 @@ TEST_F(NginxDownloadTest, NameCollisionEndsWithTargetExistsAndKeepsBothFiles) {
     EXPECT_TRUE(readFileBytes(target_.file("copy.bin.dlrsdownload")) == content);
 }
 
+// Descriptors of this process open on `path`.
+size_t descriptorsOn(const std::filesystem::path& path) {
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        const std::filesystem::path opened = std::filesystem::read_symlink(entry.path(), unreadable);
+        if (!unreadable && (opened == path || opened.string() == path.string() + " (deleted)")) ++count;
+    }
+    return count;
+}
+
+// A download writes through the descriptor its create step opened: a temporary file left by an earlier run
+// (longer than this answer) must still be cut, and no descriptor may outlive the download, finished or
+// stopped.
+TEST_F(NginxDownloadTest, TemporaryFileOfAnEarlierRunIsRewrittenAndNoDescriptorOutlivesTheDownload) {
+    const std::string content = randomBytes(2 * kMiB + 5);
+    writeFileBytes(nginx_.root() / "file.bin", content);
+    const std::filesystem::path temporary = target_.file("copy.bin.dlrsdownload");
+    for (const bool single : {true, false}) {
+        SCOPED_TRACE(single ? "single stream without a size query" : "segmented");
+        DownloadInput input = inputFor(nginx_.wideUrl("/file.bin"), target_.path(), L"copy.bin");
+        input.preference.singleStreamWithoutSizeQuery = single;
+        writeFileBytes(temporary, std::string(3 * kMiB, 'x'));
+        DownloadClient client;
+        DownloadProgress progress;
+        ASSERT_EQ(client.download(input, progress), 0);
+        ASSERT_EQ(progress.state, stateOf(DownloadState::Completed)) << client.errorInfo().code;
+        EXPECT_TRUE(readFileBytes(target_.file("copy.bin")) == content);
+        EXPECT_EQ(folderEntries(target_.path()), std::vector<std::string>{"copy.bin"});
+        EXPECT_EQ(descriptorsOn(target_.file("copy.bin")), 0u);
+        EXPECT_EQ(uninitFileDownloader(client.handle()), 0);
+        std::filesystem::remove(target_.file("copy.bin"));
+
+        ASSERT_EQ(client.begin(input), 0);
+        EXPECT_EQ(stopFileDownload(client.handle()), 0);
+        EXPECT_EQ(descriptorsOn(temporary), 0u) << "after a stop";
+        EXPECT_EQ(descriptorsOn(target_.file("copy.bin")), 0u) << "after a stop";
+        EXPECT_EQ(uninitFileDownloader(client.handle()), 0);
+        std::filesystem::remove(target_.file("copy.bin"));
+        std::filesystem::remove(temporary);
+    }
+}
+
 TEST_F(NginxDownloadTest, MissingFileIsFatalWithNotFound) {
     DownloadClient client;
     DownloadInput input = inputFor(nginx_.wideUrl("/missing.bin"), target_.path(), L"missing.bin");

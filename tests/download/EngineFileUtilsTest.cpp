@@ -7,6 +7,7 @@
 #include "download/EngineFileUtils.h"
 #include "download/FilePartPreference.h"
 #include "download/GzipCompletion.h"
+#include "platform/File.h"
 #include "support/CapturingLogger.h"
 #include "support/FileBytes.h"
 #include "support/GzipCompress.h"
@@ -92,6 +93,14 @@ TEST(EngineFileUtilsTest, DeleteFileOnMissingPathSucceedsAndALinkGoesAlone) {
     fs::create_symlink(folder.file("target"), folder.file("link"));
     EXPECT_TRUE(EngineFileUtils::deleteFile(folder.file("link").wstring(), error));
     EXPECT_EQ(readFileBytes(folder.file("target")), "data");
+
+    EXPECT_TRUE(EngineFileUtils::deleteFile(folder.file("no-such-folder/file").wstring(), error));
+    fs::create_directory(folder.file("folder"));
+    error = 0;
+    EXPECT_FALSE(EngineFileUtils::deleteFile(folder.file("folder").wstring(), error, &logger));
+    EXPECT_NE(error, 0u);
+    EXPECT_TRUE(logger.contains(orra::LogLevel::Trace, L"Failed to delete file at path:"));
+    EXPECT_TRUE(fs::exists(folder.file("folder")));
 }
 
 TEST(EngineFileUtilsTest, CreateEmptyFileTruncatesAndRefusesALink) {
@@ -118,6 +127,87 @@ TEST(EngineFileUtilsTest, ExtendFileReachesSizesBeyondFourGigabytesAsZeros) {
     EXPECT_EQ(fs::file_size(folder.file("big")), size);
     EXPECT_FALSE(EngineFileUtils::extendFile(folder.file("missing").wstring(), error, 10));
     EXPECT_EQ(error, 3u);
+}
+
+TEST(EngineFileUtilsTest, CreateOrOpenKeepsOnlyANewOrRegularFileAndNeverFollowsALink) {
+    ScratchFolder folder;
+    ScratchFolder outside;
+    writeFileBytes(folder.file("regular"), "old bytes");
+    writeFileBytes(outside.file("victim"), "keep me");
+    fs::create_symlink(outside.file("victim"), folder.file("link"));
+    fs::create_symlink(folder.file("nowhere"), folder.file("dangling"));
+    fs::create_directory(folder.file("folder"));
+    ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        EngineFileUtils::FileOpening outcome;
+        bool open;
+    };
+    const Case cases[] = {
+        {"new", EngineFileUtils::FileOpening::Created, true},
+        {"regular", EngineFileUtils::FileOpening::Existing, true},
+        {"link", EngineFileUtils::FileOpening::Existing, false},
+        {"dangling", EngineFileUtils::FileOpening::Existing, false},
+        {"folder", EngineFileUtils::FileOpening::Existing, false},
+        {"fifo", EngineFileUtils::FileOpening::Existing, false},
+        {"no-such-folder/file", EngineFileUtils::FileOpening::Failed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::File file;
+        EXPECT_EQ(EngineFileUtils::createOrOpenFile(folder.file(c.name).wstring(), file), c.outcome);
+        EXPECT_EQ(file.isOpen(), c.open);
+    }
+    EXPECT_EQ(fs::file_size(folder.file("new")), 0u);
+    EXPECT_EQ(readFileBytes(folder.file("regular")), "old bytes") << "an existing file is not cut here";
+    EXPECT_EQ(readFileBytes(outside.file("victim")), "keep me");
+    EXPECT_FALSE(fs::exists(folder.file("nowhere")));
+}
+
+// The extend step's line is written whether or not the file needs cutting.
+TEST(EngineFileUtilsTest, ExtendingAnOpenFileSkipsOnlyASizeAlreadyKnown) {
+    ScratchFolder folder;
+    writeFileBytes(folder.file("file"), "0123456789");
+    platform::File file;
+    ASSERT_TRUE(file.open(folder.file("file").string(), platform::OpenMode::ReadWrite));
+    uint32_t error = 0;
+    CapturingLogger logger;
+    ASSERT_TRUE(EngineFileUtils::extendFile(file, std::nullopt, error, 4, &logger));
+    EXPECT_EQ(readFileBytes(folder.file("file")), "0123");
+    EXPECT_TRUE(logger.contains(orra::LogLevel::Trace, L"file size to which we have to extend is 4"));
+    ASSERT_TRUE(EngineFileUtils::extendFile(file, 4, error, 4, &logger));
+    EXPECT_EQ(readFileBytes(folder.file("file")), "0123");
+    ASSERT_TRUE(EngineFileUtils::extendFile(file, 4, error, 6, &logger));
+    EXPECT_EQ(readFileBytes(folder.file("file")), std::string("0123\0\0", 6));
+
+    CapturingLogger skipped;
+    ASSERT_TRUE(EngineFileUtils::extendFile(file, 6, error, 6, &skipped));
+    EXPECT_TRUE(skipped.contains(orra::LogLevel::Trace, L"file size to which we have to extend is 6"));
+
+    platform::File readOnly;
+    ASSERT_TRUE(readOnly.open(folder.file("file").string(), platform::OpenMode::Read));
+    EXPECT_FALSE(EngineFileUtils::extendFile(readOnly, std::nullopt, error, 1, &logger));
+    EXPECT_TRUE(logger.contains(orra::LogLevel::Error, L"Failed to set the end of the file to size 1."));
+}
+
+TEST(EngineFileUtilsTest, MoveToFreeNameTellsATakenNameFromAFailureAndLogsNothing) {
+    ScratchFolder folder;
+    writeFileBytes(folder.file("from"), "new");
+    writeFileBytes(folder.file("taken"), "existing");
+    fs::create_symlink(folder.file("nowhere"), folder.file("dangling"));
+    using EngineFileUtils::FileMove;
+    EXPECT_EQ(EngineFileUtils::moveToFreeName(folder.file("taken").wstring(), folder.file("from").wstring()),
+              FileMove::TargetTaken);
+    EXPECT_EQ(
+        EngineFileUtils::moveToFreeName(folder.file("dangling").wstring(), folder.file("from").wstring()),
+        FileMove::TargetTaken);
+    EXPECT_EQ(readFileBytes(folder.file("taken")), "existing");
+    EXPECT_EQ(EngineFileUtils::moveToFreeName(folder.file("x").wstring(), folder.file("absent").wstring()),
+              FileMove::Failed);
+    EXPECT_EQ(EngineFileUtils::moveToFreeName(folder.file("moved").wstring(), folder.file("from").wstring()),
+              FileMove::Moved);
+    EXPECT_EQ(readFileBytes(folder.file("moved")), "new");
+    EXPECT_FALSE(fs::exists(folder.file("from")));
 }
 
 TEST(EngineFileUtilsTest, RenameMovesButNeverReplacesAnExistingTarget) {

@@ -17,6 +17,7 @@
 #include "support/CapturingLogger.h"
 #include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
+#include "utils/StringUtils.h"
 
 namespace download {
 namespace {
@@ -270,6 +271,51 @@ TEST_F(OutputFileTest, EmptyCutsOnlyAFileThatHoldsBytes) {
     }
     OutputFile closed(&logger);
     EXPECT_FALSE(closed.empty());
+}
+
+// A download keeps the descriptor its create step made; a retry from 0 must still start from an empty
+// file once anything was written through it, or the old tail would survive a shorter answer.
+TEST_F(OutputFileTest, AdoptedEmptyFileIsCutAgainOnceWrittenOrExtended) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const uint8_t payload[] = {'a', 'b', 'c'};
+    struct Case {
+        const char* name;
+        std::string_view bytes;  // in the file when it is handed over
+        bool toldEmpty;
+        void (*change)(OutputFile&, const uint8_t*);  // between the hand-over and the check
+        bool cut;
+    };
+    const Case cases[] = {
+        {"untouched new file", "", true, [](OutputFile&, const uint8_t*) {}, false},
+        {"written", "", true, [](OutputFile& f, const uint8_t* p) { ASSERT_TRUE(f.writeSegment(0, p, 3)); },
+         true},
+        {"extended", "", true, [](OutputFile& f, const uint8_t*) { ASSERT_TRUE(f.truncate(5)); }, true},
+        {"emptied then written", "", true,
+         [](OutputFile& f, const uint8_t* p) {
+             ASSERT_TRUE(f.empty());
+             ASSERT_TRUE(f.writeSegment(1, p, 3));
+         },
+         true},
+        {"handed over with bytes", "stale tail", false, [](OutputFile&, const uint8_t*) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = create("kept", c.bytes);
+        platform::File descriptor;
+        ASSERT_TRUE(descriptor.open(StringUtils::toUTF8(path), platform::OpenMode::ReadWrite));
+        OutputFile file(&logger);
+        file.adopt(path, std::move(descriptor), c.toldEmpty);
+        EXPECT_EQ(file.path(), path);
+        c.change(file, payload);
+        fs::last_write_time(folder.file("kept"), old);
+        ASSERT_TRUE(file.empty());
+        uint64_t size = 99;
+        ASSERT_TRUE(file.size(size));
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(fs::last_write_time(folder.file("kept")) != old, c.cut);
+        ASSERT_TRUE(file.close());
+        EXPECT_FALSE(file.empty()) << "a closed file is not known to be empty";
+    }
 }
 
 TEST_F(OutputFileTest, ShortReadFailsWithTheReadMessage) {
