@@ -532,11 +532,16 @@ void HttpConnection::detachTransfer() {
 }
 
 void HttpConnection::publishHead(std::string rawHead) {
+    HttpResponseHead parsed = parseResponseHead(rawHead);
+    publishHead(std::move(rawHead), std::move(parsed));
+}
+
+void HttpConnection::publishHead(std::string rawHead, HttpResponseHead parsed) {
     Transfer& transfer = *transfer_;
     transfer.headFinal = true;
     transfer.candidateHead.clear();
     rawHead_ = std::move(rawHead);
-    head_ = parseResponseHead(rawHead_);
+    head_ = std::move(parsed);
     if (transfer.collectCertificates && transfer.secure) collectCertificateNames();
 }
 
@@ -578,7 +583,7 @@ size_t HttpConnection::onHeader(char* data, size_t size, size_t count, void* sel
         transfer.connectHead = std::move(head);  // before the request went out: the proxy's tunnel answer
         return length;
     }
-    const HttpResponseHead parsed = parseResponseHead(head);
+    HttpResponseHead parsed = parseResponseHead(head);
     const int32_t code = parsed.statusCode;
     if (code >= 100 && code < 200) return length;
     const std::optional<std::string> location = parsed.headers.find("Location");
@@ -599,7 +604,7 @@ size_t HttpConnection::onHeader(char* data, size_t size, size_t count, void* sel
         transfer.candidateHead = std::move(head);
         return length;
     }
-    connection.publishHead(std::move(head));
+    connection.publishHead(std::move(head), std::move(parsed));
     return length;
 }
 

@@ -93,6 +93,7 @@ class HttpConnection {
     bool pumpUntil(bool (*satisfied)(const HttpConnection&), bool performFirst);
     void finishTransfer(int curlCode);
     void publishHead(std::string rawHead);
+    void publishHead(std::string rawHead, HttpResponseHead parsed);  // parsed by the caller already
     void abortTransfer(uint32_t error);
     void detachTransfer();
     // Raises the socket's low-water mark while much of the body is still to come and the waiting read has
