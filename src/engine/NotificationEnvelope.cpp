@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/DomElementView.h"
 #include "utils/LogSink.h"
 #include "utils/StringUtils.h"
 
@@ -46,17 +47,21 @@ bool NotificationEnvelope::readFields() {
         {"payload", &payload_},          {"timestamp", &timestamp_},
         {"isPinned", &pinned},           {"metaData", &metaData_},
     };
-    XMLElement root;
-    if (document_.getRootNode(root) && root && root.name() == "notification") {
-        root.forEachChildElement([this, &fields](std::string_view name, std::string_view text) {
+    if (!document_.getRootNode(root_)) root_ = XMLElement();
+    const platform::DomElementView top(root_);
+    if (top && top.name() == "notification") {
+        std::string joined;  // the text of a child whose text is not in one piece
+        for (platform::DomElementView child = top.firstChild(); child; child = child.nextSibling()) {
+            const std::string_view name = child.name();
             for (const auto& [fieldName, member] : fields) {
                 if (name != fieldName) continue;
                 if (*member) break;
+                const std::string_view text = child.text(joined);
                 *member = StringUtils::fromUTF8(text);
-                if (member == &payload_) keepPayloadUTF8(text);
+                if (member == &payload_) keepPayloadUTF8(text.data() == joined.data() ? keepJoined(joined) : text);
                 break;
             }
-        });
+        }
     }
     const std::pair<std::optional<std::wstring>*, const wchar_t*> required[] = {
         {&id, L"failed to get notification id from notification.. %s"},
@@ -77,12 +82,23 @@ bool NotificationEnvelope::readFields() {
     return true;
 }
 
+std::string_view NotificationEnvelope::keepJoined(std::string& joined) {
+    joinedTexts_.push_front(std::move(joined));
+    joined.clear();
+    return joinedTexts_.front();
+}
+
 void NotificationEnvelope::keepPayloadUTF8(std::string_view text) {
-    // ASCII without NUL converts to wide and back unchanged; anything else is converted back to be exact.
+    // ASCII without NUL converts to wide and back unchanged, so the parsed text serves; anything else is
+    // converted back to be exact.
     unsigned char any = 0;
     for (const char c : text) any |= static_cast<unsigned char>(c);
-    const bool ascii = any < 0x80 && text.find('\0') == std::string_view::npos;
-    payloadUTF8_ = ascii ? std::string(text) : StringUtils::toUTF8(*payload_);
+    if (any < 0x80 && text.find('\0') == std::string_view::npos) {
+        payloadUTF8_ = text;
+        return;
+    }
+    convertedPayloadUTF8_ = StringUtils::toUTF8(*payload_);
+    payloadUTF8_ = convertedPayloadUTF8_;
 }
 
 // Metadata is XML carried as text; only the tracking payload is kept, and metadata that does not parse is

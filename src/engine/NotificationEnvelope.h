@@ -7,6 +7,7 @@
 // An envelope is immutable once built and may be shared between threads, except its document, which a
 // family reads on the thread that applies the envelope.
 
+#include <forward_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,8 +49,8 @@ class NotificationEnvelope {
     [[nodiscard]] const std::optional<std::wstring>& origin() const { return origin_; }
     [[nodiscard]] const std::optional<std::wstring>& payload() const { return payload_; }
     // The payload's text in UTF-8, as the wide text converts to it (empty when there is none), for a family
-    // that parses it.
-    [[nodiscard]] const std::string& payloadUTF8() const { return payloadUTF8_; }
+    // that parses it. Mostly a view of the envelope's document, which lasts as long as the envelope.
+    [[nodiscard]] std::string_view payloadUTF8() const { return payloadUTF8_; }
     [[nodiscard]] const std::optional<std::wstring>& metaData() const { return metaData_; }
     // "isPinned" was present: whether it said exactly "true".
     [[nodiscard]] std::optional<bool> isPinned() const { return isPinned_; }
@@ -64,10 +65,14 @@ class NotificationEnvelope {
   private:
     [[nodiscard]] bool readFields();
     void readMetaData();
+    // Keeps a text joined from several pieces, which `joined` held, for as long as the envelope lives.
+    [[nodiscard]] std::string_view keepJoined(std::string& joined);
     void keepPayloadUTF8(std::string_view text);
 
     std::wstring text_;
     mutable XMLParser document_;
+    XMLElement root_;  // keeps the parsed text, which payloadUTF8_ may view, whatever is done with document_
+    std::forward_list<std::string> joinedTexts_;  // the texts of fields not in one piece
     std::wstring id_;
     std::wstring type_;
     std::wstring subType_;
@@ -76,7 +81,8 @@ class NotificationEnvelope {
     std::optional<std::wstring> sourceContext_;
     std::optional<std::wstring> origin_;
     std::optional<std::wstring> payload_;
-    std::string payloadUTF8_;
+    std::string_view payloadUTF8_;
+    std::string convertedPayloadUTF8_;  // what payloadUTF8_ views when the wide text converts to other bytes
     std::optional<std::wstring> metaData_;
     std::optional<bool> isPinned_;
     std::optional<std::wstring> trackingSystemPayload_;

@@ -48,7 +48,7 @@ bool loadXmlPayload(const NotificationEnvelope& envelope, platform::DomDocument&
     if (!hasPayload(envelope)) return false;
     bool loaded = false;
     try {
-        loaded = payload.loadXML(envelope.payloadUTF8());
+        loaded = payload.loadXML(std::string(envelope.payloadUTF8()));
     } catch (...) {  // out of memory: refused like a payload that does not parse
     }
     return loaded || refuseUnparsedPayload(envelope);
@@ -58,7 +58,7 @@ bool readPayloadField(XMLParser& payload, const PayloadFieldRule& rule, std::wst
                       const std::wstring& envelopeText) {
     std::wstring text;
     std::optional<std::wstring> found;
-    if (payload.stringValueForXQuery(rule.query, text)) found = std::move(text);
+    if (payload.stringValueForXQuery(std::wstring(rule.query), text)) found = std::move(text);
     return takeFoundField(std::move(found), rule, value, envelopeText);
 }
 
