@@ -98,6 +98,9 @@ std::wstring timeAgoText(int64_t elapsedMs, const LocalizedStrings& texts, int64
 void keepUnlessOffered(std::wstring& field, const std::optional<std::wstring>& offered) {
     if (offered) field = *offered;
 }
+void keepUnlessOffered(std::wstring& field, std::optional<std::wstring>&& offered) {
+    if (offered) field = std::move(*offered);
+}
 
 }  // namespace
 
@@ -191,7 +194,7 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
         newState = offered.value_or(New);
     }
 
-    const std::optional<std::wstring>& newTimestamp = envelope.timestamp();
+    std::optional<std::wstring> newTimestamp = envelope.timestamp();
     if (!newTimestamp) {
         orra::logPanel(orra::LogLevel::Error, kComponent,
                        L"No timestamp found. ignoring the notification.. %s", envelope.id());
@@ -209,7 +212,7 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
     subType = envelope.subType();
     state = std::move(newState);
     finalStateReceived = finalState;
-    timestamp = *newTimestamp;
+    timestamp = std::move(*newTimestamp);
     keepUnlessOffered(sourceContext, envelope.sourceContext());
     keepUnlessOffered(origin, envelope.origin());
     keepUnlessOffered(payload, envelope.payload());

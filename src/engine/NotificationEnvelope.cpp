@@ -36,16 +36,19 @@ std::shared_ptr<const NotificationEnvelope> NotificationEnvelope::fromNode(XMLPa
 
 bool NotificationEnvelope::readFields() {
     // The first child of each name counts, as a path query would find it; one walk reads them all.
-    std::optional<std::wstring> id;
-    std::optional<std::wstring> type;
-    std::optional<std::wstring> subType;
-    std::optional<std::wstring> pinned;
-    const std::pair<std::string_view, std::optional<std::wstring>*> fields[] = {
-        {"notification-id", &id},        {"type", &type},
-        {"sub-type", &subType},          {"state", &state_},
-        {"source-context", &sourceContext_}, {"origin", &origin_},
-        {"payload", &payload_},          {"timestamp", &timestamp_},
-        {"isPinned", &pinned},           {"metaData", &metaData_},
+    std::optional<std::string_view> id;
+    std::optional<std::string_view> type;
+    std::optional<std::string_view> subType;
+    std::optional<std::string_view> state;
+    std::optional<std::string_view> sourceContext;
+    std::optional<std::string_view> pinned;
+    std::optional<std::string_view> metaData;
+    const std::pair<std::string_view, std::optional<std::string_view>*> fields[] = {
+        {"notification-id", &id},           {"type", &type},
+        {"sub-type", &subType},             {"state", &state},
+        {"source-context", &sourceContext}, {"origin", &originText_},
+        {"payload", &payloadText_},         {"timestamp", &timestampText_},
+        {"isPinned", &pinned},              {"metaData", &metaData},
     };
     if (!document_.getRootNode(root_)) root_ = XMLElement();
     const platform::DomElementView top(root_);
@@ -57,13 +60,12 @@ bool NotificationEnvelope::readFields() {
                 if (name != fieldName) continue;
                 if (*member) break;
                 const std::string_view text = child.text(joined);
-                *member = StringUtils::fromUTF8(text);
-                if (member == &payload_) keepPayloadUTF8(text.data() == joined.data() ? keepJoined(joined) : text);
+                *member = text.data() == joined.data() ? keepJoined(joined) : text;
                 break;
             }
         }
     }
-    const std::pair<std::optional<std::wstring>*, const wchar_t*> required[] = {
+    const std::pair<const std::optional<std::string_view>*, const wchar_t*> required[] = {
         {&id, L"failed to get notification id from notification.. %s"},
         {&type, L"failed to get notification type from notification.. %s"},
         {&subType, L"failed to get notification subtype from notification.. %s"},
@@ -74,12 +76,21 @@ bool NotificationEnvelope::readFields() {
             return false;
         }
     }
-    id_ = std::move(*id);
-    type_ = std::move(*type);
-    subType_ = std::move(*subType);
-    if (pinned) isPinned_ = *pinned == L"true";
+    id_ = StringUtils::fromUTF8(*id);
+    type_ = StringUtils::fromUTF8(*type);
+    subType_ = StringUtils::fromUTF8(*subType);
+    state_ = wideOf(state);
+    sourceContext_ = wideOf(sourceContext);
+    metaData_ = wideOf(metaData);
+    if (pinned) isPinned_ = StringUtils::fromUTF8(*pinned) == L"true";
+    if (payloadText_) keepPayloadUTF8(*payloadText_);
     readMetaData();
     return true;
+}
+
+std::optional<std::wstring> NotificationEnvelope::wideOf(const std::optional<std::string_view>& text) {
+    if (!text) return std::nullopt;
+    return StringUtils::fromUTF8(*text);
 }
 
 std::string_view NotificationEnvelope::keepJoined(std::string& joined) {
@@ -97,7 +108,7 @@ void NotificationEnvelope::keepPayloadUTF8(std::string_view text) {
         payloadUTF8_ = text;
         return;
     }
-    convertedPayloadUTF8_ = StringUtils::toUTF8(*payload_);
+    convertedPayloadUTF8_ = StringUtils::toUTF8(StringUtils::fromUTF8(text));
     payloadUTF8_ = convertedPayloadUTF8_;
 }
 

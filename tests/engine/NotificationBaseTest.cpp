@@ -206,13 +206,17 @@ TEST_F(NotificationBaseTest, EachFieldIsTheTextOfTheFirstChildOfItsName) {
         const wchar_t* children;  // after notification-id, type and sub-type
         std::optional<std::wstring> state;
         std::optional<std::wstring> origin;
+        std::optional<std::wstring> timestamp;
     };
     const Case cases[] = {
-        {L"<state>READ</state><state>NEW</state>", L"READ", std::nullopt},
-        {L"<state/><origin>LOCAL</origin><origin>SERVER</origin>", L"", L"LOCAL"},
+        {L"<state>READ</state><state>NEW</state>", L"READ", std::nullopt, std::nullopt},
+        {L"<state/><origin>LOCAL</origin><origin>SERVER</origin><timestamp/>", L"", L"LOCAL", L""},
         // Texts below the child, and in pieces, are joined in document order.
-        {L"<origin>LO<b>C</b><!-- not text -->A<![CDATA[L]]></origin>", std::nullopt, L"LOCAL"},
-        {L"<x><state>nested</state></x><Origin>case</Origin>", std::nullopt, std::nullopt},
+        {L"<origin>LO<b>C</b><!-- not text -->A<![CDATA[L]]></origin><timestamp>17<![CDATA[00]]></timestamp>",
+         std::nullopt, L"LOCAL", L"1700"},
+        {L"<x><state>nested</state></x><Origin>case</Origin>", std::nullopt, std::nullopt, std::nullopt},
+        {L"<timestamp>before&#0;after</timestamp><origin>\u00e9t\u00e9</origin>", std::nullopt,
+         L"\u00e9t\u00e9", L"before"},
     };
     for (const Case& c : cases) {
         const std::wstring text = std::wstring(L"<notification><notification-id>i</notification-id><type>t</type>"
@@ -223,6 +227,9 @@ TEST_F(NotificationBaseTest, EachFieldIsTheTextOfTheFirstChildOfItsName) {
         EXPECT_EQ(envelope->id(), L"i");
         EXPECT_EQ(envelope->state(), c.state) << StringUtils::toUTF8(text);
         EXPECT_EQ(envelope->origin(), c.origin) << StringUtils::toUTF8(text);
+        EXPECT_EQ(envelope->timestamp(), c.timestamp) << StringUtils::toUTF8(text);
+        EXPECT_EQ(envelope->hasTimestamp(), c.timestamp.has_value()) << StringUtils::toUTF8(text);
+        EXPECT_FALSE(envelope->hasPayload());
     }
 }
 

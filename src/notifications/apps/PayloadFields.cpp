@@ -25,7 +25,7 @@ bool takeFoundField(std::optional<std::wstring> found, const PayloadFieldRule& r
 }
 
 bool hasPayload(const NotificationEnvelope& envelope) {
-    if (envelope.payload()) return true;
+    if (envelope.hasPayload()) return true;
     orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to get payload from notification.. %s",
                    envelope.text());
     return false;
