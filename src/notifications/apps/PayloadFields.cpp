@@ -2,6 +2,7 @@
 
 #include "engine/NotificationEnvelope.h"
 #include "utils/LogSink.h"
+#include "utils/StringUtils.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool readPayloadField(XMLParser& payload, const PayloadFieldRule& rule, std::wst
                       const std::wstring& envelopeText) {
     std::wstring text;
     std::optional<std::wstring> found;
-    if (payload.stringValueForXQuery(std::wstring(rule.query), text)) found = std::move(text);
+    if (payload.stringValueForXQuery(StringUtils::fromUTF8(rule.query), text)) found = std::move(text);
     return takeFoundField(std::move(found), rule, value, envelopeText);
 }
 
