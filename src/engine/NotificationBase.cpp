@@ -94,6 +94,14 @@ std::wstring timeAgoText(int64_t elapsedMs, const LocalizedStrings& texts, int64
     return {};
 }
 
+// A field the envelope lacks keeps the value of an earlier delivery.
+void keepUnlessOffered(std::wstring& field, const std::optional<std::wstring>& offered) {
+    if (offered) field = *offered;
+}
+void keepUnlessOffered(std::wstring& field, std::optional<std::wstring>&& offered) {
+    if (offered) field = std::move(*offered);
+}
+
 }  // namespace
 
 std::optional<int64_t> timestampMilliseconds(std::wstring_view text) {
@@ -186,7 +194,7 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
         newState = offered.value_or(New);
     }
 
-    const std::optional<std::wstring>& newTimestamp = envelope.timestamp();
+    std::optional<std::wstring> newTimestamp = envelope.timestamp();
     if (!newTimestamp) {
         orra::logPanel(orra::LogLevel::Error, kComponent,
                        L"No timestamp found. ignoring the notification.. %s", envelope.id());
@@ -198,18 +206,19 @@ bool NotificationBase::parseNotification(const NotificationEnvelope& envelope) {
         return false;
     }
 
+    // Copied into the room the fields already have, so that a re-delivery allocates nothing.
     id = envelope.id();
     type = envelope.type();
     subType = envelope.subType();
-    state = newState;
+    state = std::move(newState);
     finalStateReceived = finalState;
-    timestamp = *newTimestamp;
-    sourceContext = envelope.sourceContext().value_or(sourceContext);
-    origin = envelope.origin().value_or(origin);
-    payload = envelope.payload().value_or(payload);
+    timestamp = std::move(*newTimestamp);
+    keepUnlessOffered(sourceContext, envelope.sourceContext());
+    keepUnlessOffered(origin, envelope.origin());
+    keepUnlessOffered(payload, envelope.payload());
     isPinned = envelope.isPinned().value_or(isPinned);
-    metaData = envelope.metaData().value_or(metaData);
-    trackingSystemPayload = envelope.trackingSystemPayload().value_or(trackingSystemPayload);
+    keepUnlessOffered(metaData, envelope.metaData());
+    keepUnlessOffered(trackingSystemPayload, envelope.trackingSystemPayload());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/DomElementView.h"
 #include "utils/LogSink.h"
 #include "utils/StringUtils.h"
 
@@ -35,30 +36,36 @@ std::shared_ptr<const NotificationEnvelope> NotificationEnvelope::fromNode(XMLPa
 
 bool NotificationEnvelope::readFields() {
     // The first child of each name counts, as a path query would find it; one walk reads them all.
-    std::optional<std::wstring> id;
-    std::optional<std::wstring> type;
-    std::optional<std::wstring> subType;
-    std::optional<std::wstring> pinned;
-    const std::pair<std::string_view, std::optional<std::wstring>*> fields[] = {
-        {"notification-id", &id},        {"type", &type},
-        {"sub-type", &subType},          {"state", &state_},
-        {"source-context", &sourceContext_}, {"origin", &origin_},
-        {"payload", &payload_},          {"timestamp", &timestamp_},
-        {"isPinned", &pinned},           {"metaData", &metaData_},
+    std::optional<std::string_view> id;
+    std::optional<std::string_view> type;
+    std::optional<std::string_view> subType;
+    std::optional<std::string_view> state;
+    std::optional<std::string_view> sourceContext;
+    std::optional<std::string_view> pinned;
+    std::optional<std::string_view> metaData;
+    const std::pair<std::string_view, std::optional<std::string_view>*> fields[] = {
+        {"notification-id", &id},           {"type", &type},
+        {"sub-type", &subType},             {"state", &state},
+        {"source-context", &sourceContext}, {"origin", &originText_},
+        {"payload", &payloadText_},         {"timestamp", &timestampText_},
+        {"isPinned", &pinned},              {"metaData", &metaData},
     };
-    XMLElement root;
-    if (document_.getRootNode(root) && root && root.name() == "notification") {
-        root.forEachChildElement([this, &fields](std::string_view name, std::string_view text) {
+    if (!document_.getRootNode(root_)) root_ = XMLElement();
+    const platform::DomElementView top(root_);
+    if (top && top.name() == "notification") {
+        std::string joined;  // the text of a child whose text is not in one piece
+        for (platform::DomElementView child = top.firstChild(); child; child = child.nextSibling()) {
+            const std::string_view name = child.name();
             for (const auto& [fieldName, member] : fields) {
                 if (name != fieldName) continue;
                 if (*member) break;
-                *member = StringUtils::fromUTF8(text);
-                if (member == &payload_) keepPayloadUTF8(text);
+                const std::string_view text = child.text(joined);
+                *member = text.data() == joined.data() ? keepJoined(joined) : text;
                 break;
             }
-        });
+        }
     }
-    const std::pair<std::optional<std::wstring>*, const wchar_t*> required[] = {
+    const std::pair<const std::optional<std::string_view>*, const wchar_t*> required[] = {
         {&id, L"failed to get notification id from notification.. %s"},
         {&type, L"failed to get notification type from notification.. %s"},
         {&subType, L"failed to get notification subtype from notification.. %s"},
@@ -69,20 +76,40 @@ bool NotificationEnvelope::readFields() {
             return false;
         }
     }
-    id_ = std::move(*id);
-    type_ = std::move(*type);
-    subType_ = std::move(*subType);
-    if (pinned) isPinned_ = *pinned == L"true";
+    id_ = StringUtils::fromUTF8(*id);
+    type_ = StringUtils::fromUTF8(*type);
+    subType_ = StringUtils::fromUTF8(*subType);
+    state_ = wideOf(state);
+    sourceContext_ = wideOf(sourceContext);
+    metaData_ = wideOf(metaData);
+    if (pinned) isPinned_ = StringUtils::fromUTF8(*pinned) == L"true";
+    if (payloadText_) keepPayloadUTF8(*payloadText_);
     readMetaData();
     return true;
 }
 
+std::optional<std::wstring> NotificationEnvelope::wideOf(const std::optional<std::string_view>& text) {
+    if (!text) return std::nullopt;
+    return StringUtils::fromUTF8(*text);
+}
+
+std::string_view NotificationEnvelope::keepJoined(std::string& joined) {
+    joinedTexts_.push_front(std::move(joined));
+    joined.clear();
+    return joinedTexts_.front();
+}
+
 void NotificationEnvelope::keepPayloadUTF8(std::string_view text) {
-    // ASCII without NUL converts to wide and back unchanged; anything else is converted back to be exact.
+    // ASCII without NUL converts to wide and back unchanged, so the parsed text serves; anything else is
+    // converted back to be exact.
     unsigned char any = 0;
     for (const char c : text) any |= static_cast<unsigned char>(c);
-    const bool ascii = any < 0x80 && text.find('\0') == std::string_view::npos;
-    payloadUTF8_ = ascii ? std::string(text) : StringUtils::toUTF8(*payload_);
+    if (any < 0x80 && text.find('\0') == std::string_view::npos) {
+        payloadUTF8_ = text;
+        return;
+    }
+    convertedPayloadUTF8_ = StringUtils::toUTF8(StringUtils::fromUTF8(text));
+    payloadUTF8_ = convertedPayloadUTF8_;
 }
 
 // Metadata is XML carried as text; only the tracking payload is kept, and metadata that does not parse is

@@ -7,6 +7,7 @@
 // An envelope is immutable once built and may be shared between threads, except its document, which a
 // family reads on the thread that applies the envelope.
 
+#include <forward_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,13 +44,17 @@ class NotificationEnvelope {
 
     // Absent when the envelope has no such node.
     [[nodiscard]] const std::optional<std::wstring>& state() const { return state_; }
-    [[nodiscard]] const std::optional<std::wstring>& timestamp() const { return timestamp_; }
     [[nodiscard]] const std::optional<std::wstring>& sourceContext() const { return sourceContext_; }
-    [[nodiscard]] const std::optional<std::wstring>& origin() const { return origin_; }
-    [[nodiscard]] const std::optional<std::wstring>& payload() const { return payload_; }
+    // These three are kept as parsed and made wide on each call, since most deliveries need them wide
+    // once, in the object that takes them.
+    [[nodiscard]] std::optional<std::wstring> timestamp() const { return wideOf(timestampText_); }
+    [[nodiscard]] std::optional<std::wstring> origin() const { return wideOf(originText_); }
+    [[nodiscard]] std::optional<std::wstring> payload() const { return wideOf(payloadText_); }
+    [[nodiscard]] bool hasTimestamp() const { return timestampText_.has_value(); }
+    [[nodiscard]] bool hasPayload() const { return payloadText_.has_value(); }
     // The payload's text in UTF-8, as the wide text converts to it (empty when there is none), for a family
-    // that parses it.
-    [[nodiscard]] const std::string& payloadUTF8() const { return payloadUTF8_; }
+    // that parses it. Mostly a view of the envelope's document, which lasts as long as the envelope.
+    [[nodiscard]] std::string_view payloadUTF8() const { return payloadUTF8_; }
     [[nodiscard]] const std::optional<std::wstring>& metaData() const { return metaData_; }
     // "isPinned" was present: whether it said exactly "true".
     [[nodiscard]] std::optional<bool> isPinned() const { return isPinned_; }
@@ -64,19 +69,25 @@ class NotificationEnvelope {
   private:
     [[nodiscard]] bool readFields();
     void readMetaData();
+    // Keeps a text joined from several pieces, which `joined` held, for as long as the envelope lives.
+    [[nodiscard]] std::string_view keepJoined(std::string& joined);
     void keepPayloadUTF8(std::string_view text);
+    [[nodiscard]] static std::optional<std::wstring> wideOf(const std::optional<std::string_view>& text);
 
     std::wstring text_;
     mutable XMLParser document_;
+    XMLElement root_;  // keeps the parsed text the views below point into, whatever becomes of document_
+    std::forward_list<std::string> joinedTexts_;  // the texts of fields not in one piece
     std::wstring id_;
     std::wstring type_;
     std::wstring subType_;
     std::optional<std::wstring> state_;
-    std::optional<std::wstring> timestamp_;
+    std::optional<std::string_view> timestampText_;
     std::optional<std::wstring> sourceContext_;
-    std::optional<std::wstring> origin_;
-    std::optional<std::wstring> payload_;
-    std::string payloadUTF8_;
+    std::optional<std::string_view> originText_;
+    std::optional<std::string_view> payloadText_;
+    std::string_view payloadUTF8_;
+    std::string convertedPayloadUTF8_;  // what payloadUTF8_ views when the wide text converts to other bytes
     std::optional<std::wstring> metaData_;
     std::optional<bool> isPinned_;
     std::optional<std::wstring> trackingSystemPayload_;

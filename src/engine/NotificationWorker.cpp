@@ -42,9 +42,10 @@ constexpr wchar_t kGenericType[] = L"com.quillon.qslc.generic.v1";
     const XMLNodeList nodes = envelope.getNodeListForXQuery(L"/notifications/notification", &count);
     for (int32_t index = 0; index < count; ++index) {
         auto notification = NotificationEnvelope::fromNode(envelope, envelope.getNodeAtIndexFromNodeList(nodes, index));
-        if (!notification || !notification->timestamp())
+        const std::optional<std::wstring> text = notification ? notification->timestamp() : std::nullopt;
+        if (!text)
             continue;
-        const int64_t timestamp = StringUtils::convertStringToInt64(*notification->timestamp());
+        const int64_t timestamp = StringUtils::convertStringToInt64(*text);
         ordered.emplace(timestamp, std::move(notification));
     }
     return ordered;

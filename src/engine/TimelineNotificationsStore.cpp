@@ -30,7 +30,7 @@ TimelineNotificationsStore::TimelineNotificationsStore(NewNotifications& newNoti
 
 TimelineNotificationsStore::Filing TimelineNotificationsStore::addNotification(const NotificationEnvelope& envelope,
                                                                                int32_t deliveryKind) {
-    if (!envelope.timestamp()) {
+    if (!envelope.hasTimestamp()) {
         orra::logPanel(orra::LogLevel::Debug, kComponent,
                        L"Inside processIncomingHistoricalTimelineNotificationsDataOnLoad. No notification-timestamp "
                        L"tag exist. Ignoring");

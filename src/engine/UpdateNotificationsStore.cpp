@@ -27,7 +27,8 @@ bool isFinished(const std::wstring& state) {
 std::optional<std::wstring> updateContextOf(const NotificationEnvelope& envelope) {
     XMLParser payload;
     std::wstring context;
-    if (!envelope.payload() || !payload.initWithXMLString(*envelope.payload()) ||
+    const std::optional<std::wstring> payloadText = envelope.payload();
+    if (!payloadText || !payload.initWithXMLString(*payloadText) ||
         !payload.stringValueForXQuery(L"//product/updateContext", context)) {
         logUnparsable(envelope);
         return std::nullopt;

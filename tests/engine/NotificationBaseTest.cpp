@@ -201,6 +201,38 @@ TEST_F(NotificationBaseTest, AnEnvelopeWithoutIdTypeOrSubTypeIsNeverBuilt) {
     }
 }
 
+TEST_F(NotificationBaseTest, EachFieldIsTheTextOfTheFirstChildOfItsName) {
+    struct Case {
+        const wchar_t* children;  // after notification-id, type and sub-type
+        std::optional<std::wstring> state;
+        std::optional<std::wstring> origin;
+        std::optional<std::wstring> timestamp;
+    };
+    const Case cases[] = {
+        {L"<state>READ</state><state>NEW</state>", L"READ", std::nullopt, std::nullopt},
+        {L"<state/><origin>LOCAL</origin><origin>SERVER</origin><timestamp/>", L"", L"LOCAL", L""},
+        // Texts below the child, and in pieces, are joined in document order.
+        {L"<origin>LO<b>C</b><!-- not text -->A<![CDATA[L]]></origin><timestamp>17<![CDATA[00]]></timestamp>",
+         std::nullopt, L"LOCAL", L"1700"},
+        {L"<x><state>nested</state></x><Origin>case</Origin>", std::nullopt, std::nullopt, std::nullopt},
+        {L"<timestamp>before&#0;after</timestamp><origin>\u00e9t\u00e9</origin>", std::nullopt,
+         L"\u00e9t\u00e9", L"before"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = std::wstring(L"<notification><notification-id>i</notification-id><type>t</type>"
+                                               L"<sub-type>s</sub-type>") +
+                                  c.children + L"</notification>";
+        const auto envelope = NotificationEnvelope::fromText(text);
+        ASSERT_NE(envelope, nullptr) << StringUtils::toUTF8(text);
+        EXPECT_EQ(envelope->id(), L"i");
+        EXPECT_EQ(envelope->state(), c.state) << StringUtils::toUTF8(text);
+        EXPECT_EQ(envelope->origin(), c.origin) << StringUtils::toUTF8(text);
+        EXPECT_EQ(envelope->timestamp(), c.timestamp) << StringUtils::toUTF8(text);
+        EXPECT_EQ(envelope->hasTimestamp(), c.timestamp.has_value()) << StringUtils::toUTF8(text);
+        EXPECT_FALSE(envelope->hasPayload());
+    }
+}
+
 TEST_F(NotificationBaseTest, AnEnvelopeIsTakenFromItsElementInsideAFetchedList) {
     XMLParser list;
     ASSERT_TRUE(list.initWithXMLString(L"<data><notifications>" + envelopeText(EnvelopeFields{}.withId(L"first")) +
@@ -220,13 +252,20 @@ TEST_F(NotificationBaseTest, ThePayloadInUtf8IsWhatItsWideTextConvertsTo) {
         L"{\"a\":\"\u00e9\u4e2d\U0001F600\"}",
         L"&#xD800;lone",  // a character reference the wide text cannot hold
         L"before&#0;after",
+        // A text in several pieces, joined apart from the parsed text.
+        L"<![CDATA[<product>]]>&lt;name/&gt;<![CDATA[</product>]]>",
+        L"<product><productName>in elements</productName></product>",
     };
     for (const std::wstring& payload : payloads) {
         const auto envelope = NotificationEnvelope::fromText(
             envelopeText(EnvelopeFields{}.withExtra(L"<payload>" + payload + L"</payload>")));
         ASSERT_NE(envelope, nullptr) << StringUtils::toUTF8(payload);
         ASSERT_TRUE(envelope->payload().has_value());
-        EXPECT_EQ(envelope->payloadUTF8(), StringUtils::toUTF8(*envelope->payload())) << StringUtils::toUTF8(payload);
+        const std::string converted = StringUtils::toUTF8(*envelope->payload());
+        EXPECT_EQ(envelope->payloadUTF8(), converted) << StringUtils::toUTF8(payload);
+        // The UTF-8 outlives whatever a family does with the envelope's parser.
+        ASSERT_TRUE(envelope->document().initWithXMLString(L"<other>" + std::wstring(400, L'x') + L"</other>"));
+        EXPECT_EQ(envelope->payloadUTF8(), converted) << StringUtils::toUTF8(payload);
     }
     const auto without = NotificationEnvelope::fromText(envelopeText(EnvelopeFields{}));
     ASSERT_NE(without, nullptr);

@@ -7,15 +7,15 @@ namespace {
 using orra::LogLevel;
 
 constexpr PayloadField<AddOnFields> kAddOnFields[] = {
-    {{L"//add-on/name", WhenAbsent::Refuses, LogLevel::Error,
+    {{"//add-on/name", WhenAbsent::Refuses, LogLevel::Error,
       L"failed to get add-on name from notification.. %s", L"Add-On name should not be empty...%s"},
      &AddOnFields::addOnName},
-    {{L"//add-on/version", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//add-on/version", WhenAbsent::Keeps, LogLevel::Warn,
       L"No add-on version exists in notification. Ignoring... %s"},
      &AddOnFields::addOnVersion},
-    {{L"//add-on/iconInfo/@iconId", WhenAbsent::Clears, LogLevel::Debug}, &AddOnFields::iconId},
-    {{L"//add-on/iconInfo/@iconPath", WhenAbsent::Clears, LogLevel::Debug}, &AddOnFields::iconPath},
-    {{L"//add-on/addOnURL", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//add-on/iconInfo/@iconId", WhenAbsent::Clears, LogLevel::Debug}, &AddOnFields::iconId},
+    {{"//add-on/iconInfo/@iconPath", WhenAbsent::Clears, LogLevel::Debug}, &AddOnFields::iconPath},
+    {{"//add-on/addOnURL", WhenAbsent::Keeps, LogLevel::Warn,
       L"No add-on Info URL exist in notification. Ignoring... %s"},
      &AddOnFields::addOnURL},
 };

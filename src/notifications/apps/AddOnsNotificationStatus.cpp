@@ -14,18 +14,18 @@ using orra::LogLevel;
 constexpr wchar_t kComponent[] = L"LobbyPanel_BL";
 constexpr size_t kTrayNameLength = 60;
 
-constexpr PayloadFieldRule kStatusRule{L"//add-on/state/status", WhenAbsent::Refuses, LogLevel::Error,
+constexpr PayloadFieldRule kStatusRule{"//add-on/state/status", WhenAbsent::Refuses, LogLevel::Error,
                                        L"No add-on status found in notification.. %s",
                                        L"Add-On status should not be empty.. %s"};
-constexpr PayloadFieldRule kErrorTypeRule{L"//add-on/state/errorInfo/errorType", WhenAbsent::Refuses,
+constexpr PayloadFieldRule kErrorTypeRule{"//add-on/state/errorInfo/errorType", WhenAbsent::Refuses,
                                           LogLevel::Error, L"No errorType found in notification.. %s",
                                           L"Add-On errorType should not be empty.. %s"};
 constexpr PayloadFieldRule kConflictingAppRule{
-    L"//add-on/state/errorInfo/conflictingAppName", WhenAbsent::Refuses, LogLevel::Error,
+    "//add-on/state/errorInfo/conflictingAppName", WhenAbsent::Refuses, LogLevel::Error,
     L"No conflicting app name found in notification.. %s", L"Conflicting app name should not be empty.. %s"};
-constexpr PayloadFieldRule kErrorURLRule{L"//add-on/state/errorInfo/errorURL", WhenAbsent::Keeps,
+constexpr PayloadFieldRule kErrorURLRule{"//add-on/state/errorInfo/errorURL", WhenAbsent::Keeps,
                                          LogLevel::Debug, L"No error url found in notification.. %s"};
-constexpr PayloadFieldRule kErrorCodeRule{L"//add-on/state/errorInfo/errorCode", WhenAbsent::Refuses,
+constexpr PayloadFieldRule kErrorCodeRule{"//add-on/state/errorInfo/errorCode", WhenAbsent::Refuses,
                                           LogLevel::Error, L"No error code in notification.. %s",
                                           L"errorCode should not be empty.. %s"};
 

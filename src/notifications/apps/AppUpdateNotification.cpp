@@ -187,7 +187,7 @@ bool AppUpdateNotification::parseNotification(const NotificationEnvelope& envelo
 
 bool AppUpdateNotification::readUpdateFields(XMLParser& payload, const NotificationEnvelope& envelope,
                                              AppUpdateFields& own) const {
-    const std::wstring& payloadText = *envelope.payload();
+    const std::wstring payloadText = envelope.payload().value_or(std::wstring());
     std::wstring context;
     if (!payload.stringValueForXQuery(L"//product/updateContext", context)) {
         orra::logPanel(LogLevel::Error, kComponent,

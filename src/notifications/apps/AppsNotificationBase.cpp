@@ -7,17 +7,17 @@ namespace {
 using orra::LogLevel;
 
 constexpr PayloadField<ProductFields> kProductFields[] = {
-    {{L"//product/productName", WhenAbsent::Refuses, LogLevel::Error,
+    {{"//product/productName", WhenAbsent::Refuses, LogLevel::Error,
       L"failed to get product name from notification.. %s"},
      &ProductFields::productName},
-    {{L"//product/version", WhenAbsent::Keeps, LogLevel::Debug}, &ProductFields::version},
-    {{L"//product/productLanguage", WhenAbsent::Keeps, LogLevel::Debug}, &ProductFields::productLanguage},
-    {{L"//product/iconInfo/@iconId", WhenAbsent::Clears, LogLevel::Debug}, &ProductFields::iconId},
-    {{L"//product/iconInfo/@iconPath", WhenAbsent::Clears, LogLevel::Debug}, &ProductFields::iconPath},
-    {{L"//product/updateContext", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//product/version", WhenAbsent::Keeps, LogLevel::Debug}, &ProductFields::version},
+    {{"//product/productLanguage", WhenAbsent::Keeps, LogLevel::Debug}, &ProductFields::productLanguage},
+    {{"//product/iconInfo/@iconId", WhenAbsent::Clears, LogLevel::Debug}, &ProductFields::iconId},
+    {{"//product/iconInfo/@iconPath", WhenAbsent::Clears, LogLevel::Debug}, &ProductFields::iconPath},
+    {{"//product/updateContext", WhenAbsent::Keeps, LogLevel::Warn,
       L"No App context exist in notification. Ignoring... %s"},
      &ProductFields::appContext},
-    {{L"//product/ProdInfoURL", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//product/ProdInfoURL", WhenAbsent::Keeps, LogLevel::Warn,
       L"No App Info URL exist in notification. Ignoring... %s"},
      &ProductFields::prodInfoURL},
 };

@@ -11,13 +11,13 @@ using orra::LogLevel;
 constexpr size_t kTrayNameLength = 36;
 
 constexpr PayloadField<InstalledFields> kInstalledFields[] = {
-    {{L"//product/launchPath", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//product/launchPath", WhenAbsent::Keeps, LogLevel::Warn,
       L"No App launch path found in notification.. %s"},
      &InstalledFields::launchPath},
-    {{L"//product/ProdTutorialURL", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//product/ProdTutorialURL", WhenAbsent::Keeps, LogLevel::Warn,
       L"No App tutorial link found in notification.. %s"},
      &InstalledFields::prodTutorialURL},
-    {{L"//product/willLaunch", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//product/willLaunch", WhenAbsent::Keeps, LogLevel::Warn,
       L"No Will Launch parameter found in notification.. %s"},
      &InstalledFields::willLaunch},
 };

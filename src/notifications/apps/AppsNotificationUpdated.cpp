@@ -12,11 +12,11 @@ constexpr size_t kTrayNameLength = 36;
 constexpr size_t kTrayNameWithVersionLength = 30;
 
 constexpr PayloadField<UpdatedFields> kUpdatedFields[] = {
-    {{L"//product/updateVersion", WhenAbsent::Keeps, LogLevel::Warn,
+    {{"//product/updateVersion", WhenAbsent::Keeps, LogLevel::Warn,
       L"No App Update version found in notification.. %s"},
      &UpdatedFields::updateVersion},
-    {{L"//product/isSelfUpdate", WhenAbsent::Clears, LogLevel::Debug}, &UpdatedFields::isSelfUpdate},
-    {{L"//product/isAutoUpdate", WhenAbsent::Clears, LogLevel::Debug}, &UpdatedFields::isAutoUpdate},
+    {{"//product/isSelfUpdate", WhenAbsent::Clears, LogLevel::Debug}, &UpdatedFields::isSelfUpdate},
+    {{"//product/isAutoUpdate", WhenAbsent::Clears, LogLevel::Debug}, &UpdatedFields::isAutoUpdate},
 };
 
 }  // namespace

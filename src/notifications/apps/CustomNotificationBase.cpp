@@ -22,7 +22,7 @@ class SharedJsonReader {
         reader_.reset(features.newCharReader());
     }
 
-    bool parse(const std::string& utf8, Json::Value& parsed) {
+    bool parse(std::string_view utf8, Json::Value& parsed) {
         std::lock_guard guard(lock_);
         return reader_->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr);
     }
@@ -34,7 +34,7 @@ class SharedJsonReader {
 
 }  // namespace
 
-bool CustomNotificationBase::parseJson(const std::string& utf8, Json::Value& parsed) const {
+bool CustomNotificationBase::parseJson(std::string_view utf8, Json::Value& parsed) const {
     static SharedJsonReader reader;
     try {
         return reader.parse(utf8, parsed);

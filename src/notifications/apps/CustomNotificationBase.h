@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/NotificationBase.h"
 
@@ -22,7 +23,7 @@ class CustomNotificationBase : public NotificationBase {
     virtual bool parseJsonPayload(const Json::Value& value, const std::string& path, std::wstring& out) = 0;
 
   protected:
-    [[nodiscard]] bool parseJson(const std::string& utf8, Json::Value& parsed) const;
+    [[nodiscard]] bool parseJson(std::string_view utf8, Json::Value& parsed) const;
 
     Json::Value payloadRoot;  // null until a parse succeeds
 };

@@ -143,12 +143,12 @@ std::optional<FontRecord> FontReader::read(const DomElementView& font) {
 }
 
 // The payload's fonts into `fonts`, which starts empty.
-bool readFonts(platform::DomDocument& payload, const std::optional<std::wstring>& payloadText,
+bool readFonts(platform::DomDocument& payload, const NotificationEnvelope& envelope,
                FontsByStatus& fonts) {
     const DomElementView list = DomElementView(payload.documentElement()).findNamed("fontsInfo");
     if (!list) {
         orra::logPanel(LogLevel::Error, kComponent, L"failed to get fontsInfo node list.. %s",
-                       payloadText.value_or(L""));
+                       envelope.payload().value_or(L""));
         return false;
     }
     std::wstring code;
@@ -184,7 +184,7 @@ bool FontsNotificationBase::parseNotification(const NotificationEnvelope& envelo
     // The delivery's fonts replace the earlier ones whole, so they are read apart rather than into a copy.
     FontsByStatus delivered;
     if (!takeDelivery(*this, envelope, [&](platform::DomDocument& payload) {
-            return readFonts(payload, envelope.payload(), delivered) && acceptsFonts(delivered);
+            return readFonts(payload, envelope, delivered) && acceptsFonts(delivered);
         }))
         return false;
     fontsByStatus = std::move(delivered);

@@ -2,6 +2,7 @@
 
 #include "engine/NotificationEnvelope.h"
 #include "utils/LogSink.h"
+#include "utils/StringUtils.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool takeFoundField(std::optional<std::wstring> found, const PayloadFieldRule& r
 }
 
 bool hasPayload(const NotificationEnvelope& envelope) {
-    if (envelope.payload()) return true;
+    if (envelope.hasPayload()) return true;
     orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to get payload from notification.. %s",
                    envelope.text());
     return false;
@@ -48,7 +49,7 @@ bool loadXmlPayload(const NotificationEnvelope& envelope, platform::DomDocument&
     if (!hasPayload(envelope)) return false;
     bool loaded = false;
     try {
-        loaded = payload.loadXML(envelope.payloadUTF8());
+        loaded = payload.loadXML(std::string(envelope.payloadUTF8()));
     } catch (...) {  // out of memory: refused like a payload that does not parse
     }
     return loaded || refuseUnparsedPayload(envelope);
@@ -58,7 +59,7 @@ bool readPayloadField(XMLParser& payload, const PayloadFieldRule& rule, std::wst
                       const std::wstring& envelopeText) {
     std::wstring text;
     std::optional<std::wstring> found;
-    if (payload.stringValueForXQuery(rule.query, text)) found = std::move(text);
+    if (payload.stringValueForXQuery(StringUtils::fromUTF8(rule.query), text)) found = std::move(text);
     return takeFoundField(std::move(found), rule, value, envelopeText);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -23,7 +24,7 @@
 enum class WhenAbsent { Keeps, Clears, Refuses };
 
 struct PayloadFieldRule {
-    const wchar_t* query;  // on the payload document, in a form PayloadIndex finds
+    std::string_view query;  // on the payload document, in a form PayloadIndex finds
     WhenAbsent whenAbsent;
     orra::LogLevel absentLevel;          // the level of absentLog
     const wchar_t* absentLog = nullptr;  // a line with one %s, the envelope; none when null

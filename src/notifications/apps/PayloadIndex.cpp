@@ -7,16 +7,6 @@ namespace {
 using platform::DomNodeType;
 using platform::DomTreeItem;
 
-// A name from the document (UTF-8) against a step of a query, whose names are ASCII.
-bool isNamed(std::string_view name, std::wstring_view step) {
-    if (name.size() != step.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (static_cast<wchar_t>(static_cast<unsigned char>(name[i])) != step[i] || step[i] >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 bool isText(const DomTreeItem& item) {
     return item.type == DomNodeType::Text || item.type == DomNodeType::CData;
 }
@@ -32,34 +22,33 @@ PayloadIndex::PayloadIndex(XMLParser& payload) : PayloadIndex(rootOf(payload)) {
 
 PayloadIndex::PayloadIndex(const XMLElement& root) : root_(root), items_(root.subtreeItems()) {}
 
-std::optional<std::wstring> PayloadIndex::find(std::wstring_view query) const {
-    constexpr std::wstring_view kAnywhere = L"//";
+std::optional<std::wstring> PayloadIndex::find(std::string_view query) const {
+    constexpr std::string_view kAnywhere = "//";
     if (!query.starts_with(kAnywhere)) return std::nullopt;
-    const std::wstring_view path = query.substr(kAnywhere.size());
-    const size_t slash = path.rfind(L'/');
-    std::wstring_view last = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-    const std::wstring_view above =
-        slash == std::wstring_view::npos ? std::wstring_view() : path.substr(0, slash);
-    const bool attribute = last.starts_with(L'@');
+    const std::string_view path = query.substr(kAnywhere.size());
+    const size_t slash = path.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string_view above =
+        slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    const bool attribute = last.starts_with('@');
     if (attribute) last.remove_prefix(1);
     const DomNodeType wanted = attribute ? DomNodeType::Attribute : DomNodeType::Element;
     for (size_t position = 0; position < items_.size(); ++position) {
         const DomTreeItem& item = items_[position];
-        if (item.type != wanted || !isNamed(item.name, last)) continue;
+        if (item.type != wanted || item.name != last) continue;
         if (isBelow(static_cast<int32_t>(position), above)) return textAt(position);
     }
     return std::nullopt;
 }
 
-bool PayloadIndex::isBelow(int32_t position, std::wstring_view path) const {
+bool PayloadIndex::isBelow(int32_t position, std::string_view path) const {
     for (int32_t current = position; !path.empty();) {
         current = items_[static_cast<size_t>(current)].parent;
         if (current < 0) return false;
-        const size_t slash = path.rfind(L'/');
-        if (!isNamed(items_[static_cast<size_t>(current)].name,
-                     slash == std::wstring_view::npos ? path : path.substr(slash + 1)))
-            return false;
-        path = path.substr(0, slash == std::wstring_view::npos ? 0 : slash);
+        const size_t slash = path.rfind('/');
+        const std::string_view step = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (items_[static_cast<size_t>(current)].name != step) return false;
+        path = path.substr(0, slash == std::string_view::npos ? 0 : slash);
     }
     return true;
 }

@@ -41,7 +41,8 @@ AssetCommentNotification::~AssetCommentNotification() {
 std::optional<AssetCommentNotification::CommentFields> AssetCommentNotification::readComment(
     const NotificationEnvelope& envelope, const std::wstring& className) {
     Json::Value root;
-    if (!envelope.payload() || !parsePayloadJson(*envelope.payload(), root)) return std::nullopt;
+    const std::optional<std::wstring> payloadText = envelope.payload();
+    if (!payloadText || !parsePayloadJson(*payloadText, root)) return std::nullopt;
     const Json::Value* comment = member(root, "comment");
     if (comment == nullptr) {
         orra::logPanel(orra::LogLevel::Error, kComponent, L"failed to get comment from %s notification.. %s", className,

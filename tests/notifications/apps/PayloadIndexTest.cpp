@@ -59,13 +59,14 @@ TEST(PayloadIndexTest, FindsWhatThePathQueryFinds) {
         L"//add-on/state/errorInfo/errorType",
         L"//productName",
         L"//iconInfo/@iconId",
+        L"//données/product/productName",  // names beyond ASCII, in UTF-8 as the document's
     };
     for (const wchar_t* payload : payloads) {
         XMLParser parser;
         ASSERT_TRUE(parser.initWithXMLString(payload)) << StringUtils::toUTF8(payload);
         const PayloadIndex index(parser);
         for (const wchar_t* query : queries)
-            EXPECT_EQ(index.find(query), queried(parser, query))
+            EXPECT_EQ(index.find(StringUtils::toUTF8(query)), queried(parser, query))
                 << StringUtils::toUTF8(payload) << " " << StringUtils::toUTF8(query);
     }
 }
@@ -78,7 +79,7 @@ TEST(PayloadIndexTest, WalksADeeplyNestedPayloadWithoutRecursion) {
     for (int level = 0; level < kDepth; ++level) payload += L"</product>";
     XMLParser parser;
     ASSERT_TRUE(parser.initWithXMLString(payload));
-    EXPECT_EQ(PayloadIndex(parser).find(L"//product/productName"), L"deep");
+    EXPECT_EQ(PayloadIndex(parser).find("//product/productName"), L"deep");
 }
 
 }  // namespace
