@@ -139,11 +139,14 @@ TEST(WorkerThreadPoolThreadTest, StoppedWorkerRunsJobsAgainAfterRun) {
 }
 
 // A job that counts its runs, and fails the test when it runs while its worker is meant to be stopped.
+// It ignores a stop, as a job about to end does.
 class GuardedJob : public BaseJob {
 public:
     GuardedJob(std::atomic<int>& runs, const std::atomic<bool>& stopped) : BaseJob(0, nullptr), runs_(runs), stopped_(stopped) {}
     JobResult execute(uint32_t) override {
-        EXPECT_FALSE(stopped_.load()) << "a job ran on a stopped worker";
+        EXPECT_FALSE(stopped_.load()) << "a job started on a stopped worker";
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        EXPECT_FALSE(stopped_.load()) << "a worker was stopped while its job ran";
         ++runs_;
         setState(JobState::Completed);
         return JobResult::Finished;
