@@ -29,10 +29,7 @@ WorkerThread::WorkerThread(orra::AbstractLogger* logger) : logger_(logger) {}
 WorkerThread::~WorkerThread() {
     if (!thread_.joinable()) return;
     if (started_) {
-        (void)changeState([](WorkerState& state) {
-            state = WorkerState::StopRequested;
-            return true;
-        });
+        setState(WorkerState::StopRequested);
         waitUntilParked();
     }
     endThread();
@@ -81,6 +78,21 @@ bool WorkerThread::changeState(const std::function<bool(WorkerState&)>& change) 
     return true;
 }
 
+void WorkerThread::setState(WorkerState target) {
+    (void)changeState([target](WorkerState& state) {
+        state = target;
+        return true;
+    });
+}
+
+bool WorkerThread::moveUnlessStopped(WorkerState target) {
+    return initialised_ && changeState([target](WorkerState& state) {
+               if (state == WorkerState::Stopped || state == WorkerState::StopRequested) return false;
+               state = target;
+               return true;
+           });
+}
+
 bool WorkerThread::run() {
     if (!initialised_) {
         logError(logger_, L"Thread is not initialized, so it cannot run");
@@ -92,10 +104,7 @@ bool WorkerThread::run() {
     }
     if (thread_.joinable()) {
         // Parked since the last stop: paused from now on, without a wake-up.
-        (void)changeState([](WorkerState& state) {
-            state = WorkerState::Paused;
-            return true;
-        });
+        setState(WorkerState::Paused);
     } else {
         state_.store(WorkerState::Paused, std::memory_order_release);
         try {
@@ -111,12 +120,7 @@ bool WorkerThread::run() {
 }
 
 bool WorkerThread::pause() {
-    const bool changed = initialised_ && changeState([](WorkerState& state) {
-                             if (state == WorkerState::Stopped || state == WorkerState::StopRequested) return false;
-                             state = WorkerState::PauseRequested;
-                             return true;
-                         });
-    if (!changed) {
+    if (!moveUnlessStopped(WorkerState::PauseRequested)) {
         logTrace(logger_, L"thread is either stopped or not initialized");
         return false;
     }
@@ -127,12 +131,7 @@ bool WorkerThread::pause() {
 }
 
 bool WorkerThread::resume() {
-    const bool changed = initialised_ && changeState([](WorkerState& state) {
-                             if (state == WorkerState::Stopped || state == WorkerState::StopRequested) return false;
-                             state = WorkerState::Running;
-                             return true;
-                         });
-    if (!changed) {
+    if (!moveUnlessStopped(WorkerState::Running)) {
         logInfo(logger_, L"thread is either stopped or not initialized");
         return false;
     }
@@ -144,10 +143,7 @@ bool WorkerThread::resume() {
 
 bool WorkerThread::stop() {
     if (!initialised_ || state() == WorkerState::Stopped) return true;
-    (void)changeState([](WorkerState& state) {
-        state = WorkerState::StopRequested;
-        return true;
-    });
+    setState(WorkerState::StopRequested);
     std::lock_guard guard(lock_);
     if (currentJob_) currentJob_->stopJob();
     return true;
@@ -155,10 +151,7 @@ bool WorkerThread::stop() {
 
 bool WorkerThread::forceStop() {
     if (!initialised_) return true;
-    (void)changeState([](WorkerState& state) {
-        state = WorkerState::StopRequested;
-        return true;
-    });
+    setState(WorkerState::StopRequested);
     {
         std::lock_guard guard(lock_);
         if (currentJob_) {

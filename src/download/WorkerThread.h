@@ -77,6 +77,9 @@ private:
     // Applies `change` to the state under the queue's lock and wakes the thread only when it has
     // something to do; false when `change` refused.
     bool changeState(const std::function<bool(WorkerState&)>& change);
+    void setState(WorkerState target);
+    // Pause and resume: refused once the worker is stopped or stopping.
+    [[nodiscard]] bool moveUnlessStopped(WorkerState target);
     void waitForStateChange(WorkerState from);
     // Waits until the thread has put its job down and parked.
     void waitUntilParked();
