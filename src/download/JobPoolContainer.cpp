@@ -89,10 +89,15 @@ bool JobPoolContainer::popLocked(uint32_t queueIndex, std::unique_ptr<BaseJob>& 
 bool JobPoolContainer::hasJobsLocked(uint32_t queueIndex) const { return !queue(queueIndex).jobs.empty(); }
 
 void JobPoolContainer::park(std::unique_lock<std::mutex>& lock, uint32_t queueIndex, std::condition_variable& wake,
-                            std::chrono::milliseconds timeout, const std::function<bool()>& takesJobs) {
+                            std::optional<std::chrono::milliseconds> timeout,
+                            const std::function<bool()>& takesJobs) {
     Queue& source = queue(queueIndex);
     source.parked.push_back({&takesJobs, &wake});
-    wake.wait_for(lock, timeout);
+    if (timeout) {
+        wake.wait_for(lock, *timeout);
+    } else {
+        wake.wait(lock);
+    }
     std::erase_if(source.parked, [&](const Queue::Parked& entry) { return entry.wake == &wake; });
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "download/BaseJob.h"
@@ -46,10 +47,10 @@ public:
     // With the lock held: the front job; false when the queue is empty.
     [[nodiscard]] bool popLocked(uint32_t queueIndex, std::unique_ptr<BaseJob>& job);
     [[nodiscard]] bool hasJobsLocked(uint32_t queueIndex) const;
-    // With the lock held: waits on `wake` until it is notified or `timeout` passed. Meanwhile a job queued
-    // while `takesJobs` answers true (asked under the lock) notifies it.
+    // With the lock held: waits on `wake` until it is notified or `timeout`, when given, passed. Meanwhile
+    // a job queued while `takesJobs` answers true (asked under the lock) notifies it.
     void park(std::unique_lock<std::mutex>& lock, uint32_t queueIndex, std::condition_variable& wake,
-              std::chrono::milliseconds timeout, const std::function<bool()>& takesJobs);
+              std::optional<std::chrono::milliseconds> timeout, const std::function<bool()>& takesJobs);
     // With the lock held: wakes one parked thread that takes jobs, when there is one.
     void wakeTakerLocked(uint32_t queueIndex);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "download/EngineLog.h"
@@ -242,7 +243,10 @@ std::unique_ptr<BaseJob> WorkerThread::nextJob(std::unique_lock<std::mutex>& loc
             parked_ = true;
             parkedChanged_.notify_all();
         }
-        jobPool_->park(lock, queueIndex_, wake_, kIdleWait, takesJobs_);
+        // A stopped worker waits for its next download however long that takes; an idle one in a
+        // download also looks every 100 ms.
+        const bool stopped = current == WorkerState::Stopped || current == WorkerState::StopRequested;
+        jobPool_->park(lock, queueIndex_, wake_, stopped ? std::nullopt : std::optional(kIdleWait), takesJobs_);
     }
     parked_ = false;
     return nullptr;
