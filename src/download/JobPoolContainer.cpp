@@ -1,5 +1,6 @@
 #include "download/JobPoolContainer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "download/EngineLog.h"
@@ -20,16 +21,14 @@ const JobPoolContainer::Queue& JobPoolContainer::queue(uint32_t queueIndex) cons
 
 bool JobPoolContainer::enqueue(std::unique_ptr<BaseJob> job, uint32_t queueIndex, bool atFront) {
     Queue& target = queue(queueIndex);
-    {
-        std::lock_guard guard(target.lock);
-        if (atFront) {
-            target.jobs.push_front(std::move(job));
-        } else {
-            target.jobs.push_back(std::move(job));
-        }
+    std::lock_guard guard(target.lock);
+    if (atFront) {
+        target.jobs.push_front(std::move(job));
+    } else {
+        target.jobs.push_back(std::move(job));
     }
-    // Every waiter: a paused worker on this queue ignores jobs, so one wake-up could be lost on it.
-    target.changed.notify_all();
+    // One parked worker that takes jobs: a paused or stopped one, or one busy with a job, is left alone.
+    wakeTakerLocked(queueIndex);
     return true;
 }
 
@@ -75,24 +74,42 @@ void JobPoolContainer::clear() {
     }
 }
 
-void JobPoolContainer::waitForJob(uint32_t queueIndex, std::chrono::milliseconds timeout,
-                                  const std::function<bool()>& interrupted) {
-    Queue& source = queue(queueIndex);
-    std::unique_lock guard(source.lock);
-    source.changed.wait_for(guard, timeout, [&] { return !source.jobs.empty() || interrupted(); });
+std::unique_lock<std::mutex> JobPoolContainer::lockQueue(uint32_t queueIndex) {
+    return std::unique_lock(queue(queueIndex).lock);
 }
 
-void JobPoolContainer::waitForWake(uint32_t queueIndex, std::chrono::milliseconds timeout,
-                                   const std::function<bool()>& woken) {
+bool JobPoolContainer::popLocked(uint32_t queueIndex, std::unique_ptr<BaseJob>& job) {
     Queue& source = queue(queueIndex);
-    std::unique_lock guard(source.lock);
-    source.changed.wait_for(guard, timeout, woken);
+    if (source.jobs.empty()) return false;
+    job = std::move(source.jobs.front());
+    source.jobs.pop_front();
+    return true;
 }
 
-void JobPoolContainer::wakeWaiters(uint32_t queueIndex) {
+bool JobPoolContainer::hasJobsLocked(uint32_t queueIndex) const { return !queue(queueIndex).jobs.empty(); }
+
+void JobPoolContainer::park(std::unique_lock<std::mutex>& lock, uint32_t queueIndex, std::condition_variable& wake,
+                            std::optional<std::chrono::milliseconds> timeout,
+                            const std::function<bool()>& takesJobs) {
+    Queue& source = queue(queueIndex);
+    source.parked.push_back({&takesJobs, &wake});
+    if (timeout) {
+        wake.wait_for(lock, *timeout);
+    } else {
+        wake.wait(lock);
+    }
+    std::erase_if(source.parked, [&](const Queue::Parked& entry) { return entry.wake == &wake; });
+}
+
+void JobPoolContainer::wakeTakerLocked(uint32_t queueIndex) {
     Queue& target = queue(queueIndex);
-    { std::lock_guard guard(target.lock); }
-    target.changed.notify_all();
+    auto taker = std::find_if(target.parked.begin(), target.parked.end(),
+                              [](const Queue::Parked& entry) { return (*entry.takesJobs)(); });
+    if (taker == target.parked.end()) return;
+    // Notified under the lock: the worker, and its wake-up, may be gone once the lock is free.
+    taker->wake->notify_one();
+    // Out of the list, so the next job wakes another worker.
+    target.parked.erase(taker);
 }
 
 }  // namespace download

@@ -2,8 +2,9 @@
 
 // The two job queues of one download: queue 0 holds download jobs, queue 1 serialization jobs. Any thread
 // may queue and pop; each queue has its own lock, held only for the queue operation, and jobs are
-// destroyed outside it. A worker with nothing to do waits on its queue until a job arrives, it is woken
-// (`wakeWaiters`, after a change of its own state), or the time-out passes. The container owns the jobs.
+// destroyed outside it. A worker with nothing to do parks on its queue: under the queue's lock, so that
+// its controller can change a parked worker's state without waking it, and a new job wakes only the
+// parked workers that would take it. The container owns the jobs.
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "download/BaseJob.h"
 
@@ -39,18 +42,27 @@ public:
     [[nodiscard]] uint32_t getQueueSize(uint32_t queueIndex) const;
     void clear();
 
-    // Returns once the queue holds a job, `interrupted` answers true (asked under the queue's lock, so a
-    // change followed by `wakeWaiters` is never missed) or `timeout` passed.
-    void waitForJob(uint32_t queueIndex, std::chrono::milliseconds timeout, const std::function<bool()>& interrupted);
-    // The same without regard to the queue's jobs (a paused worker waiting to be resumed).
-    void waitForWake(uint32_t queueIndex, std::chrono::milliseconds timeout, const std::function<bool()>& woken);
-    void wakeWaiters(uint32_t queueIndex);
+    // The queue's lock, under which a worker parks and its controller changes a parked worker's state.
+    [[nodiscard]] std::unique_lock<std::mutex> lockQueue(uint32_t queueIndex);
+    // With the lock held: the front job; false when the queue is empty.
+    [[nodiscard]] bool popLocked(uint32_t queueIndex, std::unique_ptr<BaseJob>& job);
+    [[nodiscard]] bool hasJobsLocked(uint32_t queueIndex) const;
+    // With the lock held: waits on `wake` until it is notified or `timeout`, when given, passed. Meanwhile
+    // a job queued while `takesJobs` answers true (asked under the lock) notifies it.
+    void park(std::unique_lock<std::mutex>& lock, uint32_t queueIndex, std::condition_variable& wake,
+              std::optional<std::chrono::milliseconds> timeout, const std::function<bool()>& takesJobs);
+    // With the lock held: wakes one parked thread that takes jobs, when there is one.
+    void wakeTakerLocked(uint32_t queueIndex);
 
 private:
     struct Queue {
         mutable std::mutex lock;
-        std::condition_variable changed;
         std::deque<std::unique_ptr<BaseJob>> jobs;  // guarded by lock
+        struct Parked {
+            const std::function<bool()>* takesJobs;
+            std::condition_variable* wake;
+        };
+        std::vector<Parked> parked;  // guarded by lock; a thread woken for a job leaves it at once
     };
     [[nodiscard]] Queue& queue(uint32_t queueIndex);
     [[nodiscard]] const Queue& queue(uint32_t queueIndex) const;

@@ -1,7 +1,7 @@
 #pragma once
 
-// A thread that runs one task at a time and then waits for the next, so the workers, the serializer and
-// the monitor of a handle's downloads are made once, not for every download. Used as a thread object
+// A thread that runs one task at a time and then waits for the next, so the monitor of a handle's
+// downloads is made once, not for every download. Used as a thread object
 // is: the owner starts a task, which stays joinable until the owner has waited for it; the destructor
 // waits for the task under way and ends the thread. Any thread may ask whether it is itself this thread.
 

@@ -24,9 +24,13 @@ void Event::set() {
     } else {
         signalled_.notify_one();
     }
+    // Each waiter is told after its own lock is free, so it does not wake only to wait for that lock; the
+    // event's lock, still held, keeps the waiter from leaving (detach) meanwhile.
     for (Waiter* waiter : waiters_) {
-        std::lock_guard waiterLock(waiter->mutex);
-        waiter->woken = true;
+        {
+            std::lock_guard waiterLock(waiter->mutex);
+            waiter->woken = true;
+        }
         waiter->wake.notify_one();
     }
 }

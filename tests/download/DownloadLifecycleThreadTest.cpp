@@ -258,6 +258,41 @@ TEST(DownloadLifecycleThreadTest, StopCutsTheFileCreationRetriesShort) {
     }
 }
 
+// A stop that comes as a small download ends, while its workers, serializer and monitor finish and park:
+// the handle is left Idle with a complete file or none, and its kept threads carry the next download.
+TEST(DownloadLifecycleThreadTest, StopRacingTheEndOfSmallDownloads) {
+    const std::string content = randomBytes(96 * 1024);
+    DownloadFaultServer server(content);
+    ASSERT_TRUE(server.started());
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single stream" : "segmented");
+        ScratchFolder target;
+        DownloadClient client;
+        auto input = [&](const std::wstring& name) {
+            DownloadInput value = inputFor(server.url(), target.path(), name, 2, 65536);
+            value.preference.singleStreamWithoutSizeQuery = single;
+            return value;
+        };
+        for (int round = 0; round < 30; ++round) {
+            const std::wstring name = L"copy" + std::to_wstring(round) + L".bin";
+            ASSERT_EQ(client.begin(input(name)), 0);
+            // Stops spread over the download's life, from its start to after its end.
+            std::this_thread::sleep_for(std::chrono::microseconds(round * 150));
+            const int32_t stopped = stopFileDownload(client.handle());
+            EXPECT_TRUE(stopped == 0 || stopped == 10) << stopped;
+            DownloadProgress progress;
+            EXPECT_EQ(getFileDownloadProgress(client.handle(), progress), 0);
+            EXPECT_EQ(progress.state, stateOf(DownloadState::Idle));
+            const std::filesystem::path file = target.path() / name;
+            if (std::filesystem::exists(file)) EXPECT_TRUE(readFileBytes(file) == content);
+            EXPECT_EQ(uninitFileDownloader(client.handle()), 0);
+        }
+        ASSERT_EQ(client.begin(input(L"last.bin")), 0);
+        EXPECT_EQ(client.waitForEnd().state, stateOf(DownloadState::Completed));
+        EXPECT_TRUE(readFileBytes(target.path() / "last.bin") == content);
+    }
+}
+
 TEST(DownloadLifecycleThreadTest, StopIsPromptInEveryPhase) {
     struct Phase {
         const char* name;

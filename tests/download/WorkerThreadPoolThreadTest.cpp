@@ -138,6 +138,61 @@ TEST(WorkerThreadPoolThreadTest, StoppedWorkerRunsJobsAgainAfterRun) {
     }
 }
 
+// A job that counts its runs, and fails the test when it runs while its worker is meant to be stopped.
+// It ignores a stop, as a job about to end does.
+class GuardedJob : public BaseJob {
+public:
+    GuardedJob(std::atomic<int>& runs, const std::atomic<bool>& stopped) : BaseJob(0, nullptr), runs_(runs), stopped_(stopped) {}
+    JobResult execute(uint32_t) override {
+        EXPECT_FALSE(stopped_.load()) << "a job started on a stopped worker";
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        EXPECT_FALSE(stopped_.load()) << "a worker was stopped while its job ran";
+        ++runs_;
+        setState(JobState::Completed);
+        return JobResult::Finished;
+    }
+    bool terminateJob() override { return true; }
+    bool resetJob() override { return true; }
+
+private:
+    std::atomic<int>& runs_;
+    const std::atomic<bool>& stopped_;
+};
+
+// A worker with no job parks, and is stopped, paused and resumed without being woken. A job queued while
+// it stops must then run either before the stop returns or only after the next run: never on a worker
+// that has been told it is stopped, and never lost.
+TEST(WorkerThreadPoolThreadTest, JobQueuedWhileItsWorkerStopsRunsOnceAndNeverAfterTheStop) {
+    JobPoolContainer jobs;
+    WorkerThread worker;
+    ASSERT_TRUE(worker.init(kDownloadQueue, &jobs));
+    std::atomic<int> runs{0};
+    std::atomic<bool> stopped{false};
+    for (int round = 1; round <= 200; ++round) {
+        ASSERT_TRUE(worker.run());
+        ASSERT_TRUE(worker.resume());
+        stopped = false;
+        std::thread producer([&] {
+            for (int spin = 0; spin < round % 17 * 50; ++spin) std::this_thread::yield();
+            ASSERT_TRUE(jobs.enqueueJob(std::make_unique<GuardedJob>(runs, stopped), kDownloadQueue));
+        });
+        for (int spin = 0; spin < round % 13 * 50; ++spin) std::this_thread::yield();
+        worker.forceStop();
+        stopped = true;
+        producer.join();
+        EXPECT_EQ(worker.state(), WorkerState::Stopped);
+        EXPECT_EQ(runs + static_cast<int>(jobs.getQueueSize(kDownloadQueue)), round) << "round " << round;
+        // A pause and a resume on the parked worker, then the job left behind runs.
+        ASSERT_TRUE(worker.run());
+        stopped = false;
+        ASSERT_TRUE(worker.pause());
+        EXPECT_EQ(worker.state(), WorkerState::Paused);
+        ASSERT_TRUE(worker.resume());
+        ASSERT_TRUE(waitFor([&] { return runs == round; })) << "round " << round;
+        worker.forceStop();
+    }
+}
+
 TEST(WorkerThreadPoolThreadTest, PauseAllWaitsUntilEveryWorkerIsIdle) {
     JobPoolContainer jobs;
     std::atomic<int> running{0};
