@@ -170,10 +170,6 @@ bool isPlainText(std::wstring_view text) {
     });
 }
 
-}  // namespace
-
-namespace {
-
 std::wstring_view entityOf(wchar_t unit) {
     switch (unit) {
         case L'&': return L"&amp;";
@@ -209,7 +205,7 @@ void appendEscapedFrom(std::wstring& out, std::wstring_view text, size_t from) {
 
 bool escapeXMLEntities(std::wstring& text) {
     const size_t first = nextEscaped(text, 0);
-    if (first == std::wstring::npos) return true;  // already its escaped form
+    if (first == std::wstring::npos) return true;  // nothing to escape
     std::wstring escaped;
     escaped.reserve(text.size() + text.size() / 4 + 8);
     escaped.append(text, 0, first);
