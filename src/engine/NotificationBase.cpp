@@ -53,12 +53,21 @@ constexpr std::array<TimeAgoRow, 6> kTimeAgoRows{{
 // A timestamp a little ahead of the clock shows nothing; one far ahead counts as just now.
 constexpr int64_t kSlightlyAheadMs = -4999;
 
-// std::to_wstring's text without its trip through the C library's wide formatting.
-std::wstring decimalText(int64_t value) {
-    std::array<char, 24> digits{};
-    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    return std::wstring(digits.data(), error == std::errc() ? end : digits.data());
-}
+// std::to_wstring's text without its trip through the C library's wide formatting, in a buffer of its own.
+class DecimalText {
+  public:
+    explicit DecimalText(int64_t value) {
+        std::array<char, 24> digits{};
+        const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+        length_ = error == std::errc() ? static_cast<size_t>(end - digits.data()) : 0;
+        std::copy(digits.data(), digits.data() + length_, text_.begin());
+    }
+    [[nodiscard]] std::wstring_view view() const { return {text_.data(), length_}; }
+
+  private:
+    std::array<wchar_t, 24> text_{};
+    size_t length_ = 0;
+};
 
 // The text for the elapsed milliseconds, and the elapsed times [from, until) that give the same text.
 std::wstring timeAgoText(int64_t elapsedMs, const LocalizedStrings& texts, int64_t& from, int64_t& until) {
@@ -80,16 +89,16 @@ std::wstring timeAgoText(int64_t elapsedMs, const LocalizedStrings& texts, int64
         }
         from = row.from;
         until = rowUntil;
-        std::wstring text = texts.get(row.text);
-        if (row.divisor != 0) {
-            const int64_t count = elapsedMs / row.divisor;
-            int64_t nextCount = INT64_MAX;
-            if (__builtin_mul_overflow(count + 1, row.divisor, &nextCount)) nextCount = INT64_MAX;
-            from = std::max(from, count * row.divisor);
-            until = std::min(until, nextCount);
-            (void)replaceFirstOccurrence(text, L"{0}", decimalText(count));
-        }
-        return text;
+        if (row.divisor == 0) return texts.get(row.text);
+        const int64_t count = elapsedMs / row.divisor;
+        int64_t nextCount = INT64_MAX;
+        if (__builtin_mul_overflow(count + 1, row.divisor, &nextCount)) nextCount = INT64_MAX;
+        from = std::max(from, count * row.divisor);
+        until = std::min(until, nextCount);
+        // The first "{0}" takes the count, as a one-argument fill does.
+        const DecimalText number(count);
+        const std::wstring_view arguments[] = {number.view()};
+        return texts.format(row.text, arguments);
     }
     return {};
 }

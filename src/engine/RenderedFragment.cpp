@@ -1,5 +1,8 @@
 #include "engine/RenderedFragment.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/SerialisedXml.h"
@@ -13,13 +16,33 @@ bool isWhitespace(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
 
+// What an ASCII character may be in a name, as bits.
+constexpr uint8_t kStartsName = 1;
+constexpr uint8_t kContinuesName = 2;
+
+constexpr std::array<uint8_t, 0x80> kAsciiInNames = [] {
+    std::array<uint8_t, 0x80> table{};
+    const auto mark = [&table](wchar_t first, wchar_t last, uint8_t bits) {
+        for (auto c = static_cast<size_t>(first); c <= static_cast<size_t>(last); ++c) table[c] |= bits;
+    };
+    for (const auto& [first, last] : {std::pair{L'A', L'Z'}, {L'a', L'z'}, {L'_', L'_'}, {L':', L':'}})
+        mark(first, last, kStartsName | kContinuesName);
+    mark(L'0', L'9', kContinuesName);
+    mark(L'-', L'.', kContinuesName);
+    return table;
+}();
+
+bool isName(wchar_t c, uint8_t bits) {
+    const auto value = static_cast<uint32_t>(c);
+    return value < kAsciiInNames.size() ? (kAsciiInNames[value] & bits) != 0 : isXmlScalarValue(c);
+}
+
 bool isNameStart(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || c == L':' ||
-           (c >= 0x80 && isXmlScalarValue(c));
+    return isName(c, kStartsName);
 }
 
 bool isNameCharacter(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || isNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+    return isName(c, kContinuesName);
 }
 
 // Text the DOM would write back unchanged: not blank (the parser drops blank text), no raw '>', '&' only
@@ -133,8 +156,7 @@ std::optional<FragmentIndex> indexSerialisedFragment(std::wstring_view fragment)
 bool readsBackAsName(std::wstring_view name) {
     if (name.empty() || !isNameStart(name.front())) return false;
     for (const wchar_t c : name) {
-        const bool asciiLetter = (c | 0x20) >= L'a' && (c | 0x20) <= L'z';
-        if (!asciiLetter && !isNameCharacter(c)) return false;
+        if (!isNameCharacter(c)) return false;
     }
     return true;
 }

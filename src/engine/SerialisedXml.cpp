@@ -1,92 +1,102 @@
 #include "engine/SerialisedXml.h"
 
 #include <array>
-#include <cstdint>
 
 namespace {
 
-// What the DOM writes for an ASCII character in element text: the character, an escape, or nothing it
-// would keep (the control characters other than tab and the line ends).
-enum class AsciiText : uint8_t { Kept, Escaped, Rewritten };
+// What the DOM makes of a character below '?' in element text, as bits: the length its escape adds, and
+// whether the DOM rewrites it, it is a carriage return, or it leaves a text blank.
+constexpr uint8_t kExtraLength = 0x07;
+constexpr uint8_t kRewritten = 0x08;
+constexpr uint8_t kCarriageReturn = 0x10;
+constexpr uint8_t kBlank = 0x20;
 
-constexpr std::array<AsciiText, 0x80> kAsciiText = [] {
-    std::array<AsciiText, 0x80> table{};
-    for (uint32_t c = 0; c < 0x20; ++c) table[c] = AsciiText::Rewritten;
-    table[L'\t'] = table[L'\n'] = table[L'\r'] = AsciiText::Kept;
-    table[L'&'] = table[L'<'] = table[L'>'] = AsciiText::Escaped;
-    return table;
+constexpr std::array<uint8_t, 0x3F> kAsciiClasses = [] {
+    std::array<uint8_t, 0x3F> classes{};
+    for (size_t c = 0; c < 0x20; ++c) classes[c] = kRewritten;
+    classes[L'\t'] = classes[L'\n'] = classes[L' '] = kBlank;
+    classes[L'\r'] = kBlank | kCarriageReturn;
+    classes[L'&'] = 4;  // &amp;
+    classes[L'<'] = classes[L'>'] = 3;  // &lt; &gt;
+    return classes;
 }();
 
-std::wstring_view escapeOf(wchar_t c) {
-    switch (c) {
-        case L'&':
-            return L"&amp;";
-        case L'<':
-            return L"&lt;";
-        default:
-            return L"&gt;";
-    }
-}
-
-// Whether `c` needs a look: an escape, or a character the DOM rewrites, or one that may be either.
-bool needsLook(uint32_t value) {
-    return value < 0x20 || value == L'&' || value == L'<' || value == L'>' || value >= 0xD800;
-}
-
-// How many characters of `text` need a look, counted without branches so that the loop runs wide.
-size_t charactersNeedingLook(std::wstring_view text) {
-    size_t count = 0;
-    for (const wchar_t c : text) count += needsLook(static_cast<uint32_t>(c)) ? 1 : 0;
-    return count;
-}
-
-// appendSerialisedText, telling also whether the text reads back as written.
-bool appendText(std::wstring& out, std::wstring_view text, bool& readsBack) {
-    if (charactersNeedingLook(text) == 0) {
-        // No line ends or tabs in it: it is blank when it is all spaces.
-        readsBack = text.empty() || text.find_first_not_of(L' ') != std::wstring_view::npos;
-        out.append(text);
-        return true;
-    }
-    // Runs of characters that stand for themselves are copied whole.
-    bool shown = false;
-    bool carriageReturn = false;
-    size_t runStart = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto value = static_cast<uint32_t>(text[i]);
-        if (!needsLook(value)) {
-            shown = shown || value != L' ';
+// Escapes only the characters the DOM escapes in element text.
+wchar_t* writeEscaped(wchar_t* out, std::wstring_view text) {
+    for (const wchar_t c : text) {
+        if (isPlainXmlCharacter(c)) {
+            *out++ = c;
             continue;
         }
-        if (value >= 0x80) {
-            if (!isXmlScalarValue(text[i])) return false;
-            shown = true;
-            continue;
+        switch (c) {
+            case L'&':
+                out = writeRaw(out, L"&amp;");
+                break;
+            case L'<':
+                out = writeRaw(out, L"&lt;");
+                break;
+            case L'>':
+                out = writeRaw(out, L"&gt;");
+                break;
+            default:
+                *out++ = c;
         }
-        const AsciiText kind = kAsciiText[value];
-        if (kind == AsciiText::Rewritten) return false;
-        if (kind == AsciiText::Kept) {
-            carriageReturn = carriageReturn || value == L'\r';
-            continue;
-        }
-        shown = true;
-        out.append(text.substr(runStart, i - runStart)).append(escapeOf(text[i]));
-        runStart = i + 1;
     }
-    out.append(text.substr(runStart));
-    readsBack = shown && !carriageReturn;
-    return true;
+    return out;
+}
+
+// `out` grown by `length` characters, and where they begin.
+wchar_t* grow(std::wstring& out, size_t length) {
+    const size_t at = out.size();
+    out.resize(at + length);
+    return out.data() + at;
 }
 
 }  // namespace
 
+SerialisedTextScan scanSerialisedText(std::wstring_view text) {
+    // Most texts hold nothing to look at: one pass without branches, which runs wide, tells them apart.
+    uint32_t look = 0;
+    uint32_t shown = 0;
+    for (const wchar_t c : text) {
+        const auto value = static_cast<uint32_t>(c);
+        look |= (value < 0x20u) | (value == L'&') | (value == L'<') | (value == L'>') | (value >= 0xD800u);
+        shown |= value != L' ';
+    }
+    if (look == 0) return {text.size(), true, text.empty() || shown != 0};
+    size_t extra = 0;
+    uint32_t seen = 0;
+    uint32_t blank = kBlank;
+    for (const wchar_t c : text) {
+        const auto value = static_cast<uint32_t>(c);
+        if (value < kAsciiClasses.size()) {
+            const uint32_t kind = kAsciiClasses[value];
+            extra += kind & kExtraLength;
+            seen |= kind;
+            blank &= kind;
+            continue;
+        }
+        blank = 0;
+        if (value >= 0xD800u && !isXmlScalarValue(c)) seen |= kRewritten;
+    }
+    return {text.size() + extra, (seen & kRewritten) == 0, blank == 0 && (seen & kCarriageReturn) == 0};
+}
+
+wchar_t* writeSerialisedText(wchar_t* out, std::wstring_view text, bool escaped) {
+    return escaped ? writeEscaped(out, text) : writeRaw(out, text);
+}
+
 bool appendSerialisedText(std::wstring& out, std::wstring_view text) {
     bool readsBack = false;
-    return appendText(out, text, readsBack);
+    return appendSerialisedText(out, text, readsBack);
 }
 
 bool appendSerialisedText(std::wstring& out, std::wstring_view text, bool& readsBack) {
-    return appendText(out, text, readsBack);
+    const SerialisedTextScan scan = scanSerialisedText(text);
+    if (!scan.writable) return false;
+    readsBack = scan.readsBack;
+    (void)writeSerialisedText(grow(out, scan.length), text, scan.escaped(text));
+    return true;
 }
 
 bool appendSerialisedElement(std::wstring& out, std::wstring_view name, std::wstring_view text) {
@@ -95,15 +105,23 @@ bool appendSerialisedElement(std::wstring& out, std::wstring_view name, std::wst
 }
 
 bool appendSerialisedElement(std::wstring& out, std::wstring_view name, std::wstring_view text, bool& readsBack) {
-    readsBack = true;
-    out += L'<';
-    out.append(name);
+    const SerialisedTextScan scan = scanSerialisedText(text);
+    if (!scan.writable) return false;
+    readsBack = scan.readsBack;
     if (text.empty()) {
-        out += L"/>";
+        wchar_t* at = grow(out, name.size() + 3);
+        *at++ = L'<';
+        at = writeRaw(at, name);
+        (void)writeRaw(at, L"/>");
         return true;
     }
-    out += L'>';
-    if (!appendText(out, text, readsBack)) return false;
-    out.append(L"</").append(name) += L'>';
+    wchar_t* at = grow(out, 2 * name.size() + 5 + scan.length);
+    *at++ = L'<';
+    at = writeRaw(at, name);
+    *at++ = L'>';
+    at = writeSerialisedText(at, text, scan.escaped(text));
+    at = writeRaw(at, L"</");
+    at = writeRaw(at, name);
+    *at = L'>';
     return true;
 }

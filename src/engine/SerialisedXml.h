@@ -4,6 +4,8 @@
 // a document. Each writer answers false for text holding a character the DOM would rewrite (control
 // characters, lone surrogates); the caller then lets the DOM build that piece.
 
+#include <cstring>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,3 +34,37 @@
 [[nodiscard]] bool appendSerialisedText(std::wstring& out, std::wstring_view text, bool& readsBack);
 [[nodiscard]] bool appendSerialisedElement(std::wstring& out, std::wstring_view name, std::wstring_view text,
                                            bool& readsBack);
+
+// For writers that size their output before writing it: what one pass over a text finds.
+struct SerialisedTextScan {
+    size_t length;   // as written, escapes included
+    bool writable;   // no character the DOM rewrites
+    bool readsBack;  // as appendSerialisedText tells it
+    [[nodiscard]] bool escaped(std::wstring_view text) const { return length != text.size(); }
+};
+[[nodiscard]] SerialisedTextScan scanSerialisedText(std::wstring_view text);
+
+// Writes at `out`, which has room for them and lies apart from them, and answers the end of what was
+// written. Names and short texts are copied as two fixed-size pieces that may overlap, in line: a call
+// would cost more than they do.
+inline wchar_t* writeRaw(wchar_t* out, std::wstring_view text) {
+    const size_t length = text.size();
+    const wchar_t* from = text.data();
+    const auto copyEnds = [&]<size_t piece>() {
+        std::memcpy(out, from, piece * sizeof(wchar_t));
+        std::memcpy(out + length - piece, from + length - piece, piece * sizeof(wchar_t));
+    };
+    if (length > 16)
+        std::memcpy(out, from, length * sizeof(wchar_t));
+    else if (length > 8)
+        copyEnds.operator()<8>();
+    else if (length > 4)
+        copyEnds.operator()<4>();
+    else if (length > 1)
+        copyEnds.operator()<2>();
+    else if (length == 1)
+        *out = *from;
+    return out + length;
+}
+// A writable text, with its escapes where `escaped` (as its scan tells).
+[[nodiscard]] wchar_t* writeSerialisedText(wchar_t* out, std::wstring_view text, bool escaped);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -169,24 +170,52 @@ bool isPlainText(std::wstring_view text) {
     });
 }
 
+std::wstring_view entityOf(wchar_t unit) {
+    switch (unit) {
+        case L'&': return L"&amp;";
+        case L'"': return L"&quot;";
+        case L'\'': return L"&apos;";
+        case L'<': return L"&lt;";
+        case L'>': return L"&gt;";
+        default: return {};
+    }
+}
+
+// The first unit at or after `from` that has an entity; npos when none has.
+size_t nextEscaped(std::wstring_view text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        // Everything above '>' stands for itself.
+        if (static_cast<uint32_t>(text[i]) <= L'>' && !entityOf(text[i]).empty()) return i;
+    }
+    return std::wstring_view::npos;
+}
+
+// `text` from `from` on, escaped, after `out`; the units before the first escape are copied whole, and so is
+// each run between two escapes.
+void appendEscapedFrom(std::wstring& out, std::wstring_view text, size_t from) {
+    for (size_t special = nextEscaped(text, from); special != std::wstring_view::npos;
+         special = nextEscaped(text, from)) {
+        out.append(text.substr(from, special - from)).append(entityOf(text[special]));
+        from = special + 1;
+    }
+    out.append(text.substr(from));
+}
+
 }  // namespace
 
 bool escapeXMLEntities(std::wstring& text) {
-    if (text.empty()) return true;
+    const size_t first = nextEscaped(text, 0);
+    if (first == std::wstring::npos) return true;  // nothing to escape
     std::wstring escaped;
-    escaped.reserve(text.size());
-    for (const wchar_t unit : text) {
-        switch (unit) {
-            case L'&': escaped += L"&amp;"; break;
-            case L'"': escaped += L"&quot;"; break;
-            case L'\'': escaped += L"&apos;"; break;
-            case L'<': escaped += L"&lt;"; break;
-            case L'>': escaped += L"&gt;"; break;
-            default: escaped += unit; break;
-        }
-    }
+    escaped.reserve(text.size() + text.size() / 4 + 8);
+    escaped.append(text, 0, first);
+    appendEscapedFrom(escaped, text, first);
     text.swap(escaped);
     return true;
+}
+
+void appendXMLEscaped(std::wstring& out, std::wstring_view text) {
+    appendEscapedFrom(out, text, 0);
 }
 
 bool stripScriptFromHTML(std::wstring& content) {

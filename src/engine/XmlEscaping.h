@@ -4,10 +4,13 @@
 // work in place on the caller's string, keep no state and may run on any thread.
 
 #include <string>
+#include <string_view>
 
 // Replaces & " ' < > with their entity references. Text that is already escaped is escaped again, so call
 // it once, after taking any unescaped copy a tray toast or a URL needs. Always true.
 bool escapeXMLEntities(std::wstring& text);
+// The same escapes, of `text` appended to `out`.
+void appendXMLEscaped(std::wstring& out, std::wstring_view text);
 
 // Reduces server-written HTML to an allow-list: a, b, strong, i, em, br, span, p and div; `href` on `a` only
 // with an http or https address, `id` on `a` only in the Base64 alphabet, `class` only as plain words.

@@ -48,6 +48,17 @@ const std::vector<std::wstring> kTexts = {
     kSurrogate,
     kBeyondUnicode,
     std::wstring(L"a\0b", 3),
+    // Lengths about the sizes short texts are copied in, and long texts, plain and escaped.
+    L"ab",
+    L"abc",
+    L"abcde",
+    L"abcdefgh",
+    L"abcdefghi",
+    L"abcdefghijklmnop",
+    L"abcdefghijklmnopq",
+    std::wstring(300, L'x'),
+    std::wstring(40, L'<') + std::wstring(40, L'\u00e9') + std::wstring(40, L'&'),
+    std::wstring(17, L' '),
 };
 
 TEST(FragmentTreeTest, TextIsTheDomsBytesForEveryText) {
@@ -76,8 +87,30 @@ TEST(FragmentTreeTest, TextIsTheDomsBytesForEveryText) {
             EXPECT_EQ(indexed, fragment);
             const std::optional<FragmentIndex> read = indexSerialisedFragment(fragment);
             std::wstring scratch;
-            if (index || appendSerialisedText(scratch, text)) EXPECT_EQ(index, read);
+            if (index || appendSerialisedText(scratch, text)) {
+                EXPECT_EQ(index, read);
+            }
         }
+    }
+}
+
+// Names of every length about the copy sizes, non-ASCII names, and more elements than the writer marks
+// escapes for, each with a text that needs them.
+TEST(FragmentTreeTest, TextIsTheDomsBytesForManyElementsAndNames) {
+    const std::vector<std::wstring> names = {L"a",         L"ab",         L"abc",  L"abcde",  L"abcdefghi",
+                                             L"abcdefghijklmnopq", L"\u00e9l\u00e9ment", L"x-y.z", L"n_1"};
+    std::vector<std::wstring> texts;
+    std::vector<FragmentElement> children;
+    for (size_t i = 0; i < 90; ++i) texts.push_back(i % 3 == 0 ? L"a<b>&" + std::to_wstring(i) : std::to_wstring(i));
+    for (size_t i = 0; i < texts.size(); ++i) children.push_back({names[i % names.size()], texts[i]});
+    const FragmentElement nested[] = {{L"payload", L"&", children}, {L"last", L"<"}};
+    for (const FragmentElement& root : {FragmentElement{L"Notification", L"", children},
+                                        FragmentElement{L"Notification", L"a&b", nested}}) {
+        std::wstring fragment;
+        std::optional<FragmentIndex> index;
+        ASSERT_TRUE(serialiseFragment(root, fragment, index));
+        EXPECT_EQ(fragment, domBytes(root));
+        EXPECT_EQ(index, indexSerialisedFragment(fragment));
     }
 }
 

@@ -193,4 +193,19 @@ TEST(PlaceholderTest, FormatPlaceholdersFillsEachOnceInOnePass) {
     }
 }
 
+// The time texts fill their count as a one-argument fill: it must be the first-occurrence replacement
+// they were written with, whatever the translated text looks like.
+TEST(PlaceholderTest, AOneArgumentFillIsTheFirstReplacementOfItsPlaceholder) {
+    const std::wstring texts[] = {L"{0} days ago", L"{0}{0}", L"{{0}}", L"no number", L"{1} {0}", L"", L"{0",
+                                  L"{0}x{1}", L"\u00e9{0}\u4e2d", L"{ 0}{0 }{0}"};
+    for (const std::wstring& text : texts) {
+        for (const std::wstring argument : {L"12", L"", L"{0}"}) {
+            std::wstring replaced = text;
+            (void)replaceFirstOccurrence(replaced, L"{0}", argument);
+            const std::wstring_view arguments[] = {argument};
+            EXPECT_EQ(formatPlaceholders(text, arguments), replaced) << testing::PrintToString(text);
+        }
+    }
+}
+
 }  // namespace

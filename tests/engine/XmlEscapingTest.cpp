@@ -51,6 +51,33 @@ TEST(EscapeXMLEntitiesTest, ReplacesTheFiveSpecialCharactersAndNothingElse) {
     EXPECT_EQ(escaped(withNul), withNul);
 }
 
+// Escaping by runs and appending the escapes must give what replacing unit by unit gives.
+TEST(EscapeXMLEntitiesTest, RunsAndAppendsGiveTheUnitByUnitEscapes) {
+    const auto unitByUnit = [](const std::wstring& text) {
+        std::wstring out;
+        for (const wchar_t unit : text) {
+            switch (unit) {
+                case L'&': out += L"&amp;"; break;
+                case L'"': out += L"&quot;"; break;
+                case L'\'': out += L"&apos;"; break;
+                case L'<': out += L"&lt;"; break;
+                case L'>': out += L"&gt;"; break;
+                default: out += unit; break;
+            }
+        }
+        return out;
+    };
+    const std::wstring texts[] = {L"", L"&", L"plain", L"<<>>", L"a&b<c>d\"e'f", L"&&&&x", L"x&&&&",
+                                  L"=?;:/ 09", std::wstring(L"\0<\0", 3), L"\u00e9<\U0001F600>",
+                                  std::wstring(200, L'a') + L"'" + std::wstring(200, L'b')};
+    for (const std::wstring& text : texts) {
+        EXPECT_EQ(escaped(text), unitByUnit(text)) << StringUtils::toUTF8(text);
+        std::wstring appended = L"head";
+        appendXMLEscaped(appended, text);
+        EXPECT_EQ(appended, L"head" + unitByUnit(text)) << StringUtils::toUTF8(text);
+    }
+}
+
 class HostileMarkupTest : public testing::TestWithParam<HostileMarkupCase> {};
 
 TEST_P(HostileMarkupTest, KeepsOnlyTheAllowList) {

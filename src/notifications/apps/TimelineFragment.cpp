@@ -93,8 +93,9 @@ bool buildTimelineFragment(NotificationBase& notification, const wchar_t* classN
 }
 
 std::wstring markupText(const std::wstring& raw) {
-    std::wstring text = raw;
-    (void)escapeXMLEntities(text);
+    std::wstring text;
+    text.reserve(raw.size());
+    appendXMLEscaped(text, raw);
     return text;
 }
 
