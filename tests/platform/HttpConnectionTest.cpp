@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,6 +45,14 @@ HttpClientOptions withProxy(platform::HttpProxyMode mode, std::string list) {
     HttpClientOptions options;
     options.proxy = {mode, std::move(list)};
     return options;
+}
+
+// Bytes a server route serves by pointer: shared with the route, since a send can still be reading them
+// after the client has every byte and the test has returned.
+std::shared_ptr<const std::string> patternedBytes(size_t size, int period) {
+    std::string bytes(size, '\0');
+    for (size_t index = 0; index < size; ++index) bytes[index] = static_cast<char>(index % period);
+    return std::make_shared<const std::string>(std::move(bytes));
 }
 
 HttpRequest get(const std::string& url) {
@@ -320,14 +329,13 @@ TEST_F(HttpConnectionTest, ABodyThatTricklesInIsNeverTakenForAStall) {
     constexpr size_t kBodySize = 512 * 1024;
     constexpr size_t kPiece = 700;
     constexpr size_t kTrickled = 8 * kPiece;
-    std::string payload(kBodySize, '\0');
-    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index % 251);
-    server.routes().Get("/trickle", [&](const httplib::Request&, httplib::Response& response) {
+    const auto payload = patternedBytes(kBodySize, 251);
+    server.routes().Get("/trickle", [payload](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(kBodySize, "application/octet-stream",
-                                      [&](size_t offset, size_t length, httplib::DataSink& sink) {
-                                          if (offset >= kTrickled) return sink.write(payload.data() + offset, length);
+                                      [payload](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          if (offset >= kTrickled) return sink.write(payload->data() + offset, length);
                                           std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                          return sink.write(payload.data() + offset, kPiece);
+                                          return sink.write(payload->data() + offset, kPiece);
                                       });
     });
     ASSERT_TRUE(server.start());
@@ -341,12 +349,11 @@ TEST_F(HttpConnectionTest, ABodyThatTricklesInIsNeverTakenForAStall) {
     const std::string body = readAll(connection, 256 * 1024, &last);
     EXPECT_EQ(last, HttpReadResult::End);
     EXPECT_EQ(connection.error(), platform::kHttpErrorNone);
-    EXPECT_TRUE(body == payload) << body.size() << " of " << payload.size() << " bytes";
+    EXPECT_TRUE(body == *payload) << body.size() << " of " << payload->size() << " bytes";
 }
 
 TEST_F(HttpConnectionTest, AfterALongBodyTheKeptConnectionWakesForTheFirstByteOfTheNextAnswer) {
-    std::string payload(2 << 20, '\0');
-    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index % 249);
+    const auto payload = patternedBytes(2 << 20, 249);
     std::mutex mutex;
     std::vector<int> clientPorts;
     // In pieces with pauses between them, so the reader catches up and waits for more.
@@ -355,10 +362,10 @@ TEST_F(HttpConnectionTest, AfterALongBodyTheKeptConnectionWakesForTheFirstByteOf
             std::lock_guard lock(mutex);
             clientPorts.push_back(request.remote_port);
         }
-        response.set_content_provider(payload.size(), "application/octet-stream",
-                                      [&](size_t offset, size_t length, httplib::DataSink& sink) {
+        response.set_content_provider(payload->size(), "application/octet-stream",
+                                      [payload](size_t offset, size_t length, httplib::DataSink& sink) {
                                           std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                                          return sink.write(payload.data() + offset, std::min<size_t>(length, 64 * 1024));
+                                          return sink.write(payload->data() + offset, std::min<size_t>(length, 64 * 1024));
                                       });
     });
     ASSERT_TRUE(server.start());
@@ -387,7 +394,7 @@ TEST_F(HttpConnectionTest, AfterALongBodyTheKeptConnectionWakesForTheFirstByteOf
         HttpReadResult last{};
         const std::string body = readAll(connection, 256 * 1024, &last);
         EXPECT_EQ(last, HttpReadResult::End);
-        EXPECT_TRUE(body == payload) << "request " << request << ": " << body.size() << " bytes";
+        EXPECT_TRUE(body == *payload) << "request " << request << ": " << body.size() << " bytes";
         EXPECT_EQ(clientLowWaterMarks(), std::vector<int>{1}) << "request " << request;
     }
     std::lock_guard lock(mutex);
