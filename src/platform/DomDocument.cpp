@@ -443,7 +443,7 @@ bool DomDocument::loadXML(std::string text) {
 bool DomDocument::load(const std::filesystem::path& path) {
     // Read here rather than by pugixml's file loading, which takes a folder for an enormous file.
     std::string bytes;
-    if (!readFileBytes(path, bytes))
+    if (!readFileBytes(path.native(), bytes))
         return false;
     return acceptParsed(
         freshContent().load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto));

@@ -2,13 +2,13 @@
 
 #include <fstream>
 #include <iterator>
-#include <system_error>
+
+#include "platform/FileSystem.h"
 
 namespace platform {
 
-bool readFileBytes(const std::filesystem::path& path, std::string& out) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+bool readFileBytes(const std::string& path, std::string& out) {
+    if (pathType(path, LinkHandling::Follow) != PathType::File)
         return false;
     try {
         std::ifstream file(path, std::ios::binary);

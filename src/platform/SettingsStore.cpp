@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "platform/File.h"
 #include "platform/FileBytes.h"
@@ -52,23 +53,30 @@ SettingsStore::SettingsStore(std::string rootFolder) : rootFolder_(std::move(roo
 SettingsStore SettingsStore::forCurrentUser() {
     std::string config;
     if (!userConfigFolder(config)) return SettingsStore(std::string());
-    return SettingsStore(config + "LobbyPanel");
+    config += "LobbyPanel";
+    return SettingsStore(std::move(config));
 }
 
 std::optional<std::string> SettingsStore::fileForKey(std::string_view keyPath) const {
     if (rootFolder_.empty() || keyPath.empty()) return std::nullopt;
-    std::string file = rootFolder_;
+    constexpr std::string_view kSuffix = ".ini";
+    // Each separator becomes one '/', so the room is known before the first part goes in.
+    std::string file;
+    file.reserve(rootFolder_.size() + 1 + keyPath.size() + kSuffix.size());
+    file = rootFolder_;
     while (!keyPath.empty()) {
-        const size_t end = keyPath.find_first_of("\\/");
+        size_t end = 0;
+        while (end < keyPath.size() && keyPath[end] != '\\' && keyPath[end] != '/') ++end;
         const std::string_view part = keyPath.substr(0, end);
-        keyPath = end == std::string_view::npos ? std::string_view() : keyPath.substr(end + 1);
+        keyPath = end == keyPath.size() ? std::string_view() : keyPath.substr(end + 1);
         if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos) {
             return std::nullopt;
         }
         file += '/';
         file += part;
     }
-    return file + ".ini";
+    file += kSuffix;
+    return file;
 }
 
 std::optional<std::string> SettingsStore::readString(std::string_view keyPath,

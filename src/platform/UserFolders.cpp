@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -51,14 +52,15 @@ bool userTempFolder(std::string& path) {
 }
 
 bool userConfigFolder(std::string& path) {
-    const std::string configured = environmentText("XDG_CONFIG_HOME");
+    std::string configured = environmentText("XDG_CONFIG_HOME");
     if (!configured.empty() && configured.front() == '/') {
-        path = withTrailingSeparator(configured);
+        path = withTrailingSeparator(std::move(configured));
         return true;
     }
-    const std::string home = homeFolder();
+    std::string home = homeFolder();
     if (home.empty()) return false;
-    path = withTrailingSeparator(home) + ".config/";
+    path = withTrailingSeparator(std::move(home));
+    path += ".config/";
     return true;
 }
 

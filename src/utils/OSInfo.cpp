@@ -77,7 +77,8 @@ std::wstring utilReadLanguagePreference() {
                                                                             kLanguagePreferenceValue);
     if (!value) return {};
     std::wstring text = StringUtils::fromUTF8(*value);
-    return text.substr(0, text.find(L'\0'));
+    if (const size_t nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
+    return text;
 }
 
 bool utilGetProductLocale(std::wstring& code) {

@@ -1,6 +1,8 @@
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
@@ -47,6 +49,16 @@ TEST(SettingsStoreTest, UnsafeKeysNamesAndValuesAreRefused) {
     EXPECT_FALSE(store.writeString("Key", "a=b", "value"));
     EXPECT_FALSE(store.writeString("Key", "", "value"));
     EXPECT_FALSE(store.writeString("Key", "name", "two\nlines"));
+}
+
+TEST(SettingsStoreTest, AKeyIsReadThroughALinkButNeverFromAFolder) {
+    ScratchFolder root;
+    writeFileBytes(root.file("Target.ini"), "name=linked\n");
+    ASSERT_EQ(::symlink(root.file("Target.ini").c_str(), root.file("Linked.ini").c_str()), 0);
+    ASSERT_EQ(::mkdir(root.file("Folder.ini").c_str(), 0700), 0);
+    const platform::SettingsStore store(root.path());
+    EXPECT_EQ(store.readString("Linked", "name"), "linked");
+    EXPECT_FALSE(store.readString("Folder", "name"));
 }
 
 TEST(SettingsStoreTest, CurrentUserStoreLivesUnderTheConfigFolder) {

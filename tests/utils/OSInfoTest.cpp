@@ -100,6 +100,21 @@ TEST_F(OSInfoTest, StoredPreferenceWinsOverTheEnvironment) {
     EXPECT_EQ(productLocale(), L"fr_FR") << "an empty preference falls back to the interface language";
 }
 
+TEST_F(OSInfoTest, EachReadFollowsTheConfigFolderOfTheMomentAndEndsAtANul) {
+    storePreference("ja_JP");
+    EXPECT_EQ(utilReadLanguagePreference(), L"ja_JP");
+    {
+        ScratchFolder other;
+        ScopedEnvironment moved("XDG_CONFIG_HOME", other.path().c_str());
+        EXPECT_EQ(utilReadLanguagePreference(), L"");
+    }
+    EXPECT_EQ(utilReadLanguagePreference(), L"ja_JP");
+    ASSERT_TRUE(platform::SettingsStore(config_.file("LobbyPanel"))
+                    .writeString(kLanguagePreferenceKey, kLanguagePreferenceValue,
+                                 std::string_view("ko_KR\0de_DE", 11)));
+    EXPECT_EQ(utilReadLanguagePreference(), L"ko_KR");
+}
+
 TEST(OSInfoSystemTest, OperatingSystemFactsComeFromThisMachine) {
     struct utsname names {};
     ASSERT_EQ(uname(&names), 0);
